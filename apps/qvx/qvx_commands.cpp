@@ -1,0 +1,107 @@
+#include "apps/qvx/qvx_commands.h"
+
+#include "app/paths.h"
+#include "app/version.h"
+
+#include <cstdlib>
+#include <ostream>
+
+namespace qvx {
+
+const std::vector<TCommand>& Commands() {
+    static const std::vector<TCommand> table = {
+        {"paths", "", "show the program folder, the data root and the log folder", CmdPaths},
+    };
+    return table;
+}
+
+int TContext::Fail(const std::string& message) const {
+    err << "error: " << message << '\n';
+    return kFailed;
+}
+
+int TContext::Usage(const std::string& message) const {
+    if (!message.empty()) err << "qvx: " << message << '\n';
+    err << "usage: qvx " << usage << '\n';
+    return kUsage;
+}
+
+namespace {
+
+int PrintHelp(std::ostream& out) {
+    out << "usage: qvx [--home DIR] [--json] COMMAND [ARGS]\n"
+        << "       qvx --version\n\n"
+        << "commands:\n";
+    size_t width = 4;
+    for (const TCommand& c : Commands()) width = std::max(width, std::string(c.name).size());
+    out << "  help" << std::string(width - 4 + 2, ' ') << "list the commands with one line each\n";
+    for (const TCommand& c : Commands())
+        out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary << '\n';
+    out << "\noptions:\n"
+        << "  --home DIR  the data root (same as QUARVENITH_HOME)\n"
+        << "  --json      machine-readable output, where a command offers it\n"
+        << "exit codes: 0 success, 1 the operation failed, 2 wrong usage\n";
+    return kOk;
+}
+
+// How many words of `words` (starting at `from`) name the command `name`.
+size_t MatchCommand(const std::vector<std::string>& words, size_t from, const std::string& name) {
+    size_t n = 0, pos = 0;
+    while (pos <= name.size()) {
+        size_t end = name.find(' ', pos);
+        if (end == std::string::npos) end = name.size();
+        if (from + n >= words.size() || words[from + n] != name.substr(pos, end - pos)) return 0;
+        ++n;
+        pos = end + 1;
+    }
+    return n;
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> words;
+    bool json = false;
+    std::string home;
+    // Global options may stand anywhere; everything else is the command and its arguments.
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--home" || a.rfind("--home=", 0) == 0) {
+            if (a == "--home") {
+                if (i + 1 >= args.size()) {
+                    err << "qvx: --home needs a folder\n";
+                    return kUsage;
+                }
+                home = args[++i];
+            } else {
+                home = a.substr(7);
+            }
+        } else if (a == "--version") {
+            out << qv::kProductText << '\n';
+            return kOk;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.empty()) {
+        PrintHelp(err);
+        return kUsage;
+    }
+    if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") return PrintHelp(out);
+    if (!home.empty()) setenv("QUARVENITH_HOME", home.c_str(), 1);
+
+    for (const TCommand& c : Commands()) {
+        size_t n = MatchCommand(words, 0, c.name);
+        if (n == 0) continue;
+        TContext ctx{std::vector<std::string>(words.begin() + static_cast<long>(n), words.end()), json, home,
+                     out, err};
+        ctx.usage = std::string(c.name) + (c.usage[0] ? " " : "") + c.usage;
+        return c.run(ctx);
+    }
+    err << "qvx: unknown command \"" << words[0] << "\"; try \"qvx help\"\n";
+    return kUsage;
+}
+
+} // namespace qvx

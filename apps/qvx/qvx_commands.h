@@ -1,0 +1,44 @@
+#pragma once
+// The registry of qvx commands. Each command lives in its own file; the table in qvx_commands.cpp
+// lists them in the order `qvx help` shows them.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qvx {
+
+enum ExitCode : int { kOk = 0, kFailed = 1, kUsage = 2 };
+
+struct TContext {
+    std::vector<std::string> args; // the words after the command's name
+    bool json = false;             // --json was given
+    std::string home;              // --home DIR or QUARVENITH_HOME, empty when neither
+    std::ostream& out;
+    std::ostream& err;
+
+    // Reports a failed operation as the one line "error: ..." and returns kFailed.
+    int Fail(const std::string& message) const;
+    // Reports wrong usage with the command's usage line and returns kUsage.
+    int Usage(const std::string& message) const;
+    std::string usage; // filled in by the dispatcher
+};
+
+using THandler = int (*)(TContext& ctx);
+
+struct TCommand {
+    const char* name;    // one or two words, e.g. "paths" or "xml check"
+    const char* usage;   // arguments after the name, e.g. "FILE [OUT]"
+    const char* summary; // one line for `qvx help`
+    THandler run;
+};
+
+const std::vector<TCommand>& Commands();
+
+// Runs qvx with the given arguments (argv[0] excluded); returns the exit code.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Command handlers, one file each.
+int CmdPaths(TContext& ctx);
+
+} // namespace qvx

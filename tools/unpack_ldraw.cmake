@@ -1,0 +1,17 @@
+# Unpacks the official LDraw library archive once into DEST (a stamp file marks a finished unpack).
+# Usage: cmake -DARCHIVE=... -DDEST=... -P unpack_ldraw.cmake
+if(NOT EXISTS "${ARCHIVE}")
+    message(STATUS "LDraw library archive not found at ${ARCHIVE}: tests that need the real library will skip")
+    return()
+endif()
+if(EXISTS "${DEST}/.unpacked")
+    return()
+endif()
+file(REMOVE_RECURSE "${DEST}")
+file(MAKE_DIRECTORY "${DEST}")
+execute_process(COMMAND tar -xJf "${ARCHIVE}" -C "${DEST}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Could not unpack ${ARCHIVE} (tar exit code ${rc})")
+endif()
+file(WRITE "${DEST}/.unpacked" "${ARCHIVE}\n")
+message(STATUS "Unpacked the LDraw library into ${DEST}")
