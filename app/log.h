@@ -1,0 +1,98 @@
+#pragma once
+// The program's single log: every line of the run in memory, a time-stamped file in the log folder,
+// block indentation, warning and error counters, and the handler of otherwise unhandled errors.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+enum TLogLevel : int { llDetail = 0, llInfo = 1, llWarning = 2, llError = 3 };
+
+// Indent actions: 0 none; 1 opens a block after the line; 2 closes a block after the line;
+// 3 writes the line alone one level deeper.
+enum TLogIndent : int { liNone = 0, liOpen = 1, liClose = 2, liOnce = 3 };
+
+struct TLogLine {
+    std::string text; // the formatted line: "hh:nn:ss:zzz | " + dots + prefix + message
+    int level;
+};
+
+// A view of the lines (log panels); told after every new line.
+class ILogObserver {
+public:
+    virtual ~ILogObserver() = default;
+    virtual void LogLineAdded() = 0;
+};
+
+// Fills %1, %2, ... with the values in order, every occurrence, one value after another.
+std::string FormatMsg(const std::string& format, const std::vector<std::string>& values);
+
+class TLog {
+public:
+    // Width of the time part and its separator, which log panels cut off to hide the time.
+    static constexpr size_t kTimeWidth = 15;
+    static constexpr int kDefaultMaxLogFileCount = 16;
+
+    TLog();
+    ~TLog();
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+
+    void Add(int level, const std::string& message, int indent = liNone);
+    void AddFmt(int level, const std::string& format, int indent, const std::vector<std::string>& values);
+    void Unindent() { --depth_; }
+    void Done();
+    void Failed();
+    void DoneOrFailed(bool ok);
+    void DoneOrUnindent(bool ok, bool unindentOnFailure);
+    void FailedUnlessOk(bool ok);
+
+    // The folder of the log files (ends with "/") and how many of them to keep.
+    void SetLogFolder(const std::string& folder) { folder_ = folder; }
+    const std::string& LogFolder() const { return folder_; }
+    void SetMaxLogFileCount(int count) { maxFiles_ = count; }
+    // Opens "logFile-<yyyymmddhhnnsszzz>.txt" in the log folder, writes the lines so far, prunes old files.
+    bool OpenFile();
+    // Opens the given file as the log file (OpenFile's second half); used by OpenFile and by tests.
+    bool OpenFileAt(const std::string& path);
+    void RemoveOldFiles();
+    bool FileOpen() const { return file_ != nullptr; }
+    const std::string& FileName() const { return fileName_; }
+
+    void AddPanel(ILogObserver* panel);
+    void RemovePanel(ILogObserver* panel);
+    void ShowMessage(const std::string& text);
+
+    // The handler of errors that no code caught: logs them on one line and tells the user.
+    void HandleUnhandled(const std::string& message);
+
+    const std::vector<TLogLine>& Lines() const { return lines_; }
+    int ErrorCount() const { return errorCount_; }
+    int WarningCount() const { return warningCount_; }
+    int Depth() const { return depth_; }
+
+private:
+    void WriteToFile(const std::string& line);
+    void CloseFile();
+
+    std::vector<TLogLine> lines_;
+    std::vector<ILogObserver*> panels_;
+    int errorCount_ = 0, warningCount_ = 0, depth_ = 0;
+    std::string folder_;
+    int maxFiles_ = kDefaultMaxLogFileCount;
+    std::FILE* file_ = nullptr;
+    std::string fileName_;
+};
+
+// The global log; empty before start-up creates it and after shut-down frees it.
+extern TLog* Log;
+
+// "hh:nn:ss:zzz" and "yyyymmddhhnnsszzz" of a moment in local time.
+std::string LogTimeOfDay(std::chrono::system_clock::time_point t);
+std::string LogFileStamp(std::chrono::system_clock::time_point t);
+
+} // namespace qv

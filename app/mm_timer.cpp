@@ -1,0 +1,39 @@
+#include "app/mm_timer.h"
+
+#include <chrono>
+
+namespace qv {
+
+TMultimediaTimer::TMultimediaTimer(int periodMs, std::function<void(uint64_t)> onTick)
+    : periodMs_(periodMs < 1 ? 1 : periodMs), onTick_(std::move(onTick)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+TMultimediaTimer::~TMultimediaTimer() { Stop(); }
+
+void TMultimediaTimer::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TMultimediaTimer::Run() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto period = std::chrono::milliseconds(periodMs_);
+    for (uint64_t n = 1;; ++n) {
+        // Deadlines are absolute (start + n periods), so the clock does not drift with scheduling delays.
+        const auto deadline = start + period * n;
+        {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;
+        }
+        ticks_ = n;
+        onTick_(n);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,3 @@
+#include "ui/studio_application.h"
+
+int main(int argc, char** argv) { return qv::RunStudio(argc, argv); }

@@ -1,0 +1,111 @@
+#include "ui/studio_application.h"
+
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "ui/about_window.h"
+#include "ui/main_window.h"
+#include "ui/qt_platform.h"
+#include "ui/single_instance.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+int g_signalFd[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalFd[0], &c, 1);
+}
+
+// SIGTERM and SIGINT close the main window the normal way, so shut-down still saves and logs.
+void InstallTerminationHandler(std::function<void()> onSignal) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(g_signalFd[1], &c, 1);
+        onSignal();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
+
+TStudioApplication::TStudioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TStudioApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        if (Log) Log->HandleUnhandled(e.what());
+    } catch (...) {
+        if (Log) Log->HandleUnhandled("unknown error");
+    }
+    return false;
+}
+
+int RunStudio(int argc, char** argv) {
+    TStudioApplication app(argc, argv);
+    TQtPlatform platform;
+    TQtSingleInstance instance(ToQt(DataRoot()));
+    TQtSplashHost splash;
+    TApplicationSpine spine;
+    Spine = &spine;
+    spine.SetSingleInstance(&instance);
+    spine.SetSplashHost(&splash);
+
+    QPointer<TMainWindow> mainWindow;
+    spine.SetStep(TStartStep::SetTitle, [] {
+        QApplication::setApplicationName(kProductName);
+        QApplication::setApplicationDisplayName(kProductName);
+        return true;
+    });
+    spine.SetStep(TStartStep::CreateWorkspaces, [&] {
+        mainWindow = new TMainWindow(spine);
+        return true;
+    });
+    spine.SetStep(TDeinitStep::FreeWindowManager, [&] {
+        if (mainWindow) mainWindow->deleteLater(); // it is still inside its own close
+    });
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    const bool ok = spine.InitializeApplication(arguments);
+    int code = 0;
+    if (ok) {
+        instance.SetReceiver([&](const std::string& file) {
+            if (mainWindow) mainWindow->BringToFront();
+            spine.ReceiveHandOver(file);
+        });
+        InstallTerminationHandler([&] {
+            if (mainWindow)
+                mainWindow->close();
+            else
+                QApplication::quit();
+        });
+        mainWindow->show();
+        code = app.exec();
+    } else if (!spine.AnotherInstance()) {
+        code = 1;
+    }
+    spine.FinalizeApplication();
+    Spine = nullptr;
+    delete mainWindow.data();
+    return code;
+}
+
+} // namespace qv
