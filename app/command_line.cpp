@@ -1,33 +1,19 @@
 #include "app/command_line.h"
 
+#include "foundation/text_utils.h"
+
 #include <algorithm>
 #include <filesystem>
 
 namespace qv {
 
-namespace {
-
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
-std::string AsciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-} // namespace
 
 bool IsSwitchArgument(const std::string& argument, const TPathExists& exists) {
     std::string a = Trim(argument);
     if (a.empty()) return false;
     if (a[0] == '-') return true;
     if (a[0] != '/') return false;
-    const std::string lower = AsciiLower(a);
+    const std::string lower = LowerCase(a);
     if (std::find(kKnownSwitches.begin(), kKnownSwitches.end(), lower) == kKnownSwitches.end()) return false;
     return !(exists && exists(a));
 }
@@ -38,7 +24,7 @@ std::vector<std::string> CollectSwitches(const std::vector<std::string>& argumen
         if (!IsSwitchArgument(raw, exists)) continue;
         std::string a = Trim(raw);
         a[0] = '/';
-        switches.push_back(AsciiLower(a));
+        switches.push_back(LowerCase(a));
     }
     return switches;
 }
@@ -56,7 +42,7 @@ std::string FirstFileArgument(const std::vector<std::string>& arguments, const T
 }
 
 TFileKind ClassifyFileKind(const std::string& extension) {
-    const std::string e = AsciiLower(extension);
+    const std::string e = LowerCase(extension);
     if (e == "qpj") return fkProject;
     if (e == "qpk") return fkPackage;
     if (e == "qsp") return fkSuggestionPackage;

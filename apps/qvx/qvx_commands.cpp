@@ -96,8 +96,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         size_t n = MatchCommand(words, 0, c.name);
         if (n == 0) continue;
         TContext ctx{std::vector<std::string>(words.begin() + static_cast<long>(n), words.end()), json, home,
-                     out, err};
-        ctx.usage = std::string(c.name) + (c.usage[0] ? " " : "") + c.usage;
+                     out, err, std::string(c.name) + (c.usage[0] ? " " : "") + c.usage};
         return c.run(ctx);
     }
     err << "qvx: unknown command \"" << words[0] << "\"; try \"qvx help\"\n";
