@@ -1,0 +1,119 @@
+// The desktop program as a user starts it: a real process under Xvfb, watched through its log file.
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> LogFiles(const fs::path& home) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(home / "logs", ec)) files.push_back(e.path());
+    return files;
+}
+
+// Waits until the only log file holds `text`; returns the file's content.
+std::string WaitForLog(const fs::path& home, const std::string& text, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    std::string content;
+    while (t.elapsed() < timeoutMs) {
+        auto files = LogFiles(home);
+        if (files.size() == 1) {
+            content = qvtest::ReadFile(files[0]);
+            if (content.find(text) != std::string::npos) return content;
+        }
+        QThread::msleep(50);
+    }
+    ADD_FAILURE() << "log never showed \"" << text << "\"; it holds:\n" << content;
+    return content;
+}
+
+std::vector<std::string> Bodies(const std::string& content) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < content.size()) {
+        size_t end = content.find("\r\n", pos);
+        if (end == std::string::npos) break;
+        out.push_back(content.substr(pos + 15, end - pos - 15));
+        pos = end + 2;
+    }
+    return out;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUARVENITH_HOME", QString::fromStdString(home.Path().string()));
+        program = QString::fromStdString((qvtest::BinDir() / "quarvenith").string());
+    }
+    void Start(QProcess& p, const QStringList& args, const fs::path& cwd = {}) {
+        p.setProcessEnvironment(env);
+        if (!cwd.empty()) p.setWorkingDirectory(QString::fromStdString(cwd.string()));
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+    qvtest::TTempDir home;
+    QProcessEnvironment env;
+    QString program;
+};
+
+TEST_F(ProgramTest, StartsLogsAndShutsDownCleanly) {
+    QProcess first;
+    Start(first, {});
+    std::string log = WaitForLog(home.Path(), "Done initializing, have fun using Quarvenith 1.2.");
+    EXPECT_EQ(Bodies(log).front(), "Initializing Quarvenith 1.2.");
+    first.terminate(); // closes the main window the normal way
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    auto lines = Bodies(qvtest::ReadFile(LogFiles(home.Path())[0]));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "Deinitializing Quarvenith 1.2.");
+    EXPECT_EQ(lines.back(), ".Done.");
+}
+
+TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndLeavesNoLog) {
+    QProcess first;
+    Start(first, {});
+    WaitForLog(home.Path(), "Done initializing");
+    qvtest::TTempDir cwd;
+    QProcess second;
+    QElapsedTimer t;
+    t.start();
+    Start(second, {"some/relative/file.qpj"}, cwd.Path());
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(second.exitCode(), 0);
+    const std::string expected = "Received \"" + (cwd.Path() / "some/relative/file.qpj").string() + "\" from another instance.";
+    std::string log = WaitForLog(home.Path(), expected); // also checks there is still one log file
+    for (const std::string& line : Bodies(log))
+        if (line.find("Received") != std::string::npos) EXPECT_EQ(line, expected); // detail level: no prefix
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(LogFiles(home.Path()).size(), 1u);
+}
+
+TEST_F(ProgramTest, SwitchesAndAbsoluteFileArguments) {
+    // An existing absolute path is a file argument even though it starts with "/": the program opens
+    // the project it names (there is no project support yet, so it logs that the file was not opened).
+    qvtest::WriteFile(home / "x.qpk", "");
+    QProcess p;
+    Start(p, {"-NoTablet", "/NOJOYSTICKS", QString::fromStdString((home / "x.qpk").string())});
+    std::string log = WaitForLog(home.Path(), "Done initializing");
+    log = WaitForLog(home.Path(), "x.qpk");
+    EXPECT_NE(log.find("Could not open \"" + (home / "x.qpk").string() + "\""), std::string::npos);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+} // namespace
