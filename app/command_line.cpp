@@ -7,7 +7,6 @@
 
 namespace qv {
 
-
 bool IsSwitchArgument(const std::string& argument, const TPathExists& exists) {
     std::string a = Trim(argument);
     if (a.empty()) return false;
@@ -18,7 +17,8 @@ bool IsSwitchArgument(const std::string& argument, const TPathExists& exists) {
     return !(exists && exists(a));
 }
 
-std::vector<std::string> CollectSwitches(const std::vector<std::string>& arguments, const TPathExists& exists) {
+std::vector<std::string> CollectSwitches(const std::vector<std::string>& arguments,
+                                         const TPathExists& exists) {
     std::vector<std::string> switches;
     for (const std::string& raw : arguments) {
         if (!IsSwitchArgument(raw, exists)) continue;

@@ -17,7 +17,8 @@ using TPathExists = std::function<bool(const std::string&)>;
 bool IsSwitchArgument(const std::string& argument, const TPathExists& exists);
 
 // The switches, each with its first character replaced by "/" and lower-cased ("-NoTablet" -> "/notablet").
-std::vector<std::string> CollectSwitches(const std::vector<std::string>& arguments, const TPathExists& exists);
+std::vector<std::string> CollectSwitches(const std::vector<std::string>& arguments,
+                                         const TPathExists& exists);
 bool HasSwitch(const std::vector<std::string>& switches, const std::string& name);
 // The first trimmed, non-empty argument that is not a switch; empty when there is none.
 std::string FirstFileArgument(const std::vector<std::string>& arguments, const TPathExists& exists);

@@ -9,8 +9,12 @@ TKeyTextLookup& Lookup() {
 }
 } // namespace
 
-void SetKeyTextLookup(TKeyTextLookup lookup) { Lookup() = std::move(lookup); }
-bool HasKeyTextLookup() { return static_cast<bool>(Lookup()); }
+void SetKeyTextLookup(TKeyTextLookup lookup) {
+    Lookup() = std::move(lookup);
+}
+bool HasKeyTextLookup() {
+    return static_cast<bool>(Lookup());
+}
 
 std::string TextOfKeyOr(const std::string& key, const std::string& fallback) {
     if (!Lookup()) return fallback;

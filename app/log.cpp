@@ -22,9 +22,12 @@ const char* const kWriteFailed = "Could not write to logfile, logfile disabled."
 
 const char* LevelPrefix(int level) {
     switch (level) {
-    case llWarning: return "Warning: ";
-    case llError: return "Error: ";
-    default: return "";
+    case llWarning:
+        return "Warning: ";
+    case llError:
+        return "Error: ";
+    default:
+        return "";
     }
 }
 
@@ -78,7 +81,8 @@ std::string FormatMsg(const std::string& format, const std::vector<std::string>&
         const std::string placeholder = "%" + std::to_string(i + 1);
         std::string out;
         size_t pos = 0;
-        for (size_t hit; (hit = text.find(placeholder, pos)) != std::string::npos; pos = hit + placeholder.size())
+        for (size_t hit; (hit = text.find(placeholder, pos)) != std::string::npos;
+             pos = hit + placeholder.size())
             out.append(text, pos, hit - pos).append(values[i]);
         out.append(text, pos, std::string::npos);
         text = std::move(out);
@@ -142,7 +146,8 @@ void TLog::Add(int level, const std::string& message, int indent) {
     if (level == llWarning) ++warningCount_;
     if (level == llError) ++errorCount_;
     if (file_) WriteToFile(line);
-    for (ILogObserver* panel : std::vector<ILogObserver*>(panels_)) panel->LogLineAdded();
+    for (ILogObserver* panel : std::vector<ILogObserver*>(panels_))
+        panel->LogLineAdded();
 }
 
 void TLog::WriteToFile(const std::string& line) {
@@ -167,9 +172,15 @@ void TLog::AddFmt(int level, const std::string& format, int indent, const std::v
     Add(level, FormatMsg(format, values), indent);
 }
 
-void TLog::Done() { Add(llInfo, "Done.", liClose); }
-void TLog::Failed() { Add(llError, "Failed.", liClose); }
-void TLog::DoneOrFailed(bool ok) { ok ? Done() : Failed(); }
+void TLog::Done() {
+    Add(llInfo, "Done.", liClose);
+}
+void TLog::Failed() {
+    Add(llError, "Failed.", liClose);
+}
+void TLog::DoneOrFailed(bool ok) {
+    ok ? Done() : Failed();
+}
 
 void TLog::DoneOrUnindent(bool ok, bool unindentOnFailure) {
     if (ok)
@@ -224,9 +235,11 @@ void TLog::RemoveOldFiles() {
     Add(llInfo, "Removing old logfiles.", liOpen);
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(folder_.empty() ? "." : folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder_.empty() ? "." : folder_, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.size() >= 12 && name.rfind("logFile-", 0) == 0 && name.compare(name.size() - 4, 4, ".txt") == 0)
+        if (name.size() >= 12 && name.rfind("logFile-", 0) == 0 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -259,9 +272,13 @@ void TLog::AddPanel(ILogObserver* panel) {
     if (std::find(panels_.begin(), panels_.end(), panel) == panels_.end()) panels_.push_back(panel);
 }
 
-void TLog::RemovePanel(ILogObserver* panel) { panels_.erase(std::remove(panels_.begin(), panels_.end(), panel), panels_.end()); }
+void TLog::RemovePanel(ILogObserver* panel) {
+    panels_.erase(std::remove(panels_.begin(), panels_.end(), panel), panels_.end());
+}
 
-void TLog::ShowMessage(const std::string& text) { ShowNotice(TextOfKeyOr("Message", "Message"), text); }
+void TLog::ShowMessage(const std::string& text) {
+    ShowNotice(TextOfKeyOr("Message", "Message"), text);
+}
 
 void TLog::HandleUnhandled(const std::string& message) {
     std::string oneLine = message;

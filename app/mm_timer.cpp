@@ -9,7 +9,9 @@ TMultimediaTimer::TMultimediaTimer(int periodMs, std::function<void(uint64_t)> o
     thread_ = std::thread([this] { Run(); });
 }
 
-TMultimediaTimer::~TMultimediaTimer() { Stop(); }
+TMultimediaTimer::~TMultimediaTimer() {
+    Stop();
+}
 
 void TMultimediaTimer::Stop() {
     {

@@ -49,6 +49,8 @@ std::string DataRoot() {
     return AsFolder(base / "quarvenith");
 }
 
-std::string LogFolder() { return DataRoot() + "logs/"; }
+std::string LogFolder() {
+    return DataRoot() + "logs/";
+}
 
 } // namespace qv

@@ -32,10 +32,13 @@ enum class TMsgButton : int { None = 0, Ok = 1, Yes = 2, No = 3, Cancel = 4, All
 using TMsgButtons = unsigned; // a set of buttons, bit (1 << button)
 constexpr TMsgButtons Buttons(std::initializer_list<TMsgButton> list) {
     TMsgButtons set = 0;
-    for (TMsgButton b : list) set |= 1u << static_cast<int>(b);
+    for (TMsgButton b : list)
+        set |= 1u << static_cast<int>(b);
     return set;
 }
-constexpr bool HasButton(TMsgButtons set, TMsgButton b) { return (set & (1u << static_cast<int>(b))) != 0; }
+constexpr bool HasButton(TMsgButtons set, TMsgButton b) {
+    return (set & (1u << static_cast<int>(b))) != 0;
+}
 
 // Questions and notices. Closing the dialog without a button counts as its Escape button.
 class IMessageDialog {
@@ -57,7 +60,7 @@ public:
 };
 
 struct TMonitorInfo {
-    int x = 0, y = 0, width = 0, height = 0;          // the whole screen, virtual desktop coordinates
+    int x = 0, y = 0, width = 0, height = 0;                 // the whole screen, virtual desktop coordinates
     int workX = 0, workY = 0, workWidth = 0, workHeight = 0; // without panels and task bars
     bool primary = false;
 };

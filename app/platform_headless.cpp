@@ -35,7 +35,9 @@ ITimerService::TTimerId TManualTimerService::Start(int intervalMs, std::function
     return id;
 }
 
-void TManualTimerService::Stop(TTimerId id) { timers_.erase(id); }
+void TManualTimerService::Stop(TTimerId id) {
+    timers_.erase(id);
+}
 
 void TManualTimerService::Advance(int64_t ms) {
     const int64_t target = now_ + ms;
@@ -93,6 +95,8 @@ THeadlessPlatform::THeadlessPlatform() : previous_(Platform()) {
     Platform() = TPlatform{&dispatcher, &timers, &dialog, &progress, &monitors};
 }
 
-THeadlessPlatform::~THeadlessPlatform() { Platform() = previous_; }
+THeadlessPlatform::~THeadlessPlatform() {
+    Platform() = previous_;
+}
 
 } // namespace qv

@@ -23,7 +23,8 @@ std::string ChooseFirstProject(const TProjectChoiceInput& in, const TPathExists&
     if (!in.fileArgument.empty() && ClassifyFileKind(ExtensionOf(in.fileArgument)) == fkProject &&
         exists(in.fileArgument))
         return in.fileArgument;
-    if (in.reOpen && !in.lastPrjWasNew && !in.mostRecent.empty() && exists(in.mostRecent)) return in.mostRecent;
+    if (in.reOpen && !in.lastPrjWasNew && !in.mostRecent.empty() && exists(in.mostRecent))
+        return in.mostRecent;
     return {};
 }
 
@@ -34,7 +35,8 @@ void TApplicationSpine::SetFileOpener(TFileKind kind, TFileOpener opener) {
     if (kind > fkNone && kind <= fkLDraw) openers_[kind] = std::move(opener);
 }
 
-void TApplicationSpine::SetProjectHandlers(std::function<bool(const std::string&)> open, std::function<void()> create) {
+void TApplicationSpine::SetProjectHandlers(std::function<bool(const std::string&)> open,
+                                           std::function<void()> create) {
     openProject_ = std::move(open);
     newProject_ = std::move(create);
 }
@@ -48,7 +50,8 @@ void TApplicationSpine::Run(const TAction& action) {
     if (action) action();
 }
 
-bool TApplicationSpine::InitializeApplication(const std::vector<std::string>& arguments, const TPathExists& exists) {
+bool TApplicationSpine::InitializeApplication(const std::vector<std::string>& arguments,
+                                              const TPathExists& exists) {
     RunStep(TStartStep::SetTitle);
     if (lock_) {
         ISingleInstance::TResult r = ISingleInstance::TResult::Error;
@@ -105,7 +108,8 @@ bool TApplicationSpine::RunStartSteps() {
         RunStep(TStartStep::BindOpenGL); // views report a missing OpenGL themselves
     } catch (const std::exception&) {
     }
-    for (int s = static_cast<int>(TStartStep::CreateInputManager); s < static_cast<int>(TStartStep::Count); ++s)
+    for (int s = static_cast<int>(TStartStep::CreateInputManager); s < static_cast<int>(TStartStep::Count);
+         ++s)
         if (!RunStep(static_cast<TStartStep>(s))) return false;
     return true;
 }
@@ -115,9 +119,9 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
     fileKind = fkNone;
     if (anotherInstance_ || workspaceDone_) return false;
     workspaceDone_ = true;
-    for (TWorkspaceStep s : {TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::LDrawLibrary,
-                             TWorkspaceStep::LibraryPackages, TWorkspaceStep::SuggestionPackages,
-                             TWorkspaceStep::StartLiveInput})
+    for (TWorkspaceStep s :
+         {TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::LDrawLibrary, TWorkspaceStep::LibraryPackages,
+          TWorkspaceStep::SuggestionPackages, TWorkspaceStep::StartLiveInput})
         Run(workspace_[static_cast<int>(s)]);
 
     bool result = true;
@@ -148,7 +152,8 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
 void TApplicationSpine::DeinitializeApplication() {
     if (anotherInstance_) return;
     if (Log) Log->AddFmt(llInfo, "Deinitializing %1.", liOpen, {kProductText});
-    for (const TAction& a : deinit_) Run(a);
+    for (const TAction& a : deinit_)
+        Run(a);
 }
 
 void TApplicationSpine::FinalizeApplication() {
@@ -157,7 +162,8 @@ void TApplicationSpine::FinalizeApplication() {
         lock_->Release();
         lockHeld_ = false;
     }
-    for (const TAction& a : free_) Run(a);
+    for (const TAction& a : free_)
+        Run(a);
     if (Log) {
         Log->Done();
         delete Log;
@@ -173,15 +179,17 @@ void TApplicationSpine::OpenFileByKind(const std::string& fileName, TFileKind ki
     if (const TFileOpener& opener = openers_[kind]) {
         opener(fileName);
     } else if (Log) {
-        Log->AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.", liNone,
-                    {fileName});
+        Log->AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.",
+                    liNone, {fileName});
     }
 }
 
 void TApplicationSpine::ReceiveHandOver(const std::string& fileName) {
     // A second start always sends an absolute path; anything else did not come from us.
     if (!fileName.empty() && fileName[0] != '/') {
-        if (Log) Log->AddFmt(llWarning, "Ignored a hand-over that is not an absolute path: \"%1\".", liNone, {fileName});
+        if (Log)
+            Log->AddFmt(llWarning, "Ignored a hand-over that is not an absolute path: \"%1\".", liNone,
+                        {fileName});
         return;
     }
     if (Log) {

@@ -15,15 +15,15 @@ namespace qv {
 
 // The steps of InitializeApplication that others provide, in their fixed order.
 enum class TStartStep : int {
-    SetTitle,             // application title "Quarvenith"
-    TooltipPause,         // tooltip hide pause 10000 ms
-    CreateConfig,         // create, load and validate the configuration
-    BoneShapes,           // shared bone shape table
-    ColourTable,          // axis and point-definition colours
-    CreateLanguage,       // language manager; failure is fatal
-    CreateResources,      // resource manager; failure is fatal
-    BindOpenGL,           // result ignored
-    CreateInputManager,   // gets the tablet and joystick flags from the switches
+    SetTitle,           // application title "Quarvenith"
+    TooltipPause,       // tooltip hide pause 10000 ms
+    CreateConfig,       // create, load and validate the configuration
+    BoneShapes,         // shared bone shape table
+    ColourTable,        // axis and point-definition colours
+    CreateLanguage,     // language manager; failure is fatal
+    CreateResources,    // resource manager; failure is fatal
+    BindOpenGL,         // result ignored
+    CreateInputManager, // gets the tablet and joystick flags from the switches
     CreateScriptEngine,
     CreateLDLibrary,
     CreateSuggestionDB,
@@ -32,7 +32,7 @@ enum class TStartStep : int {
     CreateActionClasses,
     CreatePackageManager,
     CreateProjectManager,
-    CreateWorkspaces,     // workspace windows, created but not shown
+    CreateWorkspaces, // workspace windows, created but not shown
     CreateMiniFigGen,
     LoadMiniFigGen,
     Count
@@ -119,11 +119,14 @@ public:
     // Opens files of one kind (project, package, ...) for OpenFileByKind.
     void SetFileOpener(TFileKind kind, TFileOpener opener);
     // Chooses the first project (reads the configuration); empty while there is no configuration.
-    void SetProjectChoice(std::function<TProjectChoiceInput()> input) { projectChoiceInput_ = std::move(input); }
+    void SetProjectChoice(std::function<TProjectChoiceInput()> input) {
+        projectChoiceInput_ = std::move(input);
+    }
     // Opening a project returns false on failure; a new project is then created.
     void SetProjectHandlers(std::function<bool(const std::string&)> open, std::function<void()> create);
 
-    bool InitializeApplication(const std::vector<std::string>& arguments, const TPathExists& exists = PathExistsOnDisk);
+    bool InitializeApplication(const std::vector<std::string>& arguments,
+                               const TPathExists& exists = PathExistsOnDisk);
     bool InitializeWorkspace(std::string& fileName, TFileKind& fileKind);
     void DeinitializeApplication();
     void FinalizeApplication();

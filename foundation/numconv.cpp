@@ -29,8 +29,12 @@ template <typename T> bool ParseInteger(std::string_view text, T& out) {
 
 } // namespace
 
-bool TryStrToInt(std::string_view text, int32_t& out) { return ParseInteger(text, out); }
-bool TryStrToInt64(std::string_view text, int64_t& out) { return ParseInteger(text, out); }
+bool TryStrToInt(std::string_view text, int32_t& out) {
+    return ParseInteger(text, out);
+}
+bool TryStrToInt64(std::string_view text, int64_t& out) {
+    return ParseInteger(text, out);
+}
 
 bool TryStrToFloat(std::string_view text, double& out) {
     std::string_view s = TrimBlanks(text);
@@ -101,8 +105,8 @@ std::string FloatToStrF(double value, int decimals) {
     double rounded = value;
     std::from_chars(sci, r.ptr, rounded);
     std::string out(400, '\0');
-    auto [ptr, ec] = std::to_chars(out.data(), out.data() + out.size(), rounded, std::chars_format::fixed,
-                                   decimals);
+    auto [ptr, ec] =
+        std::to_chars(out.data(), out.data() + out.size(), rounded, std::chars_format::fixed, decimals);
     out.resize(ec == std::errc() ? static_cast<size_t>(ptr - out.data()) : 0);
     if (!out.empty() && out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos)
         out.erase(0, 1);

@@ -75,7 +75,9 @@ TFrmAbout::TFrmAbout(TForm form, QWidget* parent) : QDialog(parent) {
     }
 }
 
-TQtSplashHost::~TQtSplashHost() { FreeSplash(); }
+TQtSplashHost::~TQtSplashHost() {
+    FreeSplash();
+}
 
 void TQtSplashHost::CreateSplash() {
     if (splash_) return;
@@ -90,6 +92,8 @@ void TQtSplashHost::FreeSplash() {
     splash_ = nullptr;
 }
 
-void TQtSplashHost::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void TQtSplashHost::Sleep(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 } // namespace qv

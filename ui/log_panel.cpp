@@ -10,10 +10,14 @@ namespace qv {
 
 QColor LogLevelColour(int level) {
     switch (level) {
-    case llDetail: return QColor(150, 150, 150);
-    case llWarning: return QColor(255, 255, 0);
-    case llError: return QColor(255, 64, 64);
-    default: return QColor(255, 255, 255);
+    case llDetail:
+        return QColor(150, 150, 150);
+    case llWarning:
+        return QColor(255, 255, 0);
+    case llError:
+        return QColor(255, 64, 64);
+    default:
+        return QColor(255, 255, 255);
     }
 }
 
@@ -50,7 +54,9 @@ void TLogPanel::SetScrollBars(bool vertical, bool horizontal) {
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-int TLogPanel::LineHeight() const { return std::max(1, QFontMetrics(viewport()->font()).lineSpacing()); }
+int TLogPanel::LineHeight() const {
+    return std::max(1, QFontMetrics(viewport()->font()).lineSpacing());
+}
 
 void TLogPanel::LogLineAdded() {
     UpdateScrollRange(true);
@@ -91,7 +97,8 @@ void TLogPanel::paintEvent(QPaintEvent*) {
     for (int i = first, y = 0; i < static_cast<int>(lines.size()) && y < viewport()->height(); ++i, y += h) {
         const std::string& text = lines[static_cast<size_t>(i)].text;
         p.setPen(LogLevelColour(lines[static_cast<size_t>(i)].level));
-        const std::string shown = hideTime_ && text.size() >= TLog::kTimeWidth ? text.substr(TLog::kTimeWidth) : text;
+        const std::string shown =
+            hideTime_ && text.size() >= TLog::kTimeWidth ? text.substr(TLog::kTimeWidth) : text;
         p.drawText(x, y + ascent, ToQt(shown));
     }
 }

@@ -51,7 +51,9 @@ TMainWindow::TMainWindow(TApplicationSpine& spine, QWidget* parent) : QMainWindo
     statusBar()->showMessage(tr("Ready"));
 }
 
-TMainWindow::~TMainWindow() { delete logWindow_; }
+TMainWindow::~TMainWindow() {
+    delete logWindow_;
+}
 
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -10,8 +10,12 @@
 
 namespace qv {
 
-QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }
+QString ToQt(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string FromQt(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 void TQtDispatcher::Post(std::function<void()> work) {
     // Safe from any thread: the call is queued to the application object's (main) thread.
@@ -19,7 +23,8 @@ void TQtDispatcher::Post(std::function<void()> work) {
 }
 
 TQtTimerService::~TQtTimerService() {
-    for (auto& [id, timer] : timers_) delete timer;
+    for (auto& [id, timer] : timers_)
+        delete timer;
 }
 
 ITimerService::TTimerId TQtTimerService::Start(int intervalMs, std::function<void()> tick) {
@@ -78,12 +83,15 @@ TMsgButton TQtMessageDialog::Show(const std::string& caption, const std::string&
     return it != pressed.end() ? it->second : escape;
 }
 
-TQtProgress::~TQtProgress() { delete dialog_; }
+TQtProgress::~TQtProgress() {
+    delete dialog_;
+}
 
 void TQtProgress::Begin(const std::string& caption, int64_t maximum) {
     delete dialog_;
     maximum_ = maximum;
-    dialog_ = new QProgressDialog(ToQt(caption), QObject::tr("Cancel"), 0, 1000, QApplication::activeWindow());
+    dialog_ =
+        new QProgressDialog(ToQt(caption), QObject::tr("Cancel"), 0, 1000, QApplication::activeWindow());
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(300);
     dialog_->setValue(0);
@@ -97,7 +105,9 @@ void TQtProgress::SetPosition(int64_t position, const std::string& status) {
     QCoreApplication::processEvents();
 }
 
-bool TQtProgress::Cancelled() const { return dialog_ && dialog_->wasCanceled(); }
+bool TQtProgress::Cancelled() const {
+    return dialog_ && dialog_->wasCanceled();
+}
 
 void TQtProgress::End() {
     delete dialog_;
@@ -122,6 +132,8 @@ TQtPlatform::TQtPlatform() : previous_(Platform()) {
     Platform() = TPlatform{&dispatcher_, &timers_, &dialog_, &progress_, &monitors_};
 }
 
-TQtPlatform::~TQtPlatform() { Platform() = previous_; }
+TQtPlatform::~TQtPlatform() {
+    Platform() = previous_;
+}
 
 } // namespace qv

@@ -35,7 +35,9 @@ TQtSingleInstance::TQtSingleInstance(const QString& key) {
     socketPath_ = base + ".sock";
 }
 
-TQtSingleInstance::~TQtSingleInstance() { Release(); }
+TQtSingleInstance::~TQtSingleInstance() {
+    Release();
+}
 
 ISingleInstance::TResult TQtSingleInstance::Acquire() {
     lock_ = std::make_unique<QLockFile>(lockPath_);
@@ -111,7 +113,8 @@ void TQtSingleInstance::SetReceiver(std::function<void(const std::string&)> onFi
     receiver_ = std::move(onFile);
     std::vector<std::string> pending;
     pending.swap(pending_);
-    for (const std::string& f : pending) Deliver(f);
+    for (const std::string& f : pending)
+        Deliver(f);
 }
 
 void TQtSingleInstance::Deliver(const std::string& file) {

@@ -9,8 +9,10 @@
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
 
+#include <QHelpEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QToolTip>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,6 +45,22 @@ void InstallTerminationHandler(std::function<void()> onSignal) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+// Tooltips stay up for 10 seconds, long enough to read a hint of a sentence or two.
+class TTooltipPause : public QObject {
+public:
+    static constexpr int kHidePauseMs = 10000;
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::ToolTip || !widget || widget->toolTip().isEmpty() ||
+            widget->toolTipDuration() > 0)
+            return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, kHidePauseMs);
+        return true;
+    }
+};
+
 } // namespace
 
 TStudioApplication::TStudioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -74,6 +92,10 @@ int RunStudio(int argc, char** argv) {
         QApplication::setApplicationDisplayName(kProductName);
         return true;
     });
+    spine.SetStep(TStartStep::TooltipPause, [&app] {
+        app.installEventFilter(new TTooltipPause(&app));
+        return true;
+    });
     spine.SetStep(TStartStep::CreateWorkspaces, [&] {
         mainWindow = new TMainWindow(spine);
         return true;
@@ -83,7 +105,8 @@ int RunStudio(int argc, char** argv) {
     });
 
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
     const bool ok = spine.InitializeApplication(arguments);
     int code = 0;
     if (ok) {

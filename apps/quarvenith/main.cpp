@@ -1,3 +1,5 @@
 #include "ui/studio_application.h"
 
-int main(int argc, char** argv) { return qv::RunStudio(argc, argv); }
+int main(int argc, char** argv) {
+    return qv::RunStudio(argc, argv);
+}

@@ -33,10 +33,12 @@ int PrintHelp(std::ostream& out) {
         << "       qvx --version\n\n"
         << "commands:\n";
     size_t width = 4;
-    for (const TCommand& c : Commands()) width = std::max(width, std::string(c.name).size());
+    for (const TCommand& c : Commands())
+        width = std::max(width, std::string(c.name).size());
     out << "  help" << std::string(width - 4 + 2, ' ') << "list the commands with one line each\n";
     for (const TCommand& c : Commands())
-        out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary << '\n';
+        out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary
+            << '\n';
     out << "\noptions:\n"
         << "  --home DIR  the data root (same as QUARVENITH_HOME)\n"
         << "  --json      machine-readable output, where a command offers it\n"
@@ -95,8 +97,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     for (const TCommand& c : Commands()) {
         size_t n = MatchCommand(words, 0, c.name);
         if (n == 0) continue;
-        TContext ctx{std::vector<std::string>(words.begin() + static_cast<long>(n), words.end()), json, home,
-                     out, err, std::string(c.name) + (c.usage[0] ? " " : "") + c.usage};
+        TContext ctx{std::vector<std::string>(words.begin() + static_cast<long>(n), words.end()),
+                     json,
+                     home,
+                     out,
+                     err,
+                     std::string(c.name) + (c.usage[0] ? " " : "") + c.usage};
         return c.run(ctx);
     }
     err << "qvx: unknown command \"" << words[0] << "\"; try \"qvx help\"\n";

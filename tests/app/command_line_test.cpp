@@ -42,11 +42,15 @@ TEST(CommandLine, FileKindsByExtension) {
         const char* name;
         TFileKind kind;
     } cases[] = {
-        {"a.qpj", fkProject}, {"a.QPJ", fkProject},  {"x/y.qpk", fkPackage}, {"s.Qsp", fkSuggestionPackage},
-        {"3001.DAT", fkLDraw}, {"m.ldr", fkLDraw},   {"m.mpd", fkLDraw},     {"a.txt", fkNone},
-        {"noext", fkNone},     {"dir.qpj/file", fkNone}, {"a.qpj.bak", fkNone},
+        {"a.qpj", fkProject},   {"a.QPJ", fkProject},
+        {"x/y.qpk", fkPackage}, {"s.Qsp", fkSuggestionPackage},
+        {"3001.DAT", fkLDraw},  {"m.ldr", fkLDraw},
+        {"m.mpd", fkLDraw},     {"a.txt", fkNone},
+        {"noext", fkNone},      {"dir.qpj/file", fkNone},
+        {"a.qpj.bak", fkNone},
     };
-    for (const Case& c : cases) EXPECT_EQ(ClassifyFileKind(ExtensionOf(c.name)), c.kind) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyFileKind(ExtensionOf(c.name)), c.kind) << c.name;
 }
 
 TEST(CommandLine, FirstProjectChoice) {
@@ -57,12 +61,13 @@ TEST(CommandLine, FirstProjectChoice) {
     } cases[] = {
         {{"/p/arg.qpj", true, false, "/p/last.qpj"}, "/p/arg.qpj"},
         {{"/p/missing.qpj", true, false, "/p/last.qpj"}, "/p/last.qpj"}, // a missing argument falls back
-        {{"/p/missing.qpj", false, false, "/p/last.qpj"}, ""},            // ...or to a new project
-        {{"", true, true, "/p/last.qpj"}, ""},                            // the last one was never saved
+        {{"/p/missing.qpj", false, false, "/p/last.qpj"}, ""},           // ...or to a new project
+        {{"", true, true, "/p/last.qpj"}, ""},                           // the last one was never saved
         {{"", true, false, "/p/gone.qpj"}, ""},
         {{"/p/arg.qpk", true, false, ""}, ""}, // not a project
     };
-    for (const Case& c : cases) EXPECT_EQ(ChooseFirstProject(c.in, exists), c.expected) << c.in.fileArgument;
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseFirstProject(c.in, exists), c.expected) << c.in.fileArgument;
 }
 
 } // namespace

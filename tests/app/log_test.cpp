@@ -12,7 +12,9 @@ namespace {
 using qv::TLog;
 namespace fs = std::filesystem;
 
-std::string Body(const std::string& line) { return line.substr(TLog::kTimeWidth); }
+std::string Body(const std::string& line) {
+    return line.substr(TLog::kTimeWidth);
+}
 
 TEST(FormatMsg, SubstitutesSequentiallyAndTextually) {
     struct Case {
@@ -28,7 +30,8 @@ TEST(FormatMsg, SubstitutesSequentiallyAndTextually) {
         {"%10", {"A", "b", "c", "d", "e", "f", "g", "h", "i", "J"}, "A0"}, // %1 eats the start of %10
         {"100%", {"x"}, "100%"},
     };
-    for (const Case& c : cases) EXPECT_EQ(qv::FormatMsg(c.format, c.values), c.expected) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::FormatMsg(c.format, c.values), c.expected) << c.format;
 }
 
 TEST(Log, LineLayoutLevelsAndCounters) {
@@ -39,7 +42,8 @@ TEST(Log, LineLayoutLevelsAndCounters) {
     log.Add(qv::llDetail, "detail");
     ASSERT_EQ(log.Lines().size(), 4u);
     const std::regex time(R"(^\d\d:\d\d:\d\d:\d\d\d \| )");
-    for (const auto& l : log.Lines()) EXPECT_TRUE(std::regex_search(l.text, time)) << l.text;
+    for (const auto& l : log.Lines())
+        EXPECT_TRUE(std::regex_search(l.text, time)) << l.text;
     EXPECT_EQ(Body(log.Lines()[0].text), "info");
     EXPECT_EQ(Body(log.Lines()[1].text), "Warning: careful");
     EXPECT_EQ(Body(log.Lines()[2].text), "Error: broken");
@@ -53,7 +57,7 @@ TEST(Log, IndentActionsAndBlocks) {
     log.Add(qv::llInfo, "Loading.", qv::liOpen);
     log.Add(qv::llDetail, "inside");
     log.Add(qv::llInfo, "alone", qv::liOnce);
-    log.Unindent(); // a block closed without a line...
+    log.Unindent();            // a block closed without a line...
     log.FailedUnlessOk(false); // ...then "Failed." lines up with the block's content
     log.Add(qv::llInfo, "after");
     log.Add(qv::llInfo, "Second.", qv::liOpen);
@@ -61,10 +65,11 @@ TEST(Log, IndentActionsAndBlocks) {
     log.Add(qv::llInfo, "Third.", qv::liOpen);
     log.DoneOrUnindent(false, true);
     log.FailedUnlessOk(true);
-    const char* expected[] = {"Loading.", ".inside", "..alone", ".Error: Failed.", "after",
-                              "Second.",  ".Done.",  "Third."};
+    const char* expected[] = {"Loading.", ".inside", "..alone", ".Error: Failed.",
+                              "after",    "Second.", ".Done.",  "Third."};
     ASSERT_EQ(log.Lines().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(Body(log.Lines()[i].text), expected[i]);
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(Body(log.Lines()[i].text), expected[i]);
     EXPECT_EQ(log.Depth(), 0);
     log.Add(qv::llInfo, "x", qv::liClose); // depth is not clamped
     EXPECT_EQ(log.Depth(), -1);
@@ -81,7 +86,8 @@ TEST(Log, BufferedLinesReachTheFileWithTheirOwnTimeAndCrLf) {
     const std::string name = fs::path(log.FileName()).filename().string();
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(logFile-\d{17}\.txt)"))) << name;
     std::string expected;
-    for (const auto& l : log.Lines()) expected += l.text + "\r\n";
+    for (const auto& l : log.Lines())
+        expected += l.text + "\r\n";
     EXPECT_EQ(qvtest::ReadFile(log.FileName()), expected);
     EXPECT_NE(expected.find("Removing old logfiles."), std::string::npos);
 }
@@ -151,8 +157,9 @@ TEST(Log, UnhandledErrorsAreLoggedOnOneLineAndShown) {
     log.HandleUnhandled("first\rsecond");
     EXPECT_EQ(Body(log.Lines().back().text), "Error: Unhanded exception: \"first second\".");
     ASSERT_EQ(platform.dialog.Shown().size(), 1u);
-    EXPECT_EQ(platform.dialog.Shown()[0].text,
-              "A major error has accured, Please submit a bugreport. Fault information:\r\n\r\nfirst\rsecond");
+    EXPECT_EQ(
+        platform.dialog.Shown()[0].text,
+        "A major error has accured, Please submit a bugreport. Fault information:\r\n\r\nfirst\rsecond");
 }
 
 struct TCountingPanel : qv::ILogObserver {

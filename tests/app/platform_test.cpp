@@ -17,9 +17,11 @@ TEST(ManualDispatcher, RunsWorkFromAnyThreadInOrderOnThePumpingThread) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&d, &order, t] {
-            for (int i = 0; i < 100; ++i) d.Post([&order, t, i] { order.push_back(t * 1000 + i); });
+            for (int i = 0; i < 100; ++i)
+                d.Post([&order, t, i] { order.push_back(t * 1000 + i); });
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     const auto main = std::this_thread::get_id();
     d.Post([&] {
         EXPECT_EQ(std::this_thread::get_id(), main);
@@ -62,8 +64,9 @@ TEST(ScriptedDialog, NoticesNeedNoScriptQuestionsDoAndUnscriptedOnesFailLoudly) 
     EXPECT_EQ(dialog.Show("Confirm", "Delete?", Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::All}),
                           TMsgButton::Yes),
               TMsgButton::All);
-    EXPECT_THROW(dialog.Show("Confirm", "Save changes?", Buttons({TMsgButton::Yes, TMsgButton::No}), TMsgButton::Yes),
-                 TUnscriptedQuestion);
+    EXPECT_THROW(
+        dialog.Show("Confirm", "Save changes?", Buttons({TMsgButton::Yes, TMsgButton::No}), TMsgButton::Yes),
+        TUnscriptedQuestion);
     ASSERT_EQ(dialog.Shown().size(), 2u);
     EXPECT_EQ(dialog.Shown()[1].text, "Delete?");
 }
@@ -73,7 +76,8 @@ TEST(SilentProgress, CancelsAtAPosition) {
     p.CancelAt(3);
     p.Begin("Export", 10);
     int steps = 0;
-    for (int i = 1; i <= 10 && !p.Cancelled(); ++i, ++steps) p.SetPosition(i);
+    for (int i = 1; i <= 10 && !p.Cancelled(); ++i, ++steps)
+        p.SetPosition(i);
     EXPECT_EQ(steps, 3);
 }
 

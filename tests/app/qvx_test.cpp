@@ -22,7 +22,8 @@ TEST(Qvx, VersionHelpAndUsageErrors) {
     EXPECT_EQ(RunQvx({"--version"}).out, "Quarvenith 1.2\n");
     TResult help = RunQvx({"help"});
     EXPECT_EQ(help.code, 0);
-    for (const auto& c : qvx::Commands()) EXPECT_NE(help.out.find(std::string("  ") + c.name + " "), std::string::npos) << c.name;
+    for (const auto& c : qvx::Commands())
+        EXPECT_NE(help.out.find(std::string("  ") + c.name + " "), std::string::npos) << c.name;
     struct Case {
         std::vector<std::string> args;
         int code;

@@ -43,7 +43,8 @@ protected:
     }
     std::vector<std::string> Bodies() const {
         std::vector<std::string> out;
-        for (const auto& l : Log->Lines()) out.push_back(l.text.substr(TLog::kTimeWidth));
+        for (const auto& l : Log->Lines())
+            out.push_back(l.text.substr(TLog::kTimeWidth));
         return out;
     }
     qvtest::TTempDir home;
@@ -57,12 +58,18 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
     spine.SetSingleInstance(&lock);
     spine.SetSplashHost(&splash);
     const std::pair<TStartStep, const char*> creates[] = {
-        {TStartStep::CreateConfig, "Config"},           {TStartStep::CreateLanguage, "LanguageManager"},
-        {TStartStep::CreateResources, "ResourceManager"}, {TStartStep::CreateInputManager, "InputManager"},
-        {TStartStep::CreateScriptEngine, "ScriptEngine"}, {TStartStep::CreateLDLibrary, "LDLibrary"},
-        {TStartStep::CreateSuggestionDB, "SuggestionDBManager"}, {TStartStep::CreateWindowManager, "WindowManager"},
-        {TStartStep::CreateObjectManager, "ObjectManager"}, {TStartStep::CreateActionClasses, "AniActionClassManager"},
-        {TStartStep::CreatePackageManager, "PackageManager"}, {TStartStep::CreateProjectManager, "ProjectManager"},
+        {TStartStep::CreateConfig, "Config"},
+        {TStartStep::CreateLanguage, "LanguageManager"},
+        {TStartStep::CreateResources, "ResourceManager"},
+        {TStartStep::CreateInputManager, "InputManager"},
+        {TStartStep::CreateScriptEngine, "ScriptEngine"},
+        {TStartStep::CreateLDLibrary, "LDLibrary"},
+        {TStartStep::CreateSuggestionDB, "SuggestionDBManager"},
+        {TStartStep::CreateWindowManager, "WindowManager"},
+        {TStartStep::CreateObjectManager, "ObjectManager"},
+        {TStartStep::CreateActionClasses, "AniActionClassManager"},
+        {TStartStep::CreatePackageManager, "PackageManager"},
+        {TStartStep::CreateProjectManager, "ProjectManager"},
         {TStartStep::CreateMiniFigGen, "MiniFigGenManager"},
     };
     for (const auto& [step, name] : creates)
@@ -71,12 +78,18 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
             return true;
         });
     const std::pair<TFreeStep, const char*> frees[] = {
-        {TFreeStep::ProjectManager, "ProjectManager"}, {TFreeStep::PackageManager, "PackageManager"},
-        {TFreeStep::ActionClasses, "AniActionClassManager"}, {TFreeStep::ObjectManager, "ObjectManager"},
-        {TFreeStep::SuggestionDB, "SuggestionDBManager"}, {TFreeStep::LDLibrary, "LDLibrary"},
-        {TFreeStep::ScriptEngine, "ScriptEngine"}, {TFreeStep::InputManager, "InputManager"},
-        {TFreeStep::Resources, "ResourceManager"}, {TFreeStep::Language, "LanguageManager"},
-        {TFreeStep::Config, "Config"}, {TFreeStep::MiniFigGen, "MiniFigGenManager"},
+        {TFreeStep::ProjectManager, "ProjectManager"},
+        {TFreeStep::PackageManager, "PackageManager"},
+        {TFreeStep::ActionClasses, "AniActionClassManager"},
+        {TFreeStep::ObjectManager, "ObjectManager"},
+        {TFreeStep::SuggestionDB, "SuggestionDBManager"},
+        {TFreeStep::LDLibrary, "LDLibrary"},
+        {TFreeStep::ScriptEngine, "ScriptEngine"},
+        {TFreeStep::InputManager, "InputManager"},
+        {TFreeStep::Resources, "ResourceManager"},
+        {TFreeStep::Language, "LanguageManager"},
+        {TFreeStep::Config, "Config"},
+        {TFreeStep::MiniFigGen, "MiniFigGenManager"},
     };
     for (const auto& [step, name] : frees)
         spine.SetStep(step, [n = std::string(name)] { Log->Add(llDetail, "free " + n); });
@@ -98,23 +111,27 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
     const fs::path logs = fs::path(home.Path()) / "logs";
     ASSERT_TRUE(fs::exists(logs));
     std::string text;
-    for (const auto& e : fs::directory_iterator(logs)) text = qvtest::ReadFile(e.path());
+    for (const auto& e : fs::directory_iterator(logs))
+        text = qvtest::ReadFile(e.path());
     std::vector<std::string> order;
     size_t pos = 0;
     while ((pos = text.find(" | ", pos)) != std::string::npos) {
         size_t end = text.find("\r\n", pos);
         std::string body = text.substr(pos + 3, end - pos - 3);
-        while (!body.empty() && body[0] == '.') body.erase(0, 1);
+        while (!body.empty() && body[0] == '.')
+            body.erase(0, 1);
         order.push_back(body);
         pos = end;
     }
-    std::vector<std::string> expected = {"Initializing Quarvenith 1.2.", "create Config", "Removing old logfiles.",
-                                         "Nothing to do."};
-    for (size_t i = 1; i < std::size(creates); ++i) expected.push_back(std::string("create ") + creates[i].second);
+    std::vector<std::string> expected = {"Initializing Quarvenith 1.2.", "create Config",
+                                         "Removing old logfiles.", "Nothing to do."};
+    for (size_t i = 1; i < std::size(creates); ++i)
+        expected.push_back(std::string("create ") + creates[i].second);
     expected.push_back("Done initializing, have fun using Quarvenith 1.2.");
     expected.push_back("Deinitializing Quarvenith 1.2.");
     expected.push_back("free WindowManager");
-    for (const auto& [step, name] : frees) expected.push_back(std::string("free ") + name);
+    for (const auto& [step, name] : frees)
+        expected.push_back(std::string("free ") + name);
     expected.push_back("Done.");
     EXPECT_EQ(order, expected);
 }
@@ -181,8 +198,8 @@ TEST_F(SpineTest, TabletAndJoystickSwitches) {
     struct Case {
         std::vector<std::string> args;
         bool tablet, joysticks;
-    } cases[] = {{{"-NoTablet"}, false, true},  {{"/NOTABLET"}, false, true}, {{"-notablet"}, false, true},
-                 {{"/nojoysticks"}, true, false}, {{"notablet"}, true, true},  {{}, true, true}};
+    } cases[] = {{{"-NoTablet"}, false, true},    {{"/NOTABLET"}, false, true}, {{"-notablet"}, false, true},
+                 {{"/nojoysticks"}, true, false}, {{"notablet"}, true, true},   {{}, true, true}};
     for (const Case& c : cases) {
         TApplicationSpine s;
         ASSERT_TRUE(s.InitializeApplication(c.args, [](const std::string&) { return false; }));
@@ -199,7 +216,12 @@ TEST_F(SpineTest, WorkspaceOpensTheProjectArgumentAndReturnsOtherFiles) {
     int created = 0;
     auto run = [&](const std::string& arg, std::string& file, TFileKind& kind) {
         TApplicationSpine s;
-        s.SetProjectHandlers([&](const std::string& p) { opened.push_back(p); return true; }, [&] { ++created; });
+        s.SetProjectHandlers(
+            [&](const std::string& p) {
+                opened.push_back(p);
+                return true;
+            },
+            [&] { ++created; });
         s.SetFileOpener(fkPackage, [&](const std::string& p) { packages.push_back(p); });
         ASSERT_TRUE(s.InitializeApplication({arg}));
         s.InitializeWorkspace(file, kind);
@@ -241,11 +263,13 @@ TEST_F(SpineTest, HandOverOpensExistingFilesOnlyAndRejectsRelativePaths) {
     spine.ReceiveHandOver(good);
     spine.ReceiveHandOver((home / "missing.ldr").string());
     spine.ReceiveHandOver(home.Path().string()); // a folder
-    spine.ReceiveHandOver("m.ldr");             // relative: not from a second start
+    spine.ReceiveHandOver("m.ldr");              // relative: not from a second start
     spine.ReceiveHandOver((home / "x.qpk").string());
     EXPECT_EQ(ldraw, std::vector<std::string>{good});
     auto bodies = Bodies();
-    auto has = [&](const std::string& line) { return std::find(bodies.begin(), bodies.end(), line) != bodies.end(); };
+    auto has = [&](const std::string& line) {
+        return std::find(bodies.begin(), bodies.end(), line) != bodies.end();
+    };
     EXPECT_TRUE(has(".Received \"" + good + "\" from another instance."));
     EXPECT_TRUE(has(".Warning: Ignored a hand-over that is not an absolute path: \"m.ldr\"."));
     // A file nobody opens yet is reported rather than dropped silently.

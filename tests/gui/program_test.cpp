@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 std::vector<fs::path> LogFiles(const fs::path& home) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(home / "logs", ec)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(home / "logs", ec))
+        files.push_back(e.path());
     return files;
 }
 
@@ -69,13 +70,15 @@ protected:
 
 TEST_F(ProgramTest, StartsLogsAndShutsDownCleanly) {
     QProcess first;
-    Start(first, {});
+    ASSERT_NO_FATAL_FAILURE(Start(first, {}));
     std::string log = WaitForLog(home.Path(), "Done initializing, have fun using Quarvenith 1.2.");
+    ASSERT_FALSE(Bodies(log).empty());
     EXPECT_EQ(Bodies(log).front(), "Initializing Quarvenith 1.2.");
     first.terminate(); // closes the main window the normal way
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_EQ(LogFiles(home.Path()).size(), 1u);
     auto lines = Bodies(qvtest::ReadFile(LogFiles(home.Path())[0]));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2], "Deinitializing Quarvenith 1.2.");
@@ -84,20 +87,23 @@ TEST_F(ProgramTest, StartsLogsAndShutsDownCleanly) {
 
 TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndLeavesNoLog) {
     QProcess first;
-    Start(first, {});
+    ASSERT_NO_FATAL_FAILURE(Start(first, {}));
     WaitForLog(home.Path(), "Done initializing");
     qvtest::TTempDir cwd;
     QProcess second;
     QElapsedTimer t;
     t.start();
-    Start(second, {"some/relative/file.qpj"}, cwd.Path());
+    ASSERT_NO_FATAL_FAILURE(Start(second, {"some/relative/file.qpj"}, cwd.Path()));
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(second.exitCode(), 0);
-    const std::string expected = "Received \"" + (cwd.Path() / "some/relative/file.qpj").string() + "\" from another instance.";
+    const std::string expected =
+        "Received \"" + (cwd.Path() / "some/relative/file.qpj").string() + "\" from another instance.";
     std::string log = WaitForLog(home.Path(), expected); // also checks there is still one log file
     for (const std::string& line : Bodies(log))
-        if (line.find("Received") != std::string::npos) EXPECT_EQ(line, expected); // detail level: no prefix
+        if (line.find("Received") != std::string::npos) {
+            EXPECT_EQ(line, expected); // detail level: no prefix
+        }
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(LogFiles(home.Path()).size(), 1u);
@@ -108,7 +114,8 @@ TEST_F(ProgramTest, SwitchesAndAbsoluteFileArguments) {
     // the project it names (there is no project support yet, so it logs that the file was not opened).
     qvtest::WriteFile(home / "x.qpk", "");
     QProcess p;
-    Start(p, {"-NoTablet", "/NOJOYSTICKS", QString::fromStdString((home / "x.qpk").string())});
+    ASSERT_NO_FATAL_FAILURE(
+        Start(p, {"-NoTablet", "/NOJOYSTICKS", QString::fromStdString((home / "x.qpk").string())}));
     std::string log = WaitForLog(home.Path(), "Done initializing");
     log = WaitForLog(home.Path(), "x.qpk");
     EXPECT_NE(log.find("Could not open \"" + (home / "x.qpk").string() + "\""), std::string::npos);

@@ -59,7 +59,8 @@ TEST(QtMessageDialog, ClosingTheWindowCountsAsTheEscapeButton) {
     TQtMessageDialog dialog;
     for (const Case& c : cases) {
         WhenDialogShows([](QMessageBox* box) { box->close(); });
-        EXPECT_EQ(dialog.Show("Confirm", "Save changes to \"robot\"?", c.buttons, TMsgButton::Yes), c.expected);
+        EXPECT_EQ(dialog.Show("Confirm", "Save changes to \"robot\"?", c.buttons, TMsgButton::Yes),
+                  c.expected);
     }
 }
 
@@ -69,8 +70,8 @@ TEST(QtMessageDialog, ReturnsTheButtonPressedIncludingAll) {
         for (QAbstractButton* b : box->buttons())
             if (b->text() == "All") b->click();
     });
-    EXPECT_EQ(dialog.Show("Confirm", "Delete the file?", Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::All}),
-                          TMsgButton::No),
+    EXPECT_EQ(dialog.Show("Confirm", "Delete the file?",
+                          Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::All}), TMsgButton::No),
               TMsgButton::All);
 }
 
@@ -81,11 +82,13 @@ TEST(LogWindow, FontActionsStopAtTheirLimitsAndTheStatusCountsLines) {
     TFrmeLogWindow window;
     window.show();
     EXPECT_EQ(window.StatusText(), "Lines: 2, Errors: 1, Warnings: 1");
-    for (int i = 0; i < 30; ++i) window.actFontInc->trigger();
+    for (int i = 0; i < 30; ++i)
+        window.actFontInc->trigger();
     EXPECT_EQ(window.Panel()->FontSize(), TLogPanel::kMaxFontSize);
     EXPECT_FALSE(window.actFontInc->isEnabled());
     EXPECT_TRUE(window.actFontDec->isEnabled());
-    for (int i = 0; i < 30; ++i) window.actFontDec->trigger();
+    for (int i = 0; i < 30; ++i)
+        window.actFontDec->trigger();
     EXPECT_EQ(window.Panel()->FontSize(), TLogPanel::kMinFontSize);
     EXPECT_FALSE(window.actFontDec->isEnabled());
     Log->Add(llInfo, "more");
@@ -125,7 +128,8 @@ TEST(SingleInstance, TheSecondStartFindsTheFirstAndHandsOverItsFile) {
     std::thread sender([&] { second.HandOver(longPath); });
     QElapsedTimer t;
     t.start();
-    while (received.empty() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (received.empty() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], longPath);

@@ -9,16 +9,23 @@ namespace qvtest {
 
 namespace fs = std::filesystem;
 
-static fs::path FromEnv(const char* name) {
+static fs::path FromEnv(const char* name, const char* builtIn) {
     const char* v = std::getenv(name);
-    return v ? fs::path(v) : fs::path();
+    return (v && *v) ? fs::path(v) : fs::path(builtIn);
 }
 
-fs::path DataDir() { return FromEnv("QV_TEST_DATA"); }
-fs::path BinDir() { return FromEnv("QV_BIN_DIR"); }
+fs::path DataDir() {
+    return FromEnv("QV_TEST_DATA", QV_TEST_DATA);
+}
+fs::path BinDir() {
+    return FromEnv("QV_BIN_DIR", QV_BIN_DIR);
+}
+fs::path SharedDir() {
+    return FromEnv("QV_SHARED_DIR", QV_SHARED_DIR);
+}
 
 fs::path LDrawDir() {
-    fs::path dir = FromEnv("QV_LDRAW_DIR");
+    fs::path dir = FromEnv("QV_LDRAW_DIR", QV_LDRAW_DIR);
     if (dir.empty() || !fs::exists(dir / ".unpacked")) return {};
     return dir;
 }

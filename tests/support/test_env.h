@@ -10,6 +10,8 @@ namespace qvtest {
 std::filesystem::path DataDir();
 // Folder holding the built executables (quarvenith, qvx).
 std::filesystem::path BinDir();
+// The shared material beside the checkout (ldraw/, models/).
+std::filesystem::path SharedDir();
 // The unpacked official library, or empty when the archive was absent (the caller skips).
 std::filesystem::path LDrawDir();
 // A fresh, empty temporary folder removed when the returned object dies.
@@ -32,7 +34,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 } // namespace qvtest
 
 // Skips the current test with a clear message when the real LDraw library is not available.
-#define QV_REQUIRE_LDRAW(dirVar)                                                                           \
-    const std::filesystem::path dirVar = qvtest::LDrawDir();                                               \
-    if (dirVar.empty())                                                                                    \
+#define QV_REQUIRE_LDRAW(dirVar)                                                                             \
+    const std::filesystem::path dirVar = qvtest::LDrawDir();                                                 \
+    if (dirVar.empty())                                                                                      \
     GTEST_SKIP() << "the LDraw library archive (../shared/ldraw) is absent; skipping the real-library test"
