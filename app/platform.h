@@ -40,23 +40,53 @@ constexpr bool HasButton(TMsgButtons set, TMsgButton b) {
     return (set & (1u << static_cast<int>(b))) != 0;
 }
 
+// One question or notice: a caption, a message, optionally a text to edit and a list of choices, and a
+// set of buttons. The dialog fills in the edited text and the chosen index.
+struct TDialogRequest {
+    std::string caption, text;
+    TMsgButtons buttons = 0;
+    TMsgButton defaultButton = TMsgButton::None; // None: Yes when present, otherwise Ok
+    bool hasInput = false;
+    std::string input;                // pre-filled; the edited text on return
+    std::vector<std::string> choices; // a choice list when not empty
+    int choice = 0;                   // pre-selected; the chosen index on return
+};
+
 // Questions and notices. Closing the dialog without a button counts as its Escape button.
 class IMessageDialog {
 public:
     virtual ~IMessageDialog() = default;
-    // Shows `text` under `caption` with the given buttons; returns the button pressed.
-    virtual TMsgButton Show(const std::string& caption, const std::string& text, TMsgButtons buttons,
-                            TMsgButton defaultButton) = 0;
+    // Shows the dialog modally; returns the button pressed.
+    virtual TMsgButton Run(TDialogRequest& request) = 0;
+    // A plain question or notice.
+    TMsgButton Show(const std::string& caption, const std::string& text, TMsgButtons buttons,
+                    TMsgButton defaultButton = TMsgButton::None);
 };
 
-// The progress window of long work, with its cancel flag, polled by the worker between steps.
+// The button Enter presses: Yes when present, otherwise Ok.
+TMsgButton DefaultButton(TMsgButtons buttons);
+// The button Escape (and closing the window) presses: Cancel when present, otherwise No, otherwise Ok.
+TMsgButton EscapeButton(TMsgButtons buttons);
+
+// The window a long task runs in: a text line, a progress bar and a Cancel button.
+class IProgressWindow {
+public:
+    virtual ~IProgressWindow() = default;
+    virtual void SetMax(int64_t maximum) = 0; // a negative maximum counts as 0
+    // Shows the bar (unless asked to keep it hidden), sets the text and the position.
+    virtual void SetProgress(const std::string& text, int64_t position, bool keepBarHidden = false) = 0;
+    // Hides the bar and sets the text, keeping the position.
+    virtual void SetText(const std::string& text) = 0;
+    // Lets pending events through; false once the user has cancelled.
+    virtual bool ShouldContinue() = 0;
+};
+
 class IProgress {
 public:
+    using TTask = std::function<void(IProgressWindow& window)>;
     virtual ~IProgress() = default;
-    virtual void Begin(const std::string& caption, int64_t maximum) = 0;
-    virtual void SetPosition(int64_t position, const std::string& status = {}) = 0;
-    virtual bool Cancelled() const = 0;
-    virtual void End() = 0;
+    // Runs `task` inside a modal progress window titled `title`; returns true when the user cancelled.
+    virtual bool RunWithProgress(const std::string& title, const TTask& task) = 0;
 };
 
 struct TMonitorInfo {

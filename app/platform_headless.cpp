@@ -56,29 +56,34 @@ void TManualTimerService::Advance(int64_t ms) {
     now_ = target;
 }
 
-TMsgButton TScriptedMessageDialog::Show(const std::string& caption, const std::string& text,
-                                        TMsgButtons buttons, TMsgButton defaultButton) {
+TMsgButton TScriptedMessageDialog::Run(TDialogRequest& request) {
     TMsgButton answer;
-    if (buttons == Buttons({TMsgButton::Ok})) {
+    if (request.buttons == Buttons({TMsgButton::Ok}) && !request.hasInput && request.choices.empty()) {
         answer = TMsgButton::Ok; // a notice needs no script
     } else if (!answers_.empty()) {
-        answer = answers_.front();
+        TAnswer a = answers_.front();
         answers_.pop_front();
+        answer = a.button;
+        if (request.hasInput) request.input = a.input;
+        if (!request.choices.empty() && a.choice >= 0) request.choice = a.choice;
     } else {
-        (void)defaultButton;
-        throw TUnscriptedQuestion("unscripted question \"" + caption + "\": " + text);
+        throw TUnscriptedQuestion("unscripted question \"" + request.caption + "\": " + request.text);
     }
-    shown_.push_back({caption, text, buttons, answer});
+    shown_.push_back({request.caption, request.text, request.buttons, answer});
     return answer;
 }
 
-void TSilentProgress::Begin(const std::string&, int64_t maximum) {
-    maximum_ = maximum;
-    position_ = 0;
-    active_ = true;
+bool TSilentProgress::RunWithProgress(const std::string& title, const TTask& task) {
+    title_ = title;
+    text_.clear();
+    cancelled_ = false;
+    ++runs_;
+    task(*this);
+    return cancelled_;
 }
 
-void TSilentProgress::SetPosition(int64_t position, const std::string&) {
+void TSilentProgress::SetProgress(const std::string& text, int64_t position, bool) {
+    text_ = text;
     position_ = position;
     if (cancelAt_ >= 0 && position >= cancelAt_) cancelled_ = true;
 }

@@ -59,35 +59,47 @@ public:
         TMsgButtons buttons;
         TMsgButton answer;
     };
-    // Queues the answer to the next question (a dialog with more than the Ok button).
-    void Answer(TMsgButton button) { answers_.push_back(button); }
-    TMsgButton Show(const std::string& caption, const std::string& text, TMsgButtons buttons,
-                    TMsgButton defaultButton) override;
+    // Queues the answer to the next question (a dialog with more than the Ok button); input and choice
+    // forms also take the edited text and the chosen index.
+    void Answer(TMsgButton button, std::string input = {}, int choice = -1) {
+        answers_.push_back({button, std::move(input), choice});
+    }
+    TMsgButton Run(TDialogRequest& request) override;
     const std::vector<TShown>& Shown() const { return shown_; }
     size_t UnusedAnswers() const { return answers_.size(); }
 
 private:
-    std::deque<TMsgButton> answers_;
+    struct TAnswer {
+        TMsgButton button;
+        std::string input;
+        int choice;
+    };
+    std::deque<TAnswer> answers_;
     std::vector<TShown> shown_;
 };
 
-class TSilentProgress : public IProgress {
+// Runs tasks at once, without a window; can cancel at a given position to test cancel points.
+class TSilentProgress : public IProgress, public IProgressWindow {
 public:
-    void Begin(const std::string& caption, int64_t maximum) override;
-    void SetPosition(int64_t position, const std::string& status = {}) override;
-    bool Cancelled() const override { return cancelled_; }
-    void End() override { active_ = false; }
-    // Cancels now, or once the position reaches `position` (tests of cancel points).
+    bool RunWithProgress(const std::string& title, const TTask& task) override;
+    void SetMax(int64_t maximum) override { maximum_ = maximum < 0 ? 0 : maximum; }
+    void SetProgress(const std::string& text, int64_t position, bool keepBarHidden = false) override;
+    void SetText(const std::string& text) override { text_ = text; }
+    bool ShouldContinue() override { return !cancelled_; }
+
     void Cancel() { cancelled_ = true; }
     void CancelAt(int64_t position) { cancelAt_ = position; }
     int64_t Position() const { return position_; }
     int64_t Maximum() const { return maximum_; }
-    bool Active() const { return active_; }
+    const std::string& Text() const { return text_; }
+    const std::string& Title() const { return title_; }
+    int Runs() const { return runs_; }
 
 private:
     std::atomic<bool> cancelled_{false};
     int64_t cancelAt_ = -1, position_ = 0, maximum_ = 0;
-    bool active_ = false;
+    std::string text_, title_;
+    int runs_ = 0;
 };
 
 class TFixedMonitorList : public IMonitorList {

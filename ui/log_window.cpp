@@ -44,7 +44,7 @@ void TFrmeLogWindow::SetFontSize(int size) {
 QString TFrmeLogWindow::StatusText() const {
     const int total = Log ? static_cast<int>(Log->Lines().size()) : 0;
     const int errors = Log ? Log->ErrorCount() : 0, warnings = Log ? Log->WarningCount() : 0;
-    return ToQt(TextOfKeyOr("MsgCntTotal", "Lines") + ": " + std::to_string(total) + ", " +
+    return ToQt(TextOfKeyOr("MsgCntTotal", "Messages") + ": " + std::to_string(total) + ", " +
                 TextOfKeyOr("MsgCntError", "Errors") + ": " + std::to_string(errors) + ", " +
                 TextOfKeyOr("MsgCntWarning", "Warnings") + ": " + std::to_string(warnings));
 }

@@ -5,6 +5,7 @@
 #include "ui/about_window.h"
 #include "ui/log_window.h"
 #include "ui/qt_platform.h"
+#include "ui/resource_images.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -44,10 +46,17 @@ TMainWindow::TMainWindow(TApplicationSpine& spine, QWidget* parent) : QMainWindo
     QAction* log = view->addAction(tr("&Log"), this, &TMainWindow::ShowLogWindow);
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&About %1").arg(kProductName), this, [this] {
+    QAction* aboutAction = help->addAction(tr("&About %1").arg(kProductName), this, [this] {
         TFrmAbout about(TFrmAbout::TForm::About, this);
         about.exec();
     });
+    quit->setIcon(CommandIcon("RC_24_APPEXIT"));
+    aboutAction->setIcon(CommandIcon("RC_24_APPINFO"));
+    QToolBar* tools = addToolBar(tr("Main"));
+    tools->setObjectName("mainToolBar");
+    tools->setIconSize(QSize(24, 24));
+    tools->addAction(aboutAction);
+    tools->addAction(quit);
     statusBar()->showMessage(tr("Ready"));
 }
 

@@ -2,13 +2,14 @@
 // The Qt side of the platform seams: the main loop, timers, the message dialog, progress and monitors.
 
 #include "app/platform.h"
+#include "ui/progress_window.h"
+#include "ui/universal_dialog.h"
 
 #include <QObject>
 #include <map>
 
 class QTimer;
 class QWidget;
-class QProgressDialog;
 
 namespace qv {
 
@@ -26,28 +27,6 @@ public:
 private:
     std::map<TTimerId, QTimer*> timers_;
     TTimerId nextId_ = 1;
-};
-
-// QMessageBox with the program's buttons. Closing it with the window's close button (or Escape) counts
-// as Cancel when the dialog has it, otherwise No, otherwise Ok.
-class TQtMessageDialog : public IMessageDialog {
-public:
-    TMsgButton Show(const std::string& caption, const std::string& text, TMsgButtons buttons,
-                    TMsgButton defaultButton) override;
-    static TMsgButton EscapeButton(TMsgButtons buttons);
-};
-
-class TQtProgress : public IProgress {
-public:
-    ~TQtProgress() override;
-    void Begin(const std::string& caption, int64_t maximum) override;
-    void SetPosition(int64_t position, const std::string& status = {}) override;
-    bool Cancelled() const override;
-    void End() override;
-
-private:
-    QProgressDialog* dialog_ = nullptr;
-    int64_t maximum_ = 0;
 };
 
 class TQtMonitorList : public IMonitorList {

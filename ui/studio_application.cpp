@@ -1,17 +1,24 @@
 #include "ui/studio_application.h"
 
+#include "app/config_steps.h"
+#include "app/config.h"
+#include "app/language.h"
 #include "app/log.h"
 #include "app/paths.h"
+#include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
 #include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
 
+#include <QDialog>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QToolTip>
 #include <csignal>
 #include <sys/socket.h>
@@ -61,6 +68,24 @@ public:
     }
 };
 
+// Closes the main window on a termination signal. A question may be up (a first start asks for the
+// LDraw folder): it is answered with its Escape button first, and the window closes once the code that
+// asked has moved on, so shut-down still runs in order and saves the settings.
+void CloseOnSignal(QPointer<TMainWindow> mainWindow) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(50, qApp, [mainWindow] { CloseOnSignal(mainWindow); });
+        return;
+    }
+    if (mainWindow)
+        mainWindow->close();
+    else
+        QApplication::quit();
+}
+
 } // namespace
 
 TStudioApplication::TStudioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -86,6 +111,15 @@ int RunStudio(int argc, char** argv) {
     spine.SetSingleInstance(&instance);
     spine.SetSplashHost(&splash);
 
+    TQtFolderChooser folderChooser;
+    TQtHttpFetcher fetcher;
+    TQtUrlOpener urlOpener;
+    TConfigStepServices configServices;
+    configServices.folderChooser = &folderChooser;
+    configServices.fetcher = &fetcher;
+    configServices.opener = &urlOpener;
+    RegisterConfigSteps(spine, configServices);
+
     QPointer<TMainWindow> mainWindow;
     spine.SetStep(TStartStep::SetTitle, [] {
         QApplication::setApplicationName(kProductName);
@@ -96,6 +130,12 @@ int RunStudio(int argc, char** argv) {
         app.installEventFilter(new TTooltipPause(&app));
         return true;
     });
+    RegisterLanguageSteps(
+        spine, [] { return Config ? Config->languageFile : std::string(); },
+        [](const std::string& file) {
+            if (Config) Config->languageFile = file;
+        });
+    RegisterResourceSteps(spine);
     spine.SetStep(TStartStep::CreateWorkspaces, [&] {
         mainWindow = new TMainWindow(spine);
         return true;
@@ -114,12 +154,7 @@ int RunStudio(int argc, char** argv) {
             if (mainWindow) mainWindow->BringToFront();
             spine.ReceiveHandOver(file);
         });
-        InstallTerminationHandler([&] {
-            if (mainWindow)
-                mainWindow->close();
-            else
-                QApplication::quit();
-        });
+        InstallTerminationHandler([&] { CloseOnSignal(mainWindow); });
         mainWindow->show();
         code = app.exec();
     } else if (!spine.AnotherInstance()) {

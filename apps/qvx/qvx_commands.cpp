@@ -11,6 +11,15 @@ namespace qvx {
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> table = {
         {"paths", "", "show the program folder, the data root and the log folder", CmdPaths},
+        {"xml check", "FILE", "parse an XML file and print \"ok\" or the parse error", CmdXmlCheck},
+        {"xml format", "FILE [OUT]", "rewrite an XML file in the program's layout (to OUT or stdout)", CmdXmlFormat},
+        {"lang check", "[FILE]", "load a language file as start-up does and list what is missing", CmdLangCheck},
+        {"config check", "[FILE] [--monitor X,Y,W,H]...",
+         "load a config.xml as start-up does and print the log of the load", CmdConfigCheck},
+        {"config write", "[FILE] OUT [--monitor X,Y,W,H]...",
+         "load a config.xml (or the defaults), validate it and write it as shut-down does", CmdConfigWrite},
+        {"ldraw colors", "[--library DIR]",
+         "load the configured material files and list the colour table (with --json as an array)", CmdLDrawColors},
     };
     return table;
 }

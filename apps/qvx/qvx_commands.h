@@ -40,5 +40,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 // Command handlers, one file each.
 int CmdPaths(TContext& ctx);
+int CmdXmlCheck(TContext& ctx);
+int CmdXmlFormat(TContext& ctx);
+int CmdLangCheck(TContext& ctx);
+int CmdConfigCheck(TContext& ctx);
+int CmdConfigWrite(TContext& ctx);
+int CmdLDrawColors(TContext& ctx);
 
 } // namespace qvx

@@ -71,14 +71,37 @@ TEST(ScriptedDialog, NoticesNeedNoScriptQuestionsDoAndUnscriptedOnesFailLoudly) 
     EXPECT_EQ(dialog.Shown()[1].text, "Delete?");
 }
 
-TEST(SilentProgress, CancelsAtAPosition) {
+TEST(SilentProgress, RunsTheTaskAndReportsACancelAtAPosition) {
     TSilentProgress p;
     p.CancelAt(3);
-    p.Begin("Export", 10);
     int steps = 0;
-    for (int i = 1; i <= 10 && !p.Cancelled(); ++i, ++steps)
-        p.SetPosition(i);
+    const bool cancelled = p.RunWithProgress("Export", [&](IProgressWindow& w) {
+        w.SetMax(10);
+        for (int i = 1; i <= 10 && w.ShouldContinue(); ++i, ++steps) w.SetProgress("frame", i);
+    });
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(steps, 3);
+    p.CancelAt(-1);
+    EXPECT_FALSE(p.RunWithProgress("Again", [](IProgressWindow& w) { w.SetMax(-5); }));
+    EXPECT_EQ(p.Maximum(), 0); // a negative maximum counts as 0
+}
+
+TEST(DialogButtons, DefaultAndEscape) {
+    using B = TMsgButton;
+    struct Case {
+        TMsgButtons buttons;
+        B enter, escape;
+    } cases[] = {
+        {Buttons({B::Ok}), B::Ok, B::Ok},
+        {Buttons({B::Yes, B::No}), B::Yes, B::No},
+        {Buttons({B::Yes, B::No, B::Cancel}), B::Yes, B::Cancel},
+        {Buttons({B::Yes, B::No, B::All, B::Cancel}), B::Yes, B::Cancel},
+        {Buttons({B::Ok, B::Cancel}), B::Ok, B::Cancel},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DefaultButton(c.buttons), c.enter);
+        EXPECT_EQ(EscapeButton(c.buttons), c.escape);
+    }
 }
 
 TEST(MultimediaTimer, ReportsEveryPeriodEvenWhenTheConsumerIsSlow) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -53,7 +54,18 @@ std::vector<std::string> Bodies(const std::string& content) {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A user who has set up an LDraw library and answered the online question before: start-up then
+        // runs through without asking anything.
+        fs::create_directories(ldraw.Path() / "parts");
+        fs::create_directories(ldraw.Path() / "p");
+        fs::create_directories(home.Path() / "data");
+        qvtest::WriteFile(
+            home / "data/config.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+            "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" enabled=\"false\"/>\r\n"
+            "</QuarvenithConfigFile>\r\n");
         env = QProcessEnvironment::systemEnvironment();
+        env.insert("LDRAWDIR", QString::fromStdString(ldraw.Path().string()));
         env.insert("QUARVENITH_HOME", QString::fromStdString(home.Path().string()));
         program = QString::fromStdString((qvtest::BinDir() / "quarvenith").string());
     }
@@ -63,7 +75,7 @@ protected:
         p.start(program, args);
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    qvtest::TTempDir home;
+    qvtest::TTempDir home, ldraw;
     QProcessEnvironment env;
     QString program;
 };
@@ -80,9 +92,13 @@ TEST_F(ProgramTest, StartsLogsAndShutsDownCleanly) {
     EXPECT_EQ(first.exitCode(), 0);
     ASSERT_EQ(LogFiles(home.Path()).size(), 1u);
     auto lines = Bodies(qvtest::ReadFile(LogFiles(home.Path())[0]));
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 2], "Deinitializing Quarvenith 1.2.");
+    auto deinit = std::find(lines.begin(), lines.end(), "Deinitializing Quarvenith 1.2.");
+    ASSERT_NE(deinit, lines.end());
     EXPECT_EQ(lines.back(), ".Done.");
+    // The settings were saved on the way out.
+    EXPECT_NE(std::find(deinit, lines.end(),
+                        ".Saving configuration file \"" + (home.Path() / "data/config.xml").string() + "\"."),
+              lines.end());
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndLeavesNoLog) {

@@ -1,12 +1,15 @@
 // The real widgets and Qt services, driven in-process.
 #include "app/log.h"
 #include "app/platform_headless.h"
+#include "tests/support/test_env.h"
 #include "ui/about_window.h"
 #include "ui/log_panel.h"
 #include "ui/log_window.h"
+#include "ui/progress_window.h"
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
 #include "ui/studio_application.h"
+#include "ui/universal_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUuid>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -34,11 +40,11 @@ struct TScopedLog {
 };
 
 // Acts on the dialog that will be shown next, once it is up.
-void WhenDialogShows(std::function<void(QMessageBox*)> act) {
+template <typename TDialog> void WhenDialogShows(std::function<void(TDialog*)> act) {
     auto* timer = new QTimer();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = qobject_cast<TDialog*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             act(box);
@@ -58,21 +64,66 @@ TEST(QtMessageDialog, ClosingTheWindowCountsAsTheEscapeButton) {
     };
     TQtMessageDialog dialog;
     for (const Case& c : cases) {
-        WhenDialogShows([](QMessageBox* box) { box->close(); });
+        WhenDialogShows<TfrmUniversalDialog>([](TfrmUniversalDialog* box) { box->close(); });
         EXPECT_EQ(dialog.Show("Confirm", "Save changes to \"robot\"?", c.buttons, TMsgButton::Yes),
                   c.expected);
     }
 }
 
-TEST(QtMessageDialog, ReturnsTheButtonPressedIncludingAll) {
+TEST(QtMessageDialog, ButtonsInputAndChoiceForms) {
     TQtMessageDialog dialog;
-    WhenDialogShows([](QMessageBox* box) {
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == "All") b->click();
-    });
+    WhenDialogShows<TfrmUniversalDialog>(
+        [](TfrmUniversalDialog* box) { box->Button(TMsgButton::All)->click(); });
     EXPECT_EQ(dialog.Show("Confirm", "Delete the file?",
-                          Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::All}), TMsgButton::No),
+                          Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::All})),
               TMsgButton::All);
+
+    TDialogRequest input;
+    input.caption = "New Name";
+    input.text = "Enter the new name:";
+    input.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
+    input.hasInput = true;
+    input.input = "Robot";
+    WhenDialogShows<TfrmUniversalDialog>([](TfrmUniversalDialog* box) {
+        EXPECT_TRUE(box->Input()->hasFocus() || !box->isActiveWindow());
+        box->Input()->setText("Robot 2");
+        box->Button(TMsgButton::Ok)->click();
+    });
+    EXPECT_EQ(dialog.Run(input), TMsgButton::Ok);
+    EXPECT_EQ(input.input, "Robot 2");
+
+    TDialogRequest choice;
+    choice.caption = "Add Package";
+    choice.text = "Where do you want to add the package?";
+    choice.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
+    choice.choices = {"Project", "Library"};
+    WhenDialogShows<TfrmUniversalDialog>([](TfrmUniversalDialog* box) {
+        EXPECT_EQ(box->Choice(), 0); // the pre-selected choice
+        QList<QRadioButton*> radios = box->findChildren<QRadioButton*>();
+        radios[1]->setChecked(true);
+        box->Button(TMsgButton::Ok)->click();
+    });
+    EXPECT_EQ(dialog.Run(choice), TMsgButton::Ok);
+    EXPECT_EQ(choice.choice, 1);
+}
+
+TEST(ProgressWindow, RunsTheTaskAfterItAppearsAndCancelStopsIt) {
+    TQtProgress progress;
+    int steps = 0;
+    bool visibleDuringTask = false;
+    bool cancelled = progress.RunWithProgress("Rebuilding cache", [&](IProgressWindow& w) {
+        auto* window = dynamic_cast<TfrmProgress*>(&w);
+        visibleDuringTask = window && window->isVisible();
+        w.SetMax(1000);
+        for (int i = 0; i < 1000 && w.ShouldContinue(); ++i, ++steps) {
+            w.SetProgress("Processing file " + std::to_string(i), i);
+            if (i == 5) window->CancelButton()->click();
+        }
+    });
+    EXPECT_TRUE(visibleDuringTask);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(steps, 6);
+    EXPECT_FALSE(progress.RunWithProgress("Quick", [](IProgressWindow& w) { w.SetText("done"); }));
 }
 
 TEST(LogWindow, FontActionsStopAtTheirLimitsAndTheStatusCountsLines) {
@@ -81,7 +132,7 @@ TEST(LogWindow, FontActionsStopAtTheirLimitsAndTheStatusCountsLines) {
     Log->Add(llError, "e");
     TFrmeLogWindow window;
     window.show();
-    EXPECT_EQ(window.StatusText(), "Lines: 2, Errors: 1, Warnings: 1");
+    EXPECT_EQ(window.StatusText(), "Messages: 2, Errors: 1, Warnings: 1");
     for (int i = 0; i < 30; ++i)
         window.actFontInc->trigger();
     EXPECT_EQ(window.Panel()->FontSize(), TLogPanel::kMaxFontSize);
@@ -92,7 +143,7 @@ TEST(LogWindow, FontActionsStopAtTheirLimitsAndTheStatusCountsLines) {
     EXPECT_EQ(window.Panel()->FontSize(), TLogPanel::kMinFontSize);
     EXPECT_FALSE(window.actFontDec->isEnabled());
     Log->Add(llInfo, "more");
-    EXPECT_EQ(window.StatusText(), "Lines: 3, Errors: 1, Warnings: 1");
+    EXPECT_EQ(window.StatusText(), "Messages: 3, Errors: 1, Warnings: 1");
     window.Panel()->SetFontSize(100);
     EXPECT_EQ(window.Panel()->FontSize(), 24);
 }
@@ -156,6 +207,33 @@ TEST(Splash, ShowsTheLiveLogUnderTheLogo) {
     EXPECT_EQ(host.Window()->LogPanel()->FontSize(), 7);
     host.FreeSplash();
     EXPECT_EQ(host.Window(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the dialogs as users see them, kept in the build tree (build/screenshots/) for review.
+TEST(Screenshots, MessageDialogAndProgressWindow) {
+    const std::filesystem::path dir = qvtest::BinDir().parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    qv::TDialogRequest r;
+    r.caption = "Confirm";
+    r.text = "The package \"Robots\" has unsaved changes. Do you want to save it?";
+    r.buttons =
+        qv::Buttons({qv::TMsgButton::Yes, qv::TMsgButton::No, qv::TMsgButton::All, qv::TMsgButton::Cancel});
+    qv::TfrmUniversalDialog dialog(r);
+    dialog.show();
+    QApplication::processEvents();
+    const QImage shot = dialog.grab().toImage();
+    EXPECT_GT(shot.width(), 300);
+    EXPECT_TRUE(shot.save(QString::fromStdString((dir / "message-dialog.png").string())));
+    qv::TfrmProgress progress("Rebuilding the LDraw cache");
+    progress.show();
+    progress.SetMax(100);
+    progress.SetProgress("Processing file 42 of 100: 3001.dat", 42);
+    EXPECT_TRUE(
+        progress.grab().toImage().save(QString::fromStdString((dir / "progress-window.png").string())));
 }
 
 } // namespace

@@ -20,6 +20,7 @@ fs::path DataDir() {
 fs::path BinDir() {
     return FromEnv("QV_BIN_DIR", QV_BIN_DIR);
 }
+fs::path SourceDir() { return fs::path(QV_SOURCE_DIR); }
 fs::path SharedDir() {
     return FromEnv("QV_SHARED_DIR", QV_SHARED_DIR);
 }

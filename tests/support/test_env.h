@@ -10,6 +10,8 @@ namespace qvtest {
 std::filesystem::path DataDir();
 // Folder holding the built executables (quarvenith, qvx).
 std::filesystem::path BinDir();
+// The root of the source tree (shipped assets such as languages/english.xml).
+std::filesystem::path SourceDir();
 // The shared material beside the checkout (ldraw/, models/).
 std::filesystem::path SharedDir();
 // The unpacked official library, or empty when the archive was absent (the caller skips).

@@ -1,0 +1,106 @@
+#include "apps/qvx/qvx_commands.h"
+
+#include "app/config.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "foundation/numconv.h"
+#include "foundation/path_utils.h"
+#include "ldraw/ld_material_files.h"
+#include "ldraw/ld_materials.h"
+
+#include <cstdlib>
+#include <ostream>
+
+namespace qvx {
+
+namespace {
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The material settings as the program has them: from the user's configuration, with the LDraw
+// folder given on the command line or by LDRAWDIR taking precedence over the configured one.
+qv::TLDMaterialSettings SettingsOfProcess(const std::string& library) {
+    qv::TLDMaterialSettings s;
+    s.materialFolder = qv::ProgramFolder() + "material/";
+    qv::TConfig config(qv::TConfigFolders::OfProcess());
+    config.LoadConfig();
+    if (!config.materialFiles.empty()) s.files = config.materialFiles;
+    s.calcTransparent = config.calcTransparent;
+    s.calcDithered = config.calcDithered;
+    s.calcTransparentDonor = config.calcTransparentDonor;
+    s.calcDitheredDonor = config.calcDitheredDonor;
+    s.nr16Color = config.nr16Color;
+    s.nrUnknownColor = config.nrUnknownColor;
+    s.ldrawFolder = library.empty() ? library : qv::MakeAbsolute({}, library);
+    if (s.ldrawFolder.empty())
+        if (const char* env = std::getenv("LDRAWDIR"); env && *env) s.ldrawFolder = env;
+    if (s.ldrawFolder.empty()) s.ldrawFolder = config.ldrawDir;
+    return s;
+}
+
+void PrintMaterials(const TContext& ctx, const std::vector<const qv::TLDMaterial*>& list) {
+    auto f = [](float v) { return qv::FloatToStrF(v, 4); };
+    if (ctx.json) {
+        ctx.out << "[";
+        for (size_t i = 0; i < list.size(); ++i) {
+            const qv::TLDMaterial& m = *list[i];
+            ctx.out << (i ? ",\n " : "\n ") << "{\"nr\": " << m.nr << ", \"descr\": " << JsonText(m.descr)
+                    << ", \"r\": " << f(m.colRGB.r) << ", \"g\": " << f(m.colRGB.g)
+                    << ", \"b\": " << f(m.colRGB.b) << ", \"a\": " << f(m.colRGB.a)
+                    << ", \"auto\": " << (m.isAuto ? "true" : "false") << "}";
+        }
+        ctx.out << "\n]\n";
+        return;
+    }
+    for (const qv::TLDMaterial* m : list)
+        ctx.out << m->nr << '\t' << m->descr << '\t' << f(m->colRGB.r) << '\t' << f(m->colRGB.g) << '\t'
+                << f(m->colRGB.b) << '\t' << f(m->colRGB.a) << '\t' << (m->isAuto ? "auto" : "-") << '\n';
+}
+
+} // namespace
+
+int CmdLDrawColors(TContext& ctx) {
+    std::string library;
+    for (size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--library" && i + 1 < ctx.args.size())
+            library = ctx.args[++i];
+        else if (a.rfind("--library=", 0) == 0)
+            library = a.substr(10);
+        else
+            return ctx.Usage("unexpected argument \"" + a + "\"");
+    }
+    const bool ownLog = qv::Log == nullptr;
+    if (ownLog) qv::Log = new qv::TLog();
+    const qv::TLDMaterialSettings settings = SettingsOfProcess(library);
+    // Only the lines of the material load are shown, not those of reading the configuration.
+    const size_t firstLine = qv::Log->Lines().size();
+    qv::TLDMaterials materials;
+    const int loaded = qv::LoadMaterialFiles(materials, settings);
+    std::ostream& logOut = ctx.json ? ctx.err : ctx.out;
+    const auto& lines = qv::Log->Lines();
+    for (size_t i = firstLine; i < lines.size(); ++i)
+        logOut << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
+    PrintMaterials(ctx, materials.SortedCopy(true));
+    if (ownLog) {
+        delete qv::Log;
+        qv::Log = nullptr;
+    }
+    return loaded > 0 ? kOk : kFailed;
+}
+
+} // namespace qvx

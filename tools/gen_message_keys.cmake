@@ -1,0 +1,21 @@
+# Generates the message key enumeration and name table from app/message_keys.list (one key per line,
+# in table order). Usage: cmake -DLIST=... -DOUT=... -P gen_message_keys.cmake
+file(STRINGS "${LIST}" keys)
+list(LENGTH keys count)
+set(enum "")
+set(names "")
+set(i 0)
+foreach(k IN LISTS keys)
+    string(APPEND enum "    mk${k} = ${i},\n")
+    string(APPEND names "    \"${k}\",\n")
+    math(EXPR i "${i} + 1")
+endforeach()
+set(text "#pragma once\n// Generated from app/message_keys.list at build time; do not edit.\n\n#include <cstddef>\n\nnamespace qv {\n\n// A message key's number is its position in the key table.\nenum TMsgKey : int {\n${enum}    mkCount = ${count}\n};\n\ninline constexpr const char* kMessageKeyNames[] = {\n${names}};\n\n} // namespace qv\n")
+# Rewrite only on change, so dependants do not rebuild needlessly.
+if(EXISTS "${OUT}")
+    file(READ "${OUT}" old)
+    if(old STREQUAL text)
+        return()
+    endif()
+endif()
+file(WRITE "${OUT}" "${text}")
