@@ -169,10 +169,13 @@ std::string TextOfKey(TMsgKey key) {
 
 bool CreateLanguageManager(const std::string& languagesFolder, const std::string& preferred,
                            std::function<std::string()> getCurrent,
-                           std::function<void(const std::string&)> setCurrent) {
+                           std::function<void(const std::string&)> setCurrent,
+                           std::vector<std::function<void()>> reapply) {
     delete LanguageManager;
     LanguageManager = new TLanguageManager(languagesFolder);
     LanguageManager->SetCurrentFileAccess(std::move(getCurrent), std::move(setCurrent));
+    // Hooks first: the first load must already re-apply texts.
+    for (auto& hook : reapply) LanguageManager->AddReapplyHook(std::move(hook));
     SetKeyTextLookup([](const std::string& name) {
         if (!LanguageManager) return std::string();
         return LanguageManager->TextOfKey(LanguageManager->Table(0).IndexOf(name));
@@ -187,9 +190,10 @@ void FreeLanguageManager() {
 }
 
 void RegisterLanguageSteps(TApplicationSpine& spine, std::function<std::string()> getCurrent,
-                           std::function<void(const std::string&)> setCurrent) {
-    spine.SetStep(TStartStep::CreateLanguage, [getCurrent, setCurrent] {
-        return CreateLanguageManager(ProgramFolder() + "languages/", {}, getCurrent, setCurrent);
+                           std::function<void(const std::string&)> setCurrent,
+                           std::vector<std::function<void()>> reapply) {
+    spine.SetStep(TStartStep::CreateLanguage, [getCurrent, setCurrent, reapply] {
+        return CreateLanguageManager(ProgramFolder() + "languages/", {}, getCurrent, setCurrent, reapply);
     });
     spine.SetStep(TFreeStep::Language, [] { FreeLanguageManager(); });
 }

@@ -105,13 +105,15 @@ std::string TextOfKey(TMsgKey key);
 // Creates the global manager, installs the key-text lookup and chooses the language.
 bool CreateLanguageManager(const std::string& languagesFolder, const std::string& preferred,
                            std::function<std::string()> getCurrent,
-                           std::function<void(const std::string&)> setCurrent);
+                           std::function<void(const std::string&)> setCurrent,
+                           std::vector<std::function<void()>> reapply = {});
 void FreeLanguageManager();
 
 class TApplicationSpine;
 // Start-up creates the language manager after the configuration (a failure is fatal); shut-down frees it.
 // `preferred` gives the configured language file at start-up (may be empty).
 void RegisterLanguageSteps(TApplicationSpine& spine, std::function<std::string()> getCurrent = {},
-                           std::function<void(const std::string&)> setCurrent = {});
+                           std::function<void(const std::string&)> setCurrent = {},
+                           std::vector<std::function<void()>> reapply = {});
 
 } // namespace qv

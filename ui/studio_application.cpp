@@ -134,7 +134,10 @@ int RunStudio(int argc, char** argv) {
         spine, [] { return Config ? Config->languageFile : std::string(); },
         [](const std::string& file) {
             if (Config) Config->languageFile = file;
-        });
+        },
+        {[] {
+            if (Config) Config->ApplyTexts();
+        }});
     RegisterResourceSteps(spine);
     spine.SetStep(TStartStep::CreateWorkspaces, [&] {
         mainWindow = new TMainWindow(spine);

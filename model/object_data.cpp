@@ -1,0 +1,169 @@
+#include "model/object_data.h"
+
+#include "app/key_text.h"
+#include "app/message_keys.h"
+#include "foundation/numconv.h"
+#include "foundation/text_utils.h"
+#include "model/model_services.h"
+
+namespace qv {
+
+std::string KeyText(int key) {
+    if (key < 0 || key >= mkCount) return {};
+    const std::string name = kMessageKeyNames[key];
+    return TextOfKeyOr(name, name);
+}
+
+TQVXObjectData::TQVXObjectData(TQVXObject* owner, TDataKind kind, TValueRef value, uint8_t flags,
+                               TCaption caption, TQVXObjectData* parent)
+    : owner_(owner), parent_(parent), kind_(kind), flags_(flags), caption_(std::move(caption)),
+      value_(value) {}
+
+TQVXObjectData::~TQVXObjectData() = default;
+
+void TQVXObjectData::Initialize() {
+    CreateChildren();
+    LoadValues();
+}
+
+bool TQVXObjectData::IsReadOnly() const {
+    if (OwnsReadOnly()) return readOnly_;
+    if (kind_ > dkCategory && parent_)
+        return parent_->IsReadOnly() || parent_->IsChildReadOnly(IndexInParent());
+    return false;
+}
+
+TQVXObjectData& TQVXObjectData::AddCategory(TCaption caption, uint8_t flags) {
+    return AddRecord(
+        std::make_unique<TQVXObjectData>(owner_, dkCategory, TValueRef{}, flags, std::move(caption), this));
+}
+
+namespace {
+
+TDataKind KindOf(const TValueRef& value) {
+    switch (value.index()) {
+    case 1:
+        return dkString;
+    case 2:
+        return dkInteger;
+    case 3:
+        return dkBoolean;
+    case 4:
+        return dkDouble;
+    case 5:
+        return dkSingle;
+    default:
+        return dkCategory;
+    }
+}
+
+} // namespace
+
+TQVXObjectData& TQVXObjectData::AddValue(TCaption caption, TValueRef value, uint8_t flags) {
+    return AddRecord(
+        std::make_unique<TQVXObjectData>(owner_, KindOf(value), value, flags, std::move(caption), this));
+}
+
+TQVXObjectData& TQVXObjectData::AddRecord(std::unique_ptr<TQVXObjectData> record) {
+    TQVXObjectData& added = *record;
+    added.parent_ = this;
+    children_.push_back(std::move(record));
+    added.visibleFlag_ = ChildFlag(ChildCount() - 1);
+    added.Initialize();
+    return added;
+}
+
+TQVXObjectData* TQVXObjectData::ChildAt(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return children_[static_cast<size_t>(index)].get();
+}
+
+int TQVXObjectData::IndexOfChild(const TQVXObjectData* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return static_cast<int>(i);
+    return -1;
+}
+
+void TQVXObjectData::NotifyChanged(int index) {
+    ChildChanged(index);
+    if (onChange_) onChange_(*this, index);
+    if (IWindowManager* windows = ModelServices().windows) windows->RequestRefresh(rfInspector);
+}
+
+std::string TQVXObjectData::Caption() const {
+    return caption_.key >= 0 ? KeyText(caption_.key) : caption_.text;
+}
+
+std::string TQVXObjectData::ValueText() const {
+    switch (value_.index()) {
+    case 1:
+        return *std::get<std::string*>(value_);
+    case 2: {
+        const int32_t v = *std::get<int32_t*>(value_);
+        for (const TChoice& c : choices_)
+            if (c.value == v) return KeyText(c.key);
+        return IntToStr(v);
+    }
+    case 3:
+        return *std::get<bool*>(value_) ? "true" : "false";
+    case 4:
+        return FloatToStrF(*std::get<double*>(value_), 3);
+    case 5:
+        return FloatToStrF(*std::get<float*>(value_), 3);
+    default:
+        return {};
+    }
+}
+
+bool TQVXObjectData::SetValueText(const std::string& text) {
+    switch (value_.index()) {
+    case 1:
+        *std::get<std::string*>(value_) = text;
+        return true;
+    case 2: {
+        for (const TChoice& c : choices_)
+            if (KeyText(c.key) == text) {
+                *std::get<int32_t*>(value_) = c.value;
+                return true;
+            }
+        int32_t v = 0;
+        if (!TryStrToInt(text, v)) return false;
+        *std::get<int32_t*>(value_) = v;
+        return true;
+    }
+    case 3: {
+        const std::string t = Trim(text);
+        const bool on = SameText(t, "true") || t == "1";
+        if (!on && !SameText(t, "false") && t != "0") return false;
+        *std::get<bool*>(value_) = on;
+        return true;
+    }
+    case 4:
+    case 5: {
+        double v = 0;
+        if (!TryStrToFloat(text, v)) return false;
+        if (value_.index() == 4)
+            *std::get<double*>(value_) = v;
+        else
+            *std::get<float*>(value_) = static_cast<float>(v);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TQVXObjectData::Edit(std::string text) {
+    if (IsReadOnly()) return false;
+    const int index = IndexInParent();
+    bool accept = true;
+    if (parent_) parent_->ChildEdited(index, text, accept);
+    if (!accept || !SetValueText(text)) return false;
+    if (parent_) {
+        parent_->ChildValueSet(index, true);
+        parent_->NotifyChanged(index);
+    }
+    return true;
+}
+
+} // namespace qv
