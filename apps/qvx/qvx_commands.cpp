@@ -41,13 +41,12 @@ int PrintHelp(std::ostream& out) {
     out << "usage: qvx [--home DIR] [--json] COMMAND [ARGS]\n"
         << "       qvx --version\n\n"
         << "commands:\n";
+    auto synopsis = [](const TCommand& c) { return std::string(c.name) + (c.usage[0] ? " " : "") + c.usage; };
     size_t width = 4;
-    for (const TCommand& c : Commands())
-        width = std::max(width, std::string(c.name).size());
+    for (const TCommand& c : Commands()) width = std::max(width, synopsis(c).size());
     out << "  help" << std::string(width - 4 + 2, ' ') << "list the commands with one line each\n";
     for (const TCommand& c : Commands())
-        out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary
-            << '\n';
+        out << "  " << synopsis(c) << std::string(width - synopsis(c).size() + 2, ' ') << c.summary << '\n';
     out << "\noptions:\n"
         << "  --home DIR  the data root (same as QUARVENITH_HOME)\n"
         << "  --json      machine-readable output, where a command offers it\n"
