@@ -15,22 +15,6 @@ namespace qvx {
 
 namespace {
 
-std::string JsonText(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The material settings as the program has them: from the user's configuration, with the LDraw
 // folder given on the command line or by LDRAWDIR taking precedence over the configured one.
 qv::TLDMaterialSettings SettingsOfProcess(const std::string& library) {

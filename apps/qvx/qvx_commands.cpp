@@ -24,6 +24,22 @@ const std::vector<TCommand>& Commands() {
     return table;
 }
 
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 int TContext::Fail(const std::string& message) const {
     err << "error: " << message << '\n';
     return kFailed;

@@ -35,6 +35,9 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
+// A string as a JSON string literal (quoted and escaped), for --json output.
+std::string JsonText(const std::string& s);
+
 // Runs qvx with the given arguments (argv[0] excluded); returns the exit code.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
