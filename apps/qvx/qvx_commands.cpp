@@ -20,6 +20,11 @@ const std::vector<TCommand>& Commands() {
          "load a config.xml (or the defaults), validate it and write it as shut-down does", CmdConfigWrite},
         {"ldraw colors", "[--library DIR]",
          "load the configured material files and list the colour table (with --json as an array)", CmdLDrawColors},
+        {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
+         "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
+        {"ldraw load-all", "[--library DIR] [--cache] [--log]",
+         "load every file of the library's parts/ and report failures, defects, time and memory",
+         CmdLDrawLoadAll},
     };
     return table;
 }

@@ -43,6 +43,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 // Command handlers, one file each.
 int CmdPaths(TContext& ctx);
+int CmdLDrawInfo(TContext& ctx);
+int CmdLDrawLoadAll(TContext& ctx);
 int CmdXmlCheck(TContext& ctx);
 int CmdXmlFormat(TContext& ctx);
 int CmdLangCheck(TContext& ctx);

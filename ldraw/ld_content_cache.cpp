@@ -1,0 +1,346 @@
+// The cache record of a content: writing, reading (bounded by the record's size, so a damaged record
+// cannot cause a huge allocation) and re-resolving the references of a record read back.
+
+#include "foundation/numconv.h"
+#include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
+#include "ldraw/ld_content.h"
+#include "ldraw/ld_library.h"
+#include "ldraw/ld_log.h"
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kMaxRefName = 128;
+constexpr size_t kRefRecordSize = 1 + kMaxRefName + 16 * 8 + 4 + 1;
+
+class TWriter {
+public:
+    explicit TWriter(std::string& out) : out_(out) {}
+    template <class T> void Raw(const T& v) {
+        // Little-endian on every platform the program runs on.
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void I32(int32_t v) { Raw(v); }
+    void U8(bool v) { out_.push_back(v ? 1 : 0); }
+    void Text(const std::string& s) {
+        I32(static_cast<int32_t>(s.size()));
+        out_ += s;
+    }
+    void Vec(const TVec3& v) {
+        Raw(v.x);
+        Raw(v.y);
+        Raw(v.z);
+    }
+
+private:
+    std::string& out_;
+};
+
+class TReader {
+public:
+    explicit TReader(const std::string& in) : in_(in) {}
+    template <class T> bool Raw(T& v) {
+        if (pos_ + sizeof v > in_.size()) return false;
+        std::memcpy(&v, in_.data() + pos_, sizeof v);
+        pos_ += sizeof v;
+        return true;
+    }
+    bool U8(bool& v) {
+        uint8_t b;
+        if (!Raw(b)) return false;
+        v = b != 0;
+        return true;
+    }
+    // A count of items of `itemSize` bytes that must fit in what is left.
+    bool Count(size_t itemSize, size_t& n) {
+        int32_t c;
+        if (!Raw(c) || c < 0) return false;
+        n = static_cast<size_t>(c);
+        return n <= (in_.size() - pos_) / (itemSize ? itemSize : 1);
+    }
+    bool Bytes(size_t n, std::string& s) {
+        if (pos_ + n > in_.size()) return false;
+        s.assign(in_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    bool Text(std::string& s) {
+        size_t n;
+        return Count(1, n) && Bytes(n, s);
+    }
+    bool Vec(TVec3& v) { return Raw(v.x) && Raw(v.y) && Raw(v.z); }
+
+private:
+    const std::string& in_;
+    size_t pos_ = 0;
+};
+
+void WriteRefs(TWriter& w, const std::vector<LDRefRec>& refs) {
+    w.I32(static_cast<int32_t>(refs.size()));
+    for (const LDRefRec& r : refs) {
+        char name[1 + kMaxRefName] = {};
+        const size_t n = std::min(r.name.size(), kMaxRefName);
+        name[0] = static_cast<char>(n);
+        std::memcpy(name + 1, r.name.data(), n);
+        w.Raw(name);
+        for (double v : r.matrix.m)
+            w.Raw(v);
+        w.I32(r.colour);
+        w.U8(r.inverted);
+    }
+}
+
+bool ReadRefs(TReader& rd, std::vector<LDRefRec>& refs) {
+    size_t n;
+    if (!rd.Count(kRefRecordSize, n)) return false;
+    refs.resize(n);
+    for (LDRefRec& r : refs) {
+        char name[1 + kMaxRefName];
+        if (!rd.Raw(name)) return false;
+        r.name.assign(name + 1, std::min<size_t>(static_cast<uint8_t>(name[0]), kMaxRefName));
+        for (double& v : r.matrix.m)
+            if (!rd.Raw(v)) return false;
+        if (!rd.Raw(r.colour) || !rd.U8(r.inverted)) return false;
+    }
+    return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& list) {
+    return JoinText(list, "\n");
+}
+
+void SplitLinesTo(const std::string& text, std::vector<std::string>& list) {
+    list.clear();
+    if (text.empty()) return;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = text.find('\n', pos);
+        list.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+}
+
+} // namespace
+
+std::string TLDContent::BuildCacheRecord(bool& fits) const {
+    fits = true;
+    for (const auto* list : {&refs_, &unresolved_})
+        for (const LDRefRec& r : *list)
+            if (r.name.size() > kMaxRefName) fits = false;
+    std::string out;
+    out.reserve(64 + triangles_.size() * 40 + quads_.size() * 52 + (refs_.size() + unresolved_.size()) * 262);
+    TWriter w(out);
+    w.Raw(static_cast<double>(fileDate_));
+    w.U8(empty_);
+    w.U8(part_);
+    w.U8(certified_);
+    w.U8(ccw_);
+    w.U8(multiPart_);
+    w.I32(firstLine_);
+    w.I32(lastLine_);
+    w.I32(lineCount_);
+    w.I32(static_cast<int32_t>(triangles_.size()));
+    for (const TLDTriangle& t : triangles_) {
+        w.I32(t.colour);
+        for (const TVec3& p : t.p)
+            w.Vec(p);
+    }
+    w.I32(static_cast<int32_t>(quads_.size()));
+    for (const TLDQuad& q : quads_) {
+        w.I32(q.colour);
+        for (const TVec3& p : q.p)
+            w.Vec(p);
+    }
+    WriteRefs(w, refs_);
+    WriteRefs(w, unresolved_);
+    w.Text(JoinLines(subFileNames_));
+    const TLDOptimisedData& o = optimisedData_;
+    const bool withData = optimised_;
+    w.I32(withData ? static_cast<int32_t>(o.batches.size()) : 0);
+    w.I32(withData ? o.certifiedBatches : 0);
+    if (withData)
+        for (const auto& b : o.batches)
+            w.Raw(b);
+    for (const auto* list : {&o.vertices, &o.normals}) {
+        w.I32(withData ? static_cast<int32_t>(list->size()) : 0);
+        if (withData)
+            for (const TVec3& v : *list)
+                w.Vec(v);
+    }
+    for (const auto* list : {&o.triIndices, &o.quadIndices}) {
+        w.I32(withData ? static_cast<int32_t>(list->size()) : 0);
+        if (withData)
+            for (uint32_t v : *list)
+                w.Raw(v);
+    }
+    w.Text(JoinLines(headerComments_));
+    return out;
+}
+
+bool TLDContent::ReadCacheRecord(const std::string& bytes, bool& current) {
+    TReader rd(bytes);
+    double date;
+    current = false;
+    if (!rd.Raw(date)) return false;
+    current = IsSubFile() || date == static_cast<double>(FileTime(diskPath_));
+    if (!current) return false;
+    fileDate_ = static_cast<int64_t>(date);
+    size_t n;
+    bool ok = rd.U8(empty_) && rd.U8(part_) && rd.U8(certified_) && rd.U8(ccw_) && rd.U8(multiPart_) &&
+              rd.Raw(firstLine_) && rd.Raw(lastLine_) && rd.Raw(lineCount_) && rd.Count(40, n);
+    if (!ok) return false;
+    triangles_.resize(n);
+    for (TLDTriangle& t : triangles_)
+        if (!rd.Raw(t.colour) || !rd.Vec(t.p[0]) || !rd.Vec(t.p[1]) || !rd.Vec(t.p[2])) return false;
+    if (!rd.Count(52, n)) return false;
+    quads_.resize(n);
+    for (TLDQuad& q : quads_)
+        if (!rd.Raw(q.colour) || !rd.Vec(q.p[0]) || !rd.Vec(q.p[1]) || !rd.Vec(q.p[2]) || !rd.Vec(q.p[3]))
+            return false;
+    std::string text;
+    if (!ReadRefs(rd, refs_) || !ReadRefs(rd, unresolved_) || !rd.Text(text)) return false;
+    SplitLinesTo(text, subFileNames_);
+    TLDOptimisedData& o = optimisedData_;
+    if (!rd.Count(40, n) || !rd.Raw(o.certifiedBatches)) return false;
+    o.batches.resize(n);
+    for (auto& b : o.batches)
+        if (!rd.Raw(b)) return false;
+    for (auto* list : {&o.vertices, &o.normals}) {
+        if (!rd.Count(12, n)) return false;
+        list->resize(n);
+        for (TVec3& v : *list)
+            if (!rd.Vec(v)) return false;
+    }
+    for (auto* list : {&o.triIndices, &o.quadIndices}) {
+        if (!rd.Count(4, n)) return false;
+        list->resize(n);
+        for (uint32_t& v : *list)
+            if (!rd.Raw(v)) return false;
+    }
+    if (!rd.Text(text)) return false;
+    SplitLinesTo(text, headerComments_);
+    optimised_ = !o.batches.empty() && !o.vertices.empty() && !o.normals.empty();
+    return true;
+}
+
+bool TLDContent::WriteCache() {
+    if (!library_.CacheOpen()) return false;
+    bool fits;
+    const std::string record = BuildCacheRecord(fits);
+    if (!fits) {
+        // A truncated name would resolve to another file on the next start: keep this content uncached.
+        LDLogFmt(llWarning, "A reference name of \"%1\" is too long for the cache; the file is not cached.",
+                 liNone, {FullPath()});
+        return false;
+    }
+    const bool verbose = library_.Settings().verbose;
+    if (verbose)
+        LDLogFmt(llInfo, "Caching data for LDraw part \"%1\" in dir \"%2\".", liOpen, {name_, folder_});
+    const bool ok = library_.CacheStore().Write(CacheKey(), record);
+    inCache_ = ok;
+    cacheHasRenderData_ = ok && optimised_;
+    if (ok) {
+        if (verbose)
+            LDLogFmt(llInfo, "Done, stored %1.", liClose,
+                     {ByteSizeText(static_cast<int64_t>(record.size()))});
+    } else {
+        if (!verbose)
+            LDLogFmt(llInfo, "Caching data for LDraw part \"%1\" in dir \"%2\".", liOpen, {name_, folder_});
+        LDLog(llError, "Failed.", liClose);
+    }
+    return ok;
+}
+
+bool TLDContent::LoadFromCache() {
+    const bool verbose = library_.Settings().verbose;
+    if (verbose) LDLog(llInfo, "Loading from cache.", liOpen);
+    ILDCacheStore& store = library_.CacheStore();
+    std::string bytes;
+    bool current = false;
+    const bool ok = store.Read(CacheKey(), bytes) && ReadCacheRecord(bytes, current);
+    if (!ok) {
+        if (!current && !bytes.empty()) {
+            if (verbose) LDLog(llInfo, "File on disk is newer.");
+            reloaded_ = true;
+            if (verbose) LDLog(llInfo, "Cache version discarded.", liClose);
+        } else if (verbose) {
+            LDLog(llError, "Failed.", liClose);
+        }
+        store.Remove(CacheKey());
+        store.RemovePrefix(FullPath() + "?");
+        ClearData();
+        return false;
+    }
+    inCache_ = true;
+    cacheHasRenderData_ = optimised_;
+    if (verbose)
+        LDLogFmt(llInfo, "Done, processed %1. of data.", liClose,
+                 {ByteSizeText(static_cast<int64_t>(bytes.size()))});
+    return ResolveCachedReferences();
+}
+
+bool TLDContent::ResolveCachedReferences() {
+    auto& stack = library_.ContainerStack();
+    if (multiPart_) {
+        stack.push_back(this);
+        const std::string subFolder = FullPath() + "?";
+        bool missing = false;
+        for (const std::string& name : subFileNames_) {
+            TLDContent* sub = library_.FindContent(subFolder, name);
+            if (!sub) {
+                sub = library_.NewContent(this);
+                sub->diskPath_ = diskPath_;
+                if (!sub->Load(subFolder, name)) {
+                    library_.FreeContent(sub);
+                    LDLogFmt(llError, "Could not locate / load orphan sub model \"%1\".", liNone, {name});
+                    missing = true;
+                    break;
+                }
+            }
+            sub->parent_ = this;
+            subFiles_.push_back(sub);
+        }
+        if (missing) {
+            // The container's record is no use without its sub-files: read the file again.
+            stack.pop_back();
+            library_.CacheStore().Remove(CacheKey());
+            inCache_ = false;
+            ClearData();
+            return false;
+        }
+    }
+    bool changed = false;
+    std::vector<LDRefRec> refs = std::move(refs_), unresolved = std::move(unresolved_);
+    refs_.clear();
+    unresolved_.clear();
+    auto resolve = [&](LDRefRec& r, bool wasResolved) {
+        const std::string folder = library_.ResolveFile(folder_, r.name, FullPath());
+        r.content = folder.empty() ? nullptr : library_.LoadReference(folder, r.name);
+        if (r.content) {
+            refs_.push_back(std::move(r));
+            if (!wasResolved) changed = true;
+        } else {
+            if (wasResolved) changed = true;
+            if (folder.empty())
+                LDLogFmt(llError, "Could not locate referenced part \"%1\".", liNone, {r.name});
+            unresolved_.push_back(std::move(r));
+        }
+    };
+    for (LDRefRec& r : refs)
+        resolve(r, true);
+    for (LDRefRec& r : unresolved)
+        resolve(r, false);
+    if (multiPart_ && !stack.empty() && stack.back() == this) stack.pop_back();
+    if (changed) {
+        inCache_ = false;
+        WriteCache();
+    }
+    return true;
+}
+
+} // namespace qv

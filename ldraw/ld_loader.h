@@ -1,0 +1,87 @@
+#pragma once
+// Reading one LDraw file from its text: line classification (multi-part sections, meta commands),
+// then the lines of each section (BFC, references, triangles, quads, header comments), with the
+// repairs and rejections of bad lines. Used by TLDContent; no state survives a file.
+
+#include "foundation/vector_math.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class TLDContent;
+
+// Fields are separated by blanks or tabs. Numbers take every form real files use (".25", "5.",
+// "-1e-005"); whatever else ends a number, and a missing or malformed number reads as 0.
+class TLDFieldScanner {
+public:
+    explicit TLDFieldScanner(std::string_view text) : s_(text) {}
+    double Float();
+    // Decimal, or hexadecimal with "0x" (the direct colours 0x2RRGGBB).
+    int32_t Colour();
+    // Everything after the next blanks, trimmed.
+    std::string_view Rest();
+    // The next blank-separated word; empty at the end.
+    std::string_view Word();
+
+private:
+    std::string_view Token();
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+// The BFC keywords of one meta line, matched as whole words ignoring case.
+struct TBFCWords {
+    bool certify = false, noCertify = false, cw = false, ccw = false, invertNext = false, clip = false,
+         noClip = false;
+};
+TBFCWords ParseBFCWords(std::string_view argument);
+
+// The 3 x 3 part of a reference matrix (a..i of the line), repaired in place when its determinant is 0.
+// Returns false when it could not be repaired.
+bool RepairSingularMatrix(std::array<double, 9>& abc);
+double Det3x3(const std::array<double, 9>& v);
+
+enum class TQuadCheck { Ok, Dropped, Triangle, Reordered, Split };
+// Applies the duplicate-point and twisted-quad rules. `p` is reordered for Reordered; for Triangle the
+// first three points are the triangle; for Split the triangles are (0, 1, 2) and (2, 3, 0) of the input.
+TQuadCheck CheckQuad(std::array<TVec3, 4>& p);
+bool QuadIsFlatAndConvex(const std::array<TVec3, 4>& p);
+
+class TLDLoader {
+public:
+    explicit TLDLoader(TLDContent& content) : c_(content) {}
+    // Parses the whole file text into the content (and its sub-files for a multi-part file).
+    void Run(std::string_view text, bool forceReload);
+
+private:
+    struct TLine {
+        uint32_t begin, end; // the trimmed line in the text
+        int32_t number;      // 0-based line number in the file
+    };
+    struct TSection {
+        TLDContent* content;
+        size_t first, last;        // indices into lines_, inclusive; first > last for an empty section
+        int32_t rawFirst, rawLast; // the section's 0-based line range in the file
+    };
+    void SplitLines(std::string_view text);
+    void Classify(bool forceReload);
+    void ParseSection(const TSection& s);
+    void ParseReference(TLDContent& c, std::string_view line, int number, bool inverted);
+    void ParseTriangle(TLDContent& c, std::string_view line, int number);
+    bool ParseQuad(TLDContent& c, std::string_view line, int number);
+    void Defect(int level, const std::string& format, const std::vector<std::string>& values, int line);
+    std::string_view LineText(const TLine& l) const { return text_.substr(l.begin, l.end - l.begin); }
+
+    TLDContent& c_;
+    std::string_view text_;
+    std::vector<TLine> lines_;
+    std::vector<TSection> sections_;
+    int32_t totalLines_ = 0;
+};
+
+} // namespace qv
