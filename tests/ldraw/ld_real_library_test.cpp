@@ -60,6 +60,8 @@ TEST(LDRealLibrary, EveryModelResolvesTheSameColdAndCached) {
         ASSERT_TRUE(lib->CacheOpen());
         for (size_t i = 0; i < models.size(); ++i)
             EXPECT_EQ(Load(*lib, models[i]), cold[i]) << models[i] << " pass " << pass;
-        if (pass == 1) EXPECT_FALSE(log.Has("Loading from disk.")) << "the second pass reads only the cache";
+        if (pass == 1) {
+            EXPECT_FALSE(log.Has("Loading from disk.")) << "the second pass reads only the cache";
+        }
     }
 }
