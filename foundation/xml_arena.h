@@ -11,8 +11,9 @@
 namespace qv::xml_detail {
 
 constexpr size_t kSlabSize = size_t{256} * 1024;
-// Bytes left unused at the end of every slab, so short strings in it can be read as whole words.
-constexpr size_t kSlabSlack = 8;
+// Bytes left unused at the end of every slab, so short strings in it can be read and written as whole
+// 8- or 16-byte words.
+constexpr size_t kSlabSlack = 16;
 
 // One parse's bump allocator. Not thread-safe; releasing references is (slabs may die on any thread).
 class TSlabArena {

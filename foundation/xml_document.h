@@ -243,6 +243,11 @@ private:
     friend class TKQXMLBase;
     friend class xml_detail::TParser;
     friend class xml_detail::TTreeOps;
+    // An empty element with these flags, built inline: the parser makes one per tag.
+    struct TBare {
+        uint8_t flags;
+    };
+    explicit TKQXMLElement(TBare bare) : TKQXMLBase(bare.flags) {}
     void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
     void FreeAttributes();
     TKQXMLAttribute* NewAttribute(std::string_view name, std::string_view value);

@@ -1,6 +1,7 @@
 // The single-pass parser: a byte-class state machine. Each byte is classified, and the pair (state,
 // class) decides the effect. Runs of bytes that are simply collected (values, text, names) are copied
-// in one go; that is the same machine, only faster.
+// in one go, and plain tags (name, blank-separated name="value" pairs) are read in one loop; that is
+// the same machine, only faster: whatever the fast paths do not recognise goes through Step.
 
 #include "foundation/xml_arena.h"
 #include "foundation/xml_document.h"
@@ -17,6 +18,10 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -170,9 +175,11 @@ public:
 private:
     // Kept in the main loop's body: a call per token costs a sixth of the parse time.
     [[gnu::always_inline]] inline const char* FastPath(const char* p, const char* end, bool& done);
+    const char* ReadText(const char* p, const char* end, bool& done);
+    const char* ReadTagName(const char* p, const char* end, bool& done);
+    const char* ReadAttributes(const char* p, const char* end, bool& done);
     int Step(const char* at);
     const char* CollectPlainText(const char* p, const char* end);
-    bool SameName(std::string_view token, const char* cached) const;
     void TokStart(const char* p, size_t n);
     void TokAppend(const char* p, size_t n) {
         if (!tokCopied_ && tokPtr_ + tokLen_ == p)
@@ -184,6 +191,14 @@ private:
     std::string_view Token() const {
         return tokCopied_ ? std::string_view(scratch_) : std::string_view(tokPtr_, tokLen_);
     }
+    // TKQXMLStr::View without the call.
+    static std::string_view Held(const TKQXMLStr& s) {
+        if (s.p_ == 0) return {};
+        const char* block = reinterpret_cast<const char*>(s.p_ & ~uintptr_t{1});
+        uint32_t n;
+        std::memcpy(&n, block, sizeof n);
+        return {block + sizeof n, n};
+    }
     int Finish(int rc);
     void NewElement(bool declaration);
     void EndElementName();
@@ -192,10 +207,32 @@ private:
     int OpenElement();
     void StoreText();
     int CloseElement();
+    // The work behind those actions, inlined into the fast paths, where a call per attribute shows in
+    // the parse time.
+    [[gnu::always_inline]] inline void StartElement(bool declaration);
+    [[gnu::always_inline]] inline void NameElement(std::string_view name);
+    [[gnu::always_inline]] inline void StartAttribute(std::string_view name);
+    [[gnu::always_inline]] inline void SetValue(std::string_view value, bool rewrite);
+    void SetRewrittenValue(std::string_view value);
+    bool CanOpen() const {
+        return !tagElement_->IsDeclaration() && open_.size() < static_cast<size_t>(kXmlMaxDepth);
+    }
+    void PushOpen();
+    bool ClosesInnermost(std::string_view name) const {
+        return !open_.empty() && SameBytes(Held(open_.back().element->name_), name);
+    }
+    void PopOpen();
     TState ParentState() const { return open_.empty() ? sTop : sText; }
     TKQXMLBase& OpenParent() const { return open_.empty() ? root_ : *open_.back().element; }
-    void SetString(TKQXMLStr& dst, std::string_view s, bool shared);
-    template <typename T> T* NewNode();
+    [[gnu::always_inline]] inline uintptr_t StoreString(std::string_view s, bool shared);
+    [[gnu::always_inline]] inline uintptr_t SlabString(std::string_view s);
+    [[gnu::always_inline]] inline uintptr_t SharedName(std::string_view s);
+    uint64_t Head(std::string_view s) const;
+    // `p` lies in the input with 16 bytes readable from it.
+    bool Has16(const char* p) const {
+        return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(inBegin_) < in16_;
+    }
+    static bool SameBytes(std::string_view a, std::string_view b);
 
     struct TOpen {
         TKQXMLElement* element;
@@ -203,8 +240,8 @@ private:
         bool mayPreserve; // it has an xml:space attribute
     };
     struct TCached {
+        uint64_t head = 0; // the first bytes (up to 8) as one word, zero-padded
         uintptr_t block = 0;
-        const char* bytes = nullptr;
         size_t length = 0; // 0: unused
         uint64_t generation = 0;
     };
@@ -214,6 +251,7 @@ private:
     std::unique_ptr<TSlabArena> arena_;
     const char* inBegin_ = nullptr; // the input being parsed
     const char* inEnd_ = nullptr;
+    size_t in16_ = 0; // positions in the input from which 16 bytes can be read
     TState state_ = sTop;
     TKQXMLElement* tagElement_ = nullptr;  // the element whose tag is being read
     TKQXMLAttribute* attribute_ = nullptr; // the attribute that takes the next value
@@ -224,6 +262,7 @@ private:
     const char* tokPtr_ = nullptr;
     size_t tokLen_ = 0;
     bool tokCopied_ = false;
+    bool valueRewrite_ = false; // the uncopied value token holds "&" or two adjacent blanks
     std::string scratch_;
     std::string decoded_, normalised_;
     std::array<TCached, 512> names_{}; // names already placed in the current slab
@@ -241,8 +280,100 @@ bool IsNameStart(char c) {
     return kClass[static_cast<uint8_t>(c)] == cNameStart;
 }
 
+// The run of name bytes (letters, digits, ":", "_", "-", ".").
+[[gnu::always_inline]] inline const char* ScanName(const char* p, const char* end) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i zero = _mm_setzero_si128();
+        // x in [lo, lo + span] as unsigned bytes: x - lo, saturated down by span, is 0.
+        const auto within = [&](__m128i x, char lo, char span) {
+            const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+            return _mm_cmpeq_epi8(_mm_subs_epu8(d, _mm_set1_epi8(span)), zero);
+        };
+        const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+        const __m128i digitEtc =
+            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), within(v, '-', ':' - '-'));
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(letter, digitEtc), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        const auto other = static_cast<unsigned>(_mm_movemask_epi8(name)) ^ 0xFFFFu;
+        if (other != 0) return p + std::countr_zero(other);
+        p += 16; // longer names finish below
+    }
+#endif
+    while (p < end && kNameRun[static_cast<uint8_t>(*p)])
+        ++p;
+    return p;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The run of value bytes up to the closing quote or a byte the machine drops (LF, CR, tab). Sets
+// `rewrite` when the run holds "&" or two adjacent blanks, the only things EndValue may change, so
+// most values are looked at once.
+[[gnu::always_inline]] inline const char* ScanValue(const char* p, const char* end, bool& rewrite) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t'), amp = _mm_set1_epi8('&'), blank = _mm_set1_epi8(' ');
+    // 17 readable bytes: the second load looks one byte ahead for a blank pair.
+    while (end - p >= 17) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(v, amp),
+                                         _mm_and_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(w, blank)));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        const auto odds = static_cast<unsigned>(_mm_movemask_epi8(odd));
+        if (stops != 0) {
+            const int n = std::countr_zero(stops);
+            rewrite |= (odds & ((1u << n) - 1)) != 0; // a pair's second blank is never a stop byte
+            return p + n;
+        }
+        rewrite |= odds != 0;
+        p += 16;
+    }
+#endif
+    for (; p < end && kValueRun[static_cast<uint8_t>(*p)]; ++p)
+        rewrite |= *p == '&' || (*p == ' ' && p + 1 < end && p[1] == ' ');
+    return p;
+}
+
+// Skips blanks, line breaks and tabs: the indentation between tags.
+const char* SkipSpace(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, lf)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const auto other = static_cast<unsigned>(_mm_movemask_epi8(space)) ^ 0xFFFFu;
+        if (other != 0) return p + std::countr_zero(other);
+        p += 16;
+    }
+#endif
+    while (p < end && IsSpace(*p))
+        ++p;
+    return p;
+}
+
+bool HoldsBlankOrLF(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p == ' ' || *p == '\n') return true;
+    return false;
+}
+
+bool NeedsRewrite(std::string_view s) {
+    return s.find('&') != std::string_view::npos || s.find("  ") != std::string_view::npos;
+}
+
+} // namespace
+
 // Names are short: compare eight bytes at a time instead of calling memcmp.
-bool SameBytes(std::string_view a, std::string_view b) {
+bool TParser::SameBytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     size_t i = 0;
     for (; i + 8 <= a.size(); i += 8) {
@@ -257,48 +388,17 @@ bool SameBytes(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-} // namespace
-
 // The common paths of the transition table, taken without going through Step byte by byte. Sets
-// `done` when it consumed something and the main loop should look at the state again.
+// `done` when it consumed something and the main loop should look at the state again; otherwise Step
+// takes the byte at the returned position in the current state.
 const char* TParser::FastPath(const char* p, const char* end, bool& done) {
     switch (state_) {
     case sText:
-        if (!open_.back().mayPreserve) {
-            p = CollectPlainText(p, end);
-        } else {
-            for (;;) {
-                const char* q = ScanRun(p, end, kTextRun);
-                text_.append(p, static_cast<size_t>(q - p));
-                p = q;
-                if (p == end) break;
-                if (*p == '\n')
-                    text_.append("\r\n", 2);
-                else if (*p != '\r' && *p != '\t')
-                    break;
-                ++p;
-            }
-        }
-        if (p + 1 < end && *p == '<') {
-            if (IsNameStart(p[1])) {
-                NewElement(false);
-                TokStart(p + 1, 1);
-                state_ = sElemName;
-                p += 2;
-                done = true;
-                return p;
-            }
-            if (p[1] == '/') {
-                StoreText();
-                state_ = sCloseStart;
-                p += 2;
-                done = true;
-                return p;
-            }
-        }
-        return p;
+        return ReadText(p, end, done);
+    case sInTag:
+        return ReadAttributes(p, end, done);
     case sValue: {
-        const char* q = ScanRun(p, end, kValueRun);
+        const char* q = ScanValue(p, end, valueRewrite_);
         TokAppend(p, static_cast<size_t>(q - p));
         p = q;
         if (p < end && *p == '"') {
@@ -306,7 +406,6 @@ const char* TParser::FastPath(const char* p, const char* end, bool& done) {
             state_ = sInTag;
             ++p;
             done = true;
-            return p;
         }
         return p;
     }
@@ -321,40 +420,125 @@ const char* TParser::FastPath(const char* p, const char* end, bool& done) {
             EndAttributeName();
             TokStart(p + 2, 0);
             state_ = sValue;
-            p += 2;
             done = true;
-            return p;
+            return p + 2;
         }
         if (state_ == sElemName && *p == ' ') {
             EndElementName();
             state_ = sInTag;
-            ++p;
             done = true;
-            return p;
+            return p + 1;
         }
         return p;
     }
-    case sInTag:
-        // Blanks, line feeds, tabs and CRs are all skipped here.
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
-            ++p;
-        if (p < end && IsNameStart(*p)) {
-            TokStart(p, 1);
-            state_ = sAttrName;
-            ++p;
-            done = true;
-            return p;
-        }
-        if (p + 1 < end && p[0] == '/' && p[1] == '>') {
-            tagElement_ = nullptr;
-            state_ = ParentState();
-            p += 2;
-            done = true;
-            return p;
-        }
-        return p;
     default:
         return p;
+    }
+}
+
+// An element body: its text, then the tag that ends the text run.
+const char* TParser::ReadText(const char* p, const char* end, bool& done) {
+    const TOpen& o = open_.back();
+    if (!o.mayPreserve) {
+        // Mostly indentation up to the next tag, with no text before it: nothing to collect.
+        const char* q = SkipSpace(p, end);
+        p = q < end && *q == '<' && text_.size() == o.textStart ? q : CollectPlainText(p, end);
+    } else {
+        for (;;) {
+            const char* q = ScanRun(p, end, kTextRun);
+            text_.append(p, static_cast<size_t>(q - p));
+            p = q;
+            if (p == end) break;
+            if (*p == '\n')
+                text_.append("\r\n", 2);
+            else if (*p != '\r' && *p != '\t')
+                break;
+            ++p;
+        }
+    }
+    if (end - p >= 2 && *p == '<') return ReadTagName(p, end, done);
+    return p;
+}
+
+// "<" followed by a name start or "/": an opening or closing tag. The name is taken in one run; a
+// blank after an opening name goes on with the attributes, a ">" opens or closes the element when
+// that cannot fail.
+const char* TParser::ReadTagName(const char* p, const char* end, bool& done) {
+    if (IsNameStart(p[1])) {
+        StartElement(false);
+        const char* q = ScanName(p + 2, end);
+        TokStart(p + 1, static_cast<size_t>(q - p - 1));
+        done = true;
+        if (q == end || (*q != ' ' && *q != '>')) {
+            state_ = sElemName;
+            return q;
+        }
+        NameElement({p + 1, static_cast<size_t>(q - p - 1)});
+        state_ = sInTag;
+        if (*q == ' ') return ReadAttributes(q + 1, end, done);
+        if (!CanOpen()) return q; // Step reports the error
+        PushOpen();
+        return q + 1;
+    }
+    if (p[1] == '/') {
+        StoreText();
+        done = true;
+        const char* q = ScanName(p + 2, end);
+        if (q == p + 2) {
+            state_ = sCloseStart;
+            return q;
+        }
+        const std::string_view name(p + 2, static_cast<size_t>(q - p - 2));
+        if (q < end && *q == '>' && ClosesInnermost(name)) {
+            PopOpen();
+            return q + 1;
+        }
+        TokStart(name.data(), name.size());
+        state_ = sCloseName;
+        return q;
+    }
+    return p;
+}
+
+// Between attributes: whole name="value" pairs are read while they are plain; the first unusual byte
+// leaves the machine in the state the byte-by-byte walk would have reached there.
+const char* TParser::ReadAttributes(const char* p, const char* end, bool& done) {
+    for (;;) {
+        // Blanks, line feeds, tabs and CRs are all skipped here; mostly it is a single blank.
+        if (p < end && *p == ' ') ++p;
+        if (p < end && IsSpace(*p)) p = SkipSpace(p, end);
+        if (p == end || !IsNameStart(*p)) break;
+        const char* q = ScanName(p + 1, end);
+        done = true;
+        if (end - q < 2 || q[0] != '=' || q[1] != '"') {
+            TokStart(p, static_cast<size_t>(q - p));
+            state_ = sAttrName;
+            return q;
+        }
+        StartAttribute({p, static_cast<size_t>(q - p)});
+        p = q + 2;
+        bool rewrite = false;
+        q = ScanValue(p, end, rewrite);
+        if (q == end || *q != '"') {
+            TokStart(p, static_cast<size_t>(q - p));
+            valueRewrite_ = rewrite;
+            state_ = sValue;
+            return q;
+        }
+        SetValue({p, static_cast<size_t>(q - p)}, rewrite);
+        p = q + 1;
+    }
+    if (end - p < 2) return p;
+    if (p[0] == '/' && p[1] == '>') {
+        tagElement_ = nullptr;
+        state_ = ParentState();
+        done = true;
+        return p + 2;
+    }
+    if (p[0] == '>' && CanOpen()) {
+        PushOpen();
+        done = true;
+        return p + 1;
     }
     return p;
 }
@@ -364,6 +548,7 @@ int TParser::Run(std::string_view input) {
     const char* const end = p + input.size();
     inBegin_ = p;
     inEnd_ = end;
+    in16_ = input.size() >= 16 ? input.size() - 15 : 0;
     while (p < end) {
         bool done = false;
         p = FastPath(p, end, done);
@@ -379,16 +564,10 @@ const char* TParser::CollectPlainText(const char* p, const char* end) {
     // without copying indentation. Tab and CR are dropped without separating anything.
     const size_t start = open_.back().textStart;
     while (p < end) {
-        bool gap = false;
-        for (; p < end; ++p) {
-            const char c = *p;
-            if (c == ' ' || c == '\n')
-                gap = true;
-            else if (c != '\r' && c != '\t')
-                break;
-        }
-        if (gap && text_.size() > start && text_.back() != ' ') text_ += ' ';
-        const char* q = ScanRun(p, end, kWordRun);
+        const char* q = SkipSpace(p, end);
+        if (text_.size() > start && text_.back() != ' ' && HoldsBlankOrLF(p, q)) text_ += ' ';
+        p = q;
+        q = ScanRun(p, end, kWordRun);
         if (q == p) break;
         text_.append(p, static_cast<size_t>(q - p));
         p = q;
@@ -400,6 +579,7 @@ void TParser::TokStart(const char* p, size_t n) {
     tokPtr_ = p;
     tokLen_ = n;
     tokCopied_ = false;
+    valueRewrite_ = false;
 }
 
 void TParser::TokAppendSlow(const char* p, size_t n) {
@@ -622,17 +802,11 @@ int TParser::Step(const char* at) {
     }
 }
 
-template <typename T> T* TParser::NewNode() {
-    if (arena_) {
-        if (void* m = arena_->Alloc(sizeof(T), alignof(T))) return new (m) T();
-    }
-    return nullptr;
-}
-
-void TParser::NewElement(bool declaration) {
-    TKQXMLElement* e = NewNode<TKQXMLElement>();
-    if (e)
-        e->flags_ |= TKQXMLBase::kFlagSlab;
+void TParser::StartElement(bool declaration) {
+    TKQXMLElement* e = nullptr;
+    void* m = arena_ ? arena_->Alloc(sizeof(TKQXMLElement), alignof(TKQXMLElement)) : nullptr;
+    if (m)
+        e = new (m) TKQXMLElement(TKQXMLElement::TBare{TKQXMLBase::kFlagTrimLines | TKQXMLBase::kFlagSlab});
     else
         e = new TKQXMLElement();
     if (declaration) e->flags_ |= TKQXMLBase::kFlagDeclaration;
@@ -642,18 +816,21 @@ void TParser::NewElement(bool declaration) {
     tagHasSpace_ = false;
 }
 
-void TParser::EndElementName() {
-    SetString(tagElement_->name_, Token(), true);
+void TParser::NameElement(std::string_view name) {
+    TKQXMLStr& dst = tagElement_->name_;
+    if (!dst.Empty()) dst.Reset();
+    dst.p_ = StoreString(name, true);
 }
 
-void TParser::EndAttributeName() {
-    TKQXMLAttribute* a = NewNode<TKQXMLAttribute>();
-    if (a)
+void TParser::StartAttribute(std::string_view name) {
+    TKQXMLAttribute* a = nullptr;
+    if (void* m = arena_ ? arena_->Alloc(sizeof(TKQXMLAttribute), alignof(TKQXMLAttribute)) : nullptr) {
+        a = new (m) TKQXMLAttribute();
         a->next_ = 1;
-    else
+    } else {
         a = new TKQXMLAttribute();
-    const std::string_view name = Token();
-    SetString(a->name_, name, true);
+    }
+    a->name_.p_ = StoreString(name, true);
     if (name.size() == 9 && name == "xml:space") tagHasSpace_ = true;
     TKQXMLElement& e = *tagElement_;
     if (e.lastAttr_)
@@ -664,13 +841,19 @@ void TParser::EndAttributeName() {
     attribute_ = a;
 }
 
-void TParser::EndValue() {
-    std::string_view s = Token();
-    // Most values need no rewriting; one branch-free pass tells.
-    bool entity = !s.empty() && s.back() == '&', pair = false;
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
+// `rewrite`: the value may hold an entity or a blank pair.
+void TParser::SetValue(std::string_view value, bool rewrite) {
+    if (rewrite) return SetRewrittenValue(value);
+    TKQXMLStr& dst = attribute_->value_;
+    if (!dst.Empty()) dst.Reset();
+    dst.p_ = StoreString(value, false);
+}
+
+void TParser::SetRewrittenValue(std::string_view s) {
+    bool entity = false, pair = false;
+    for (size_t i = 0; i < s.size(); ++i) {
         entity |= s[i] == '&';
-        pair |= s[i] == ' ' && s[i + 1] == ' ';
+        pair |= s[i] == ' ' && i + 1 < s.size() && s[i + 1] == ' ';
     }
     if (entity) {
         DecodeEntities(s, decoded_);
@@ -678,17 +861,40 @@ void TParser::EndValue() {
     }
     // "&nbsp;" may have made new pairs, so look again after decoding.
     if ((pair || entity) && HalveBlankPairs(s, normalised_)) s = normalised_;
-    SetString(attribute_->value_, s, false);
+    SetValue(s, false);
+}
+
+void TParser::NewElement(bool declaration) {
+    StartElement(declaration);
+}
+
+void TParser::EndElementName() {
+    NameElement(Token());
+}
+
+void TParser::EndAttributeName() {
+    StartAttribute(Token());
+}
+
+void TParser::EndValue() {
+    // A value read in one piece was checked while it was scanned; one that a dropped byte split is
+    // looked at whole, as a blank pair may form across the gap.
+    const std::string_view s = Token();
+    SetValue(s, tokCopied_ ? NeedsRewrite(s) : valueRewrite_);
 }
 
 int TParser::OpenElement() {
     // A declaration has no body: "<?xml ...>" without "?" is an error, not an open element.
     if (tagElement_->IsDeclaration()) return kXmlBadGreater;
     if (open_.size() >= static_cast<size_t>(kXmlMaxDepth)) return kXmlTooDeep;
+    PushOpen();
+    return kXmlOk;
+}
+
+void TParser::PushOpen() {
     open_.push_back({tagElement_, text_.size(), tagHasSpace_});
     tagElement_ = nullptr;
     state_ = sText;
-    return kXmlOk;
 }
 
 void TParser::StoreText() {
@@ -704,63 +910,76 @@ void TParser::StoreText() {
         NormaliseText(s, normalised_);
         s = normalised_;
     }
-    SetString(o.element->text_, s, false);
+    TKQXMLStr& dst = o.element->text_;
+    if (!dst.Empty()) dst.Reset();
+    dst.p_ = StoreString(s, false);
 }
 
 int TParser::CloseElement() {
-    if (open_.empty() || !SameBytes(open_.back().element->Name(), Token())) return kXmlTagMismatch;
-    text_.resize(open_.back().textStart);
-    open_.pop_back();
-    state_ = ParentState();
+    if (!ClosesInnermost(Token())) return kXmlTagMismatch;
+    PopOpen();
     return kXmlOk;
 }
 
-bool TParser::SameName(std::string_view token, const char* cached) const {
-    // Both sides may be read 8 bytes at a time: the token when it lies well inside the input, the
-    // cached copy because slabs keep 8 bytes of slack at their end.
-    if constexpr (std::endian::native == std::endian::little) {
-        if (token.size() <= 8 && token.data() >= inBegin_ && token.data() + 8 <= inEnd_) {
-            uint64_t x, y;
-            std::memcpy(&x, token.data(), 8);
-            std::memcpy(&y, cached, 8);
-            const uint64_t mask = token.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * token.size())) - 1;
-            return ((x ^ y) & mask) == 0;
-        }
-    }
-    return SameBytes(token, std::string_view(cached, token.size()));
+void TParser::PopOpen() {
+    text_.resize(open_.back().textStart);
+    open_.pop_back();
+    state_ = ParentState();
 }
 
-void TParser::SetString(TKQXMLStr& dst, std::string_view s, bool shared) {
-    if (!dst.Empty()) dst.Reset();
-    if (s.empty()) return;
-    if (!arena_) {
-        dst.p_ = MakeHeapString(s);
-        return;
-    }
-    // Element and attribute names repeat all over a file: one copy per slab serves them all.
-    TCached* slot = nullptr;
-    if (shared && s.size() <= kMaxSharedName) {
-        const size_t h = s.size() * 131 + static_cast<uint8_t>(s[0]) * 31 +
-                         static_cast<uint8_t>(s.back()) * 7 + static_cast<uint8_t>(s[s.size() / 2]);
-        slot = &names_[h % names_.size()];
-        if (slot->length == s.size() && slot->generation == arena_->Generation() &&
-            SameName(s, slot->bytes)) {
-            arena_->AddRef();
-            dst.p_ = slot->block | 1;
-            return;
-        }
-    }
+// A block for a TKQXMLStr; 0 for an empty string.
+uintptr_t TParser::StoreString(std::string_view s, bool shared) {
+    if (s.empty()) return 0;
+    if (!arena_) return MakeHeapString(s);
+    if (shared && s.size() <= kMaxSharedName) return SharedName(s);
+    return SlabString(s);
+}
+
+// A tagged block in the current slab (or on the heap when `s` does not fit one).
+uintptr_t TParser::SlabString(std::string_view s) {
     void* m = arena_->Alloc(sizeof(uint32_t) + s.size(), alignof(uint32_t));
-    if (!m) {
-        dst.p_ = MakeHeapString(s);
-        return;
-    }
+    if (!m) return MakeHeapString(s);
     const uint32_t n = static_cast<uint32_t>(s.size());
     std::memcpy(m, &n, sizeof n);
     char* bytes = static_cast<char*>(m) + sizeof n;
-    std::memcpy(bytes, s.data(), s.size());
-    dst.p_ = reinterpret_cast<uintptr_t>(m) | 1;
-    if (slot) *slot = {reinterpret_cast<uintptr_t>(m), bytes, n, arena_->Generation()};
+    // Short strings from the input move as one 16-byte word: the bytes past the string land in the
+    // slab's free space or its slack, which nothing else uses yet.
+    if (s.size() <= 16 && Has16(s.data()))
+        std::memcpy(bytes, s.data(), 16);
+    else
+        std::memcpy(bytes, s.data(), s.size());
+    return reinterpret_cast<uintptr_t>(m) | 1;
+}
+
+// The first min(8, size) bytes as one word, zero-padded. Names hold no zero byte, so for names of up to
+// 8 bytes the word and the length identify the name.
+uint64_t TParser::Head(std::string_view s) const {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (Has16(s.data())) {
+            std::memcpy(&word, s.data(), 8);
+            return word & (~uint64_t{0} >> (64 - 8 * std::min<size_t>(s.size(), 8))); // size >= 1
+        }
+    }
+    std::memcpy(&word, s.data(), std::min<size_t>(s.size(), 8));
+    return word;
+}
+
+// Element and attribute names repeat all over a file: one copy per slab serves them all.
+uintptr_t TParser::SharedName(std::string_view s) {
+    const uint64_t head = Head(s);
+    TCached& slot = names_[((head ^ s.size()) * 0x9E3779B97F4A7C15ull) >> 55];
+    static_assert(std::tuple_size_v<decltype(names_)> == 512);
+    if (slot.head == head && slot.length == s.size() && slot.generation == arena_->Generation()) {
+        const char* cached = reinterpret_cast<const char*>(slot.block) + sizeof(uint32_t);
+        if (s.size() <= 8 || SameBytes(s.substr(8), std::string_view(cached + 8, s.size() - 8))) {
+            arena_->AddRef();
+            return slot.block | 1;
+        }
+    }
+    const uintptr_t block = SlabString(s);
+    if (block & 1) slot = {head, block & ~uintptr_t{1}, s.size(), arena_->Generation()};
+    return block;
 }
 
 } // namespace xml_detail

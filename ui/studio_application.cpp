@@ -8,11 +8,17 @@
 #include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
+#include "ldraw/ld_library.h"
+#include "model/model_steps.h"
+#include "model/object_manager.h"
+#include "model/package_manager.h"
+#include "model/tree_nodes.h"
 #include "ui/about_window.h"
-#include "ui/main_window.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
+#include "ui/window_manager.h"
+#include "ui/workspace_window.h"
 
 #include <QDialog>
 #include <QHelpEvent>
@@ -71,7 +77,7 @@ public:
 // Closes the main window on a termination signal. A question may be up (a first start asks for the
 // LDraw folder): it is answered with its Escape button first, and the window closes once the code that
 // asked has moved on, so shut-down still runs in order and saves the settings.
-void CloseOnSignal(QPointer<TMainWindow> mainWindow) {
+void CloseOnSignal(QPointer<TFrmWorkSpace> mainWindow) {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -120,7 +126,7 @@ int RunStudio(int argc, char** argv) {
     configServices.opener = &urlOpener;
     RegisterConfigSteps(spine, configServices);
 
-    QPointer<TMainWindow> mainWindow;
+    QPointer<TFrmWorkSpace> mainWindow;
     spine.SetStep(TStartStep::SetTitle, [] {
         QApplication::setApplicationName(kProductName);
         QApplication::setApplicationDisplayName(kProductName);
@@ -139,13 +145,25 @@ int RunStudio(int argc, char** argv) {
             if (Config) Config->ApplyTexts();
         }});
     RegisterResourceSteps(spine);
-    spine.SetStep(TStartStep::CreateWorkspaces, [&] {
-        mainWindow = new TMainWindow(spine);
+    RegisterLDrawSteps(spine, &urlOpener);
+    RegisterModelSteps(spine);
+    RegisterPackageSteps(spine, ConnectPackageManager);
+    spine.SetStep(TStartStep::CreateWindowManager, [] {
+        CreateWindowManager();
+        WindowManager->SetDefaultRoot([]() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
         return true;
     });
-    spine.SetStep(TDeinitStep::FreeWindowManager, [&] {
-        if (mainWindow) mainWindow->deleteLater(); // it is still inside its own close
+    spine.SetStep(TStartStep::CreateWorkspaces, [&] {
+        WindowManager->CreateWorkspaces(false);
+        TWorkSpace* main = WindowManager->MainWorkspace();
+        mainWindow = main ? main->window : nullptr;
+        return mainWindow != nullptr;
     });
+    spine.SetStep(TWorkspaceStep::StartWindowTimer, [] {
+        if (WindowManager) WindowManager->StartPlacementTimer();
+    });
+    // The main window is still inside its own close: the manager lets the windows go later.
+    spine.SetStep(TDeinitStep::FreeWindowManager, [] { FreeWindowManager(); });
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
@@ -158,7 +176,9 @@ int RunStudio(int argc, char** argv) {
             spine.ReceiveHandOver(file);
         });
         InstallTerminationHandler([&] { CloseOnSignal(mainWindow); });
-        mainWindow->show();
+        for (const auto& ws : WindowManager->WorkspaceList())
+            if (ws->window) ws->window->show();
+        WindowManager->ApplyPlacementRule();
         code = app.exec();
     } else if (!spine.AnotherInstance()) {
         code = 1;

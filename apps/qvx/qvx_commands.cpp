@@ -20,11 +20,18 @@ const std::vector<TCommand>& Commands() {
          "load a config.xml (or the defaults), validate it and write it as shut-down does", CmdConfigWrite},
         {"ldraw colors", "[--library DIR]",
          "load the configured material files and list the colour table (with --json as an array)", CmdLDrawColors},
+        {"package check", "FILE.qpk [--library DIR]",
+         "load a package as the program does and print the load's log, its items and the problems found",
+         CmdPackageCheck},
+        {"package resave", "IN.qpk OUT.qpk", "load a package and save it to OUT through the program's save path",
+         CmdPackageResave},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",
          "load every file of the library's parts/ and report failures, defects, time and memory",
          CmdLDrawLoadAll},
+        {"project info", "FILE.qpj",
+         "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},
     };
     return table;
 }

@@ -43,13 +43,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 // Command handlers, one file each.
 int CmdPaths(TContext& ctx);
-int CmdLDrawInfo(TContext& ctx);
-int CmdLDrawLoadAll(TContext& ctx);
 int CmdXmlCheck(TContext& ctx);
 int CmdXmlFormat(TContext& ctx);
 int CmdLangCheck(TContext& ctx);
 int CmdConfigCheck(TContext& ctx);
 int CmdConfigWrite(TContext& ctx);
 int CmdLDrawColors(TContext& ctx);
+int CmdProjectInfo(TContext& ctx);
+int CmdPackageCheck(TContext& ctx);
+int CmdPackageResave(TContext& ctx);
+int CmdLDrawInfo(TContext& ctx);
+int CmdLDrawLoadAll(TContext& ctx);
 
 } // namespace qvx

@@ -1,0 +1,219 @@
+// The package file: loading (parse, upgrade, bind, exchange, validate, normalise) and saving (dialog,
+// duplicate check, pack, backup, safe write).
+
+#include "app/config.h"
+#include "app/log.h"
+#include "app/message_keys.h"
+#include "foundation/numconv.h"
+#include "foundation/path_utils.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace qv {
+
+namespace {
+
+// Structure versions compare in hundredths.
+int Hundredths(double version) {
+    return static_cast<int>(std::lround(version * 100));
+}
+
+// The first element that is not the declaration.
+TKQXMLElement* FirstRootElement(const TKQXMLDoc& doc) {
+    for (TKQXMLElement* e = doc.FirstChild(); e; e = e->Next())
+        if (!e->IsDeclaration()) return e;
+    return nullptr;
+}
+
+} // namespace
+
+void TQVXPackage::Upgrade() {
+    if (Hundredths(strucVer_) >= 120) return;
+    // Before 1.2 an actor's joints stood directly in the actor; they now live in its Joints element.
+    bool moved = false;
+    if (TKQXMLElement* actors = root_->FindChild("Actors"))
+        for (TKQXMLElement* actor = actors->FirstChild(); actor; actor = actor->Next()) {
+            if (actor->Name() != "Actor") continue;
+            std::vector<TKQXMLElement*> joints;
+            actor->ChildrenNamed("Joint", joints);
+            if (joints.empty()) continue;
+            TKQXMLElement* list = actor->FindOrAddChild("Joints");
+            for (TKQXMLElement* j : joints)
+                list->AppendChild(j);
+            moved = true;
+        }
+    if (!moved) return;
+    if (Log) Log->Add(llDetail, "Upgraded actor joints to XML structure version 1.2.");
+    modified_ = true;
+    loadReport_.upgraded = true;
+}
+
+bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
+    loading_ = true;
+    modified_ = false;
+    loadReport_ = {};
+    autoAttach_ = false;
+    DeleteAllChildren();
+    autoAttach_ = true;
+    doc_.Clear();
+    root_ = nullptr;
+    SetFileName(fileName);
+    if (Log) Log->AddFmt(llInfo, "Loading package \"%1\".", liOpen, {fileName_});
+
+    const int error = doc_.LoadFromFile(fileName_);
+    std::string refusal;
+    if (error != kXmlOk) {
+        refusal = FormatMsg("XML Error \"%1\".", {XmlErrorText(error)});
+    } else if (TKQXMLElement* first = FirstRootElement(doc_); !first || first->Name() != kPackageRootName) {
+        // A project or any other XML file chosen by mistake would otherwise load as an empty package,
+        // and saving it would write package XML over the user's file.
+        refusal =
+            FormatMsg("\"%1\" is not a package file: its root element is \"%2\" instead of \"%3\".",
+                      {fileName_, first ? std::string(first->Name()) : std::string(), kPackageRootName});
+    }
+    if (!refusal.empty()) {
+        if (Log) Log->Add(llError, refusal, liClose);
+        NewPackage(true);
+        loading_ = false;
+        return false;
+    }
+
+    root_ = doc_.FindChild(kPackageRootName);
+    const std::string_view version = root_->GetAttribute("strucVer");
+    strucVer_ = StrToFloatDef(version, 0.0);
+    if (Hundredths(strucVer_) > Hundredths(StrToFloatDef(kPackageStrucVer))) {
+        loadReport_.newerVersion = true;
+        if (Log)
+            Log->AddFmt(llWarning,
+                        "Package structure version %1 is newer than this program's (%2); content it does not "
+                        "know is kept as it is.",
+                        liNone, {std::string(version), kPackageStrucVer});
+    }
+    Upgrade();
+
+    CreateContainers();
+    for (int i = 0; i < kStdContainerCount; ++i)
+        if (TPackageItems* c = Container(static_cast<TStdContainer>(i))) c->BindChildren();
+    ExchangeAll(true);
+    ValidateItems();
+    for (int i = 0; i < kStdContainerCount; ++i)
+        if (TPackageItems* c = Container(static_cast<TStdContainer>(i))) {
+            std::vector<TPackageItem*> pending{c};
+            while (!pending.empty()) {
+                TPackageItem* item = pending.back();
+                pending.pop_back();
+                item->AfterLoad();
+                for (int k = item->ChildCount() - 1; k >= 0; --k)
+                    if (auto* child = dynamic_cast<TPackageItem*>(item->ChildAt(k))) pending.push_back(child);
+            }
+        }
+
+    // The document now holds the normalised form, which is what "unchanged" is measured against.
+    root_->SetAttribute("strucVer", kPackageStrucVer);
+    ExchangeAll(false);
+    if (bind && PackageManager) {
+        const bool library = IsLibraryPackage();
+        PackageManager->BindGroups(library, !library);
+    }
+    savedDoc_.Assign(doc_);
+    if (Log) Log->Done();
+    loading_ = false;
+    return true;
+}
+
+bool TQVXPackage::IsModified() {
+    ApplyLocalChanges();
+    if (PackageManager && PackageManager->Host().commitEdits) PackageManager->Host().commitEdits();
+    if (modified_ || fileName_.empty()) return true;
+    ExchangeAll(false);
+    return !doc_.Equals(savedDoc_);
+}
+
+bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
+    if (!PackageManager || !PackageManager->Host().chooseFiles) return false;
+    const bool library = IsLibraryPackage();
+    for (;;) {
+        TPackageFileRequest request;
+        request.save = true;
+        request.browserSetting = library ? "libPack" : "prjPack";
+        request.startFolder = !fileName_.empty()
+                                  ? WithSeparator(std::filesystem::path(fileName_).parent_path().string())
+                                  : PackageFolder();
+        request.title = saveAs && !fileName_.empty()
+                            ? FormatMsg(KeyText(mkSavePackageAs), {FileNameNoExt(fileName_)})
+                            : KeyText(mkPackSave);
+        request.askOverwrite = Config && Config->pkgAskOverwrite;
+        request.suggestedName = fileName_.empty() ? std::string() : FileNameNoExt(fileName_);
+        if (!PackageManager->Host().chooseFiles(request) || request.files.empty()) return false;
+        const std::string chosen = EnsureExtension(request.files.front(), kPackageExtension);
+        if (PackageManager->CheckCanSave(chosen, library, this)) {
+            fileName = chosen;
+            return true;
+        }
+    }
+}
+
+bool TQVXPackage::SavePackage(bool saveAs) {
+    if (PackageManager && PackageManager->Host().commitEdits) PackageManager->Host().commitEdits();
+    const std::string oldFileName = fileName_;
+    const bool viaDialog = saveAs || fileName_.empty();
+    if (viaDialog) {
+        std::string chosen;
+        if (!ChooseSaveFile(saveAs, chosen)) return false;
+        SetFileName(chosen);
+    }
+    const bool ok = WriteFile(fileName_);
+    if (ok && viaDialog && IsLibraryPackage() && Config) {
+        std::vector<std::string> list = Config->LibraryPackages();
+        const std::string oldCanonical =
+            oldFileName.empty() ? std::string() : CanonicalPackagePath(oldFileName);
+        const std::string newCanonical = CanonicalPackagePath(fileName_);
+        bool listed = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string entry = CanonicalPackagePath(list[i]);
+            if (saveAs && !oldCanonical.empty() && entry == oldCanonical && entry != newCanonical) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i--));
+                continue;
+            }
+            listed = listed || entry == newCanonical;
+        }
+        Config->SetLibraryPackages(list);
+        if (!listed) Config->AddLibraryPackage(fileName_);
+    }
+    if (!ok) SetFileName(oldFileName);
+    return ok;
+}
+
+bool TQVXPackage::SavePackageTo(const std::string& fileName) {
+    const std::string oldFileName = fileName_;
+    SetFileName(fileName);
+    const bool ok = WriteFile(fileName_);
+    if (!ok) SetFileName(oldFileName);
+    return ok;
+}
+
+bool TQVXPackage::WriteFile(const std::string& fileName) {
+    root_->SetAttribute("strucVer", kPackageStrucVer);
+    ExchangeAll(false);
+    TKQXMLDoc copy;
+    copy.Assign(doc_);
+    if (TKQXMLElement* root = copy.FindChild(kPackageRootName)) root->Pack();
+
+    if (Log) Log->AddFmt(llInfo, "Saving package \"%1\".", liOpen, {fileName});
+    std::error_code ec;
+    if (Config && Config->pkgAutoBackup && std::filesystem::exists(fileName, ec)) {
+        if (Log) Log->Add(llInfo, "Backuping old version");
+        if (!BackupFile(fileName) && Log) Log->Add(llError, "Failed.", liOnce);
+    }
+    const bool ok = copy.SaveToFile(fileName);
+    if (ok) savedDoc_.Assign(doc_);
+    if (Log) Log->DoneOrFailed(ok);
+    Changed();
+    if (ok) modified_ = false;
+    return ok;
+}
+
+} // namespace qv

@@ -1,0 +1,203 @@
+#pragma once
+// The project manager owns the project document (.qpj): the list of project packages and how the work
+// is laid out on screen (workspaces, desktops, object and window placement, closed windows, input
+// links, bookmarks). Live objects register their elements with it as they are created, so saving is
+// writing what they hold into the document and comparing it with the copy taken at the last save.
+//
+// The project's content lives in its packages (IProjectPackages), the screen layout with the window
+// manager (IWorkspaceManager, workspace_link.h). Every element a window manager or input manager of
+// this version does not read is kept as it was loaded, so a project survives a round trip unchanged.
+
+#include "foundation/xml_document.h"
+#include "model/confirm_info.h"
+#include "model/model_services.h"
+#include "model/object_handle.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class IDesktop;
+class IFolderChooser;
+class TApplicationSpine;
+
+inline constexpr const char* kProjectRootName = "QuarvenithProject";
+inline constexpr const char* kProjectStrucVer = "1.1";
+inline constexpr const char* kProjectExtension = "qpj";
+inline constexpr int kBookmarkCount = 10;
+
+// Refresh request of the window manager after a bookmark changed (bit, besides rfInspector).
+enum : unsigned { rfBookmarks = 512 };
+
+// What the project manager needs of the package side.
+class IProjectPackages {
+public:
+    virtual ~IProjectPackages() = default;
+    // Saves modified suggestion, library and project packages with the series; false when cancelled.
+    virtual bool SaveModified(TConfirmInfo* confirm) = 0;
+    // Closes every project package without saving.
+    virtual void CloseAll() = 0;
+    // The project packages in order.
+    virtual std::vector<TQVXObject*> Packages() const = 0;
+    // False (and reported) when the file would duplicate a loaded package.
+    virtual bool CheckCanLoad(const std::string& fileName) = 0;
+    // Loads a project package without binding; none on failure.
+    virtual TQVXObject* Load(const std::string& fileName) = 0;
+    virtual void Bind() = 0;
+    // The package's file relative to the project folder (its name when it has no file yet).
+    virtual std::string RelativeFileName(TQVXObject& package) const = 0;
+    virtual void NotifyProjectChanged() = 0;
+    // A new project package saved as `fileName`; false when it could not be written.
+    virtual bool CreatePackageFile(const std::string& fileName) = 0;
+    // Saves the package through the save-as dialog; false on failure or cancel.
+    virtual bool SavePackageAs(TQVXObject& package) = 0;
+};
+
+// A file dialog of the project commands.
+struct TProjectFileRequest {
+    bool save = false;
+    bool askOverwrite = false;
+    std::string title;
+    std::string startFolder;
+    std::string browserSetting; // "project" or "prjPack"
+    std::string extension = kProjectExtension;
+    std::string fileName; // suggested; the chosen file on return
+};
+
+// Dialogs and outside services of the project manager. Empty members cancel what needs them.
+struct TProjectHost {
+    std::function<bool(TProjectFileRequest& request)> chooseFile;
+    IFolderChooser* folderChooser = nullptr;
+};
+
+class TProjectManager : public IProjectManager {
+public:
+    explicit TProjectManager(IProjectPackages* packages = nullptr);
+    ~TProjectManager() override;
+    TProjectManager(const TProjectManager&) = delete;
+    TProjectManager& operator=(const TProjectManager&) = delete;
+
+    TProjectHost& Host() { return host_; }
+    IProjectPackages* Packages() const { return packages_; }
+    void SetPackages(IProjectPackages* packages) { packages_ = packages; }
+
+    // ---- State ----
+    bool IsOpen() const { return open_; }
+    int Generation() const { return generation_; }
+    const std::string& FileName() const { return fileName_; }
+    double StrucVer() const { return strucVer_; }
+    // The file name without folder and extension, or the text of AppCapNewProject.
+    std::string ProjectName() const;
+    // The folder of the file (with "/"); empty for a new project.
+    std::string ProjectFolder() const;
+    TKQXMLDoc& Document() { return doc_; }
+    const TKQXMLDoc& SavedDocument() const { return savedDoc_; }
+    TKQXMLElement* RootElement() const { return root_; }
+    TKQXMLElement* WorkspacesElement() const { return workspaces_; }
+    TKQXMLElement* PackagesElement() const { return packagesElement_; }
+    TKQXMLElement* ClosedWindowsElement() const { return closedWindows_; }
+    bool ModifiedFlag() const { return modified_; }
+    void SetModified(bool on = true) { modified_ = on; }
+    // Lets the window manager commit edits, prepares the document, and compares it with the saved one.
+    bool IsProjectModified();
+
+    // ---- Registration (each does nothing while the manager is not open) ----
+    void RegisterWorkspace(IWorkspace& workspace, bool fresh);
+    void RegisterDesktop(IDesktop& desktop);
+    void RemoveDesktopElement(IDesktop& desktop);
+    void RemoveWorkspaceElement(IWorkspace& workspace);
+    // IProjectManager
+    void RegisterObjectState(TQVXObjectState& state) override;
+    void UnregisterObjectState(TQVXObjectState& state) override;
+    void RegisterWindowState(TQVXObject& object, TQVXWindowState& state) override;
+    void StoreWindowState(TQVXObject& object, TQVXWindowState& state) override;
+    void ForgetObject(TQVXObject& object) override { ForgetObjectWindows(object); }
+
+    void RegisterWindowState(TQVXWindowState& state, TQVXObject& object, bool closing);
+    void UnregisterWindowState(TQVXWindowState& state);
+    void RegisterPackage(TQVXObject& package);
+    void UnregisterPackage(TQVXObject& package);
+    void ForgetObjectWindows(TQVXObject& object);
+    void CleanUpClosedWindows();
+    TKQXMLElement* JoystickLinkElement(const std::string& name);
+    TKQXMLElement* TabletLinkElement();
+    // The workspace element bound to a workspace, or none.
+    TKQXMLElement* WorkspaceElement(const IWorkspace& workspace) const;
+
+    // ---- Projects ----
+    bool NewProject(bool noConfirm, bool log, bool createDesktop, bool finish);
+    void NewProjectWithFolder();
+    bool OpenProject(IWorkspace* workspace, const std::string& fileName, bool confirm, bool askSave);
+    void OpenProjectDialog(IWorkspace* workspace);
+    // Saves to `fileName`, or (empty) to the project's file, asking for one when saving as or when there
+    // is none yet. A failed save keeps the project modified.
+    bool SaveProject(bool saveAs, const std::string& fileName = {});
+    // Saves packages and the project when needed, asking as configured; false when the user cancelled.
+    bool SaveIfNeeded(TConfirmInfo* confirm, bool ask, bool saveAs = false);
+    // Before the program closes: the save questions of SaveIfNeeded; false when the user cancelled.
+    bool CloseProject();
+    void PrepareSave();
+    void RefreshItems();
+
+    // ---- Bookmarks (0 to 9; other numbers are ignored) ----
+    TQVXObject* Bookmark(int n) const;
+    void SetBookmark(int n, TQVXObject* object);
+    void ClearBookmarks();
+    void ClearBookmarksOf(const TQVXObject& object);
+
+    // ---- Commands of the project's tree entry ----
+    void CmdNew();
+    void CmdLoad(IWorkspace* workspace);
+    void CmdSave();
+    void CmdSaveAs();
+    // The recent projects offered by the load command: all but the current one.
+    std::vector<std::string> OtherRecentProjects() const;
+
+private:
+    void StartDocument();
+    void LocateElements();
+    void DetachStates();
+    void LoadProjectContent();
+    void LoadPackages();
+    void LoadWorkspaces();
+    void MergeIntoPrimary(TKQXMLElement& from, TKQXMLElement& primary);
+    void LoadDesktops();
+    void LoadJoystickLinks();
+    void OpenObjectWindows();
+    void LoadBookmarks();
+    void WriteBookmarks();
+    void SyncPackageElements();
+    TKQXMLElement* ObjectsElementOf(IWorkspace* workspace, bool create);
+    TKQXMLElement* ObjectElementOf(TQVXObject& object, IWorkspace* workspace);
+    bool ChooseProjectFile(bool saveAs, std::string& fileName);
+
+    IProjectPackages* packages_;
+    TProjectHost host_;
+    bool open_ = false;
+    bool modified_ = false;
+    int generation_ = 0;
+    std::string fileName_;
+    double strucVer_ = 0;
+    TKQXMLDoc doc_, savedDoc_;
+    TKQXMLElement* root_ = nullptr;
+    TKQXMLElement* workspaces_ = nullptr;
+    TKQXMLElement* packagesElement_ = nullptr;
+    TKQXMLElement* inputLinks_ = nullptr;
+    TKQXMLElement* joysticks_ = nullptr;
+    TKQXMLElement* closedWindows_ = nullptr;
+    std::vector<std::pair<TKQXMLElement*, TObjectHandle>> packageElements_;
+    std::array<TObjectHandle, kBookmarkCount> bookmarks_;
+};
+
+// The project manager of this process; empty before start-up creates it and after shut-down frees it.
+extern TProjectManager* ProjectManager;
+
+// Creates the global manager and installs it into the model services; frees and removes it.
+void CreateProjectManager(IProjectPackages* packages = nullptr);
+void FreeProjectManager();
+
+} // namespace qv

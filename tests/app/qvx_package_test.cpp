@@ -1,0 +1,96 @@
+// qvx package check / package resave, run in-process.
+
+#include "apps/qvx/qvx_commands.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct TResult {
+    int code;
+    std::string out, err;
+};
+
+TResult RunQvx(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = qvx::Run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string Fixture(const std::string& name) {
+    return (qvtest::DataDir() / "packages" / name).string();
+}
+
+TEST(QvxPackageTest, CheckPrintsTheLoadLogTheContainersAndTheProblems) {
+    const TResult r = RunQvx({"package", "check", Fixture("robots.qpk")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "log:\n"
+                     "  Loading package \"" +
+                         Fixture("robots.qpk") +
+                         "\".\n"
+                         "  .Binding inter package dependencies for project packages.\n"
+                         "  ..Binding package \"robots\".\n"
+                         "  ...Done.\n"
+                         "  ..Done.\n"
+                         "  .Done.\n"
+                         "items:\n"
+                         "  Parts: 2 element(s) kept as they are\n"
+                         "  Actors: 1 element(s) kept as they are\n"
+                         "  Animations: 1 element(s) kept as they are\n"
+                         "problems:\n"
+                         "  none\n");
+}
+
+TEST(QvxPackageTest, CheckListsWarningsAsProblemsAndFailsOnNonPackages) {
+    const TResult newer = RunQvx({"package", "check", Fixture("newer_version.qpk")});
+    EXPECT_EQ(newer.code, 0);
+    EXPECT_NE(newer.out.find("problems:\n  Warning: Package structure version 1.5"), std::string::npos)
+        << newer.out;
+
+    for (const char* bad : {"a_project.qpj", "broken.qpk", "missing.qpk"}) {
+        const TResult r = RunQvx({"package", "check", Fixture(bad)});
+        EXPECT_EQ(r.code, 1) << bad;
+        EXPECT_EQ(r.err, "error: the package \"" + Fixture(bad) + "\" could not be loaded\n");
+    }
+    EXPECT_EQ(RunQvx({"package", "check"}).code, 2);
+}
+
+TEST(QvxPackageTest, CheckLoadsTheLibraryFolderFirst) {
+    qvtest::TTempDir lib;
+    std::filesystem::copy_file(Fixture("minimal.qpk"), lib / "Bricks.qpk");
+    const TResult r = RunQvx({"package", "check", Fixture("minimal.qpk"), "--library", lib.Path().string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Binding package \"Bricks\"."), std::string::npos) << r.out;
+}
+
+TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
+    qvtest::TTempDir dir;
+    for (const char* name : {"robots.qpk", "minimal.qpk", "bad_names.qpk"}) {
+        const std::string out = (dir / name).string();
+        const TResult r = RunQvx({"package", "resave", Fixture(name), out});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(qvtest::ReadFile(out), qvtest::ReadFile(Fixture(name))) << name;
+    }
+}
+
+TEST(QvxPackageTest, ResaveRefusesToWriteOverItsInput) {
+    qvtest::TTempDir dir;
+    const std::string in = (dir / "in.qpk").string();
+    std::filesystem::copy_file(Fixture("robots.qpk"), in);
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(in, dir / "link.qpk");
+    for (const std::string& out : {in, (dir / "sub" / ".." / "in.qpk").string(),
+                                   (dir / "." / "in.qpk").string(), (dir / "link.qpk").string()}) {
+        const TResult r = RunQvx({"package", "resave", in, out});
+        EXPECT_EQ(r.code, 2) << out;
+    }
+    EXPECT_EQ(qvtest::ReadFile(in), qvtest::ReadFile(Fixture("robots.qpk")));
+    EXPECT_EQ(RunQvx({"package", "resave", Fixture("a_project.qpj"), (dir / "x.qpk").string()}).code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.qpk"));
+}
+
+} // namespace
