@@ -296,3 +296,54 @@ TEST(LDDependants, AReloadedSubPartDropsOptimisedDataWithoutCache) {
     EXPECT_FALSE(sub->Reloaded());
     EXPECT_EQ(brick->Reference(0).content, sub); // identity kept
 }
+
+// A cache file that was cut short, overwritten or left half-written is replaced with the warning, and
+// loading goes on from disk with the same result; it never crashes.
+TEST(LDCache, ADamagedCacheFileIsReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* warning;
+    } cases[] = {
+        {"truncated", [](std::string& b) { b.resize(b.size() / 3); }, "it will be replaced"},
+        {"header only", [](std::string& b) { b.resize(700); }, "it will be replaced"},
+        {"garbage", [](std::string& b) { std::fill(b.begin(), b.end(), '\xA5'); }, "it will be replaced"},
+        {"middle overwritten",
+         [](std::string& b) { std::fill(b.begin() + static_cast<long>(b.size() / 2), b.end(), '\xFF'); },
+         "it will be replaced"},
+        {"other version",
+         [](std::string& b) {
+             const size_t at = b.find("1.5");
+             if (at != std::string::npos) b.replace(at, 3, "0.9");
+         },
+         "unsupported (older?) format"},
+    };
+    for (const Case& k : cases) {
+        TTempDir dir;
+        const std::string cacheFile = (dir / "data" / "LDrawCacheFile.bin").string();
+        int64_t t1 = 0, q1 = 0;
+        {
+            TLogScope log;
+            auto lib = MakeLibrary(LibrarySettings(MiniDir(), cacheFile), CreateDataFileCacheStore());
+            ASSERT_TRUE(lib->CacheOpen());
+            TLDContent* c = lib->GetContent(CorpusDir() + "missing_sub.mpd");
+            ASSERT_NE(c, nullptr);
+            c->CountTrianglesAndQuads(t1, q1);
+        }
+        std::string bytes = ReadFile(cacheFile);
+        ASSERT_GT(bytes.size(), 1024u) << k.name;
+        k.damage(bytes);
+        WriteFile(cacheFile, bytes);
+
+        TLogScope log;
+        auto lib = MakeLibrary(LibrarySettings(MiniDir(), cacheFile), CreateDataFileCacheStore());
+        EXPECT_TRUE(lib->CacheOpen()) << k.name;
+        EXPECT_TRUE(log.Has(k.warning)) << k.name;
+        TLDContent* c = lib->GetContent(CorpusDir() + "missing_sub.mpd");
+        ASSERT_NE(c, nullptr) << k.name;
+        int64_t t2 = 0, q2 = 0;
+        c->CountTrianglesAndQuads(t2, q2);
+        EXPECT_EQ(t2, t1) << k.name;
+        EXPECT_EQ(q2, q1) << k.name;
+    }
+}
