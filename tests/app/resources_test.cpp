@@ -237,8 +237,12 @@ TEST_F(ResourcesTest, APackLackingOneResourceFailsNamingItAndStopsThere) {
         EXPECT_EQ(tail, (std::vector<std::string>{".Error: " + Missing(c.lacking),
                                                   ".Error: " + std::string(kAllFailed)}));
         EXPECT_EQ(manager.ImageIndex(c.lacking), -1);
-        if (*c.loadedBefore) EXPECT_GE(manager.ImageIndex(c.loadedBefore), 0) << c.lacking;
-        if (*c.notTried) EXPECT_EQ(manager.ImageIndex(c.notTried), -1) << c.lacking;
+        if (*c.loadedBefore) {
+            EXPECT_GE(manager.ImageIndex(c.loadedBefore), 0) << c.lacking;
+        }
+        if (*c.notTried) {
+            EXPECT_EQ(manager.ImageIndex(c.notTried), -1) << c.lacking;
+        }
         EXPECT_EQ(Log->Depth(), 0);
     }
 }
@@ -301,7 +305,9 @@ TEST_F(ResourcesTest, DamagedPacksFailCleanly) {
         }
         EXPECT_FALSE(ok) << c.what;
         EXPECT_TRUE(Logged(c.line)) << c.what;
-        if (c.line != kDllFailed) EXPECT_EQ(Bodies().back(), ".Error: " + std::string(kAllFailed)) << c.what;
+        if (c.line != kDllFailed) {
+            EXPECT_EQ(Bodies().back(), ".Error: " + std::string(kAllFailed)) << c.what;
+        }
         EXPECT_EQ(Log->Depth(), 0) << c.what;
     }
 }

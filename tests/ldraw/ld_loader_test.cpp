@@ -86,7 +86,9 @@ TEST(LDGeometry, QuadRules) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::array<TVec3, 4> p = cases[i].p;
         EXPECT_EQ(CheckQuad(p), cases[i].expected) << "case " << i;
-        if (cases[i].expected == TQuadCheck::Reordered) EXPECT_TRUE(QuadIsFlatAndConvex(p));
+        if (cases[i].expected == TQuadCheck::Reordered) {
+            EXPECT_TRUE(QuadIsFlatAndConvex(p));
+        }
     }
 }
 
@@ -154,7 +156,9 @@ TEST(LDLoader, BFCTable) {
         TLDContent* c = lib->GetContent((dir / name).string());
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->Certified(), cases[i].certified) << cases[i].text;
-        if (cases[i].certified) EXPECT_EQ(c->CCW(), cases[i].ccw) << cases[i].text;
+        if (cases[i].certified) {
+            EXPECT_EQ(c->CCW(), cases[i].ccw) << cases[i].text;
+        }
         EXPECT_EQ(log.Count("multiple winding state definitions"), cases[i].windingWarnings) << cases[i].text;
     }
 }
