@@ -307,7 +307,7 @@ void TLDLibrary::ShowMissingFiles() {
 
 void TLDLibrary::ReportDefect(int level, const std::string& format, const std::vector<std::string>& values,
                               const std::string& file, int line) {
-    defects_.push_back({format, file, line, level});
+    defects_.push_back({format, FormatMsg(format, values), file, line, level});
     LDLogFmt(level, format, liNone, values);
 }
 

@@ -44,7 +44,8 @@ struct TLDLibrarySettings {
 
 // A problem found in a library file, counted by kind for reports.
 struct TLDDefect {
-    std::string kind; // the message's format text
+    std::string kind;    // the message's format text, to count defects by kind
+    std::string message; // the message as logged, with its values filled in
     std::string file;
     int line = 0;
     int level = 0;

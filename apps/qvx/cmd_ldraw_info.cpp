@@ -21,23 +21,6 @@ namespace qvx {
 
 namespace {
 
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 struct TOptions {
     std::string file, library;
@@ -153,11 +136,11 @@ int CmdLDrawInfo(TContext& ctx) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (ctx.json) {
-        ctx.out << "{\"file\": " << Json(c->DiskPath()) << ", \"triangles\": " << c->Triangles().size()
+        ctx.out << "{\"file\": " << JsonText(c->DiskPath()) << ", \"triangles\": " << c->Triangles().size()
                 << ", \"quads\": " << c->Quads().size() << ", \"references\": " << c->References().size()
                 << ", \"unresolved\": [";
         for (size_t i = 0; i < unresolved.size(); ++i)
-            ctx.out << (i ? ", " : "") << Json(unresolved[i]);
+            ctx.out << (i ? ", " : "") << JsonText(unresolved[i]);
         ctx.out << "], \"subfiles\": " << c->SubFileNames().size()
                 << ", \"certified\": " << (c->Certified() ? "true" : "false")
                 << ", \"ccw\": " << (c->CCW() ? "true" : "false") << ", \"part_instances\": " << instances
@@ -224,14 +207,14 @@ int CmdLDrawLoadAll(TContext& ctx) {
                 << ", \"quads\": " << quads << ", \"references\": " << refs << ", \"warnings\": {";
         bool first = true;
         for (const auto& [k, n] : kinds) {
-            ctx.out << (first ? "" : ", ") << Json(k) << ": " << n;
+            ctx.out << (first ? "" : ", ") << JsonText(k) << ": " << n;
             first = false;
         }
         ctx.out << "}, \"defects\": [";
         first = true;
         for (const qv::TLDDefect& d : library.Defects()) {
-            ctx.out << (first ? "" : ",") << "\n {\"file\": " << Json(d.file) << ", \"line\": " << d.line
-                    << ", \"kind\": " << Json(d.kind) << "}";
+            ctx.out << (first ? "" : ",") << "\n {\"file\": " << JsonText(d.file) << ", \"line\": " << d.line
+                    << ", \"kind\": " << JsonText(d.kind) << ", \"message\": " << JsonText(d.message) << "}";
             first = false;
         }
         ctx.out << "], \"seconds\": " << qv::FloatToStrF(seconds, 3) << ", \"peak_rss_kb\": " << PeakRssKB()
@@ -244,7 +227,7 @@ int CmdLDrawLoadAll(TContext& ctx) {
             ctx.out << "  " << n << "  " << k << '\n';
         ctx.out << "defects:\n";
         for (const qv::TLDDefect& d : library.Defects())
-            ctx.out << "  " << d.file << ':' << d.line << ": " << d.kind << '\n';
+            ctx.out << "  " << d.file << ':' << d.line << ": " << d.message << '\n';
         ctx.out << "seconds: " << qv::FloatToStrF(seconds, 3) << "\npeak_rss_kb: " << PeakRssKB() << '\n';
     }
     return failed == 0 ? kOk : kFailed;
