@@ -294,10 +294,10 @@ const std::vector<std::string>& LayoutPictureNames() {
     return names;
 }
 
-const std::vector<TResourceSpec>& ResourceCatalogue() {
-    static const std::vector<TResourceSpec> all = [] {
+const std::vector<TResourceEntry>& ResourceCatalogue() {
+    static const std::vector<TResourceEntry> all = [] {
         using K = TResourceKind;
-        std::vector<TResourceSpec> v;
+        std::vector<TResourceEntry> v;
         v.push_back({kFontTextureName, kFontTextureSide, kFontTextureSide, K::FontTexture});
         v.push_back({kPlaybackStripName, kPlaybackButtonCount * kPlaybackButtonWidth,
                      kButtonFaceRows * kPlaybackButtonHeight, K::ButtonStrip});
@@ -317,9 +317,9 @@ const std::vector<TResourceSpec>& ResourceCatalogue() {
     return all;
 }
 
-const TResourceSpec* FindResourceSpec(const std::string& name) {
-    for (const TResourceSpec& spec : ResourceCatalogue())
-        if (spec.name == name) return &spec;
+const TResourceEntry* FindResourceSpec(const std::string& name) {
+    for (const TResourceEntry& entry : ResourceCatalogue())
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 

@@ -17,7 +17,7 @@ enum class TResourceKind {
     StateImage
 };
 
-struct TResourceSpec {
+struct TResourceEntry {
     std::string name;
     int width, height;
     TResourceKind kind;
@@ -45,8 +45,8 @@ std::string WallpaperName(int index);
 // The eight view-port layout pictures, in load order.
 const std::vector<std::string>& LayoutPictureNames();
 // Every resource once, in load order (the font, the strips, then the images list by list).
-const std::vector<TResourceSpec>& ResourceCatalogue();
+const std::vector<TResourceEntry>& ResourceCatalogue();
 // The entry of a name, or nullptr.
-const TResourceSpec* FindResourceSpec(const std::string& name);
+const TResourceEntry* FindResourceSpec(const std::string& name);
 
 } // namespace qv

@@ -37,12 +37,12 @@ std::vector<uint8_t> Fill(int w, int h, std::array<uint8_t, 3> colour) {
 }
 
 // A pack with every resource of the catalogue, each from `make` (default: a plain fill).
-using TMaker = std::function<bool(const TResourceSpec&, TResourcePackWriter&)>;
+using TMaker = std::function<bool(const TResourceEntry&, TResourcePackWriter&)>;
 std::string MakePack(const TMaker& make = {}) {
     TResourcePackWriter writer;
-    for (const TResourceSpec& spec : ResourceCatalogue())
-        if (!make || !make(spec, writer))
-            writer.Add(spec.name, spec.width, spec.height, Fill(spec.width, spec.height, {90, 90, 90}));
+    for (const TResourceEntry& entry : ResourceCatalogue())
+        if (!make || !make(entry, writer))
+            writer.Add(entry.name, entry.width, entry.height, Fill(entry.width, entry.height, {90, 90, 90}));
     return writer.Bytes();
 }
 
@@ -140,13 +140,13 @@ TEST_F(ResourcesTest, TheCatalogueNamesEveryCommandImageOnce) {
 
 TEST_F(ResourcesTest, FontTextureIsWhiteWhereTheBitmapIsNotBlack) {
     // Pixel 0 black, pixel 1 barely red, pixel 2 white, the rest black.
-    auto make = [](const TResourceSpec& spec, TResourcePackWriter& w) {
-        if (spec.kind != TResourceKind::FontTexture) return false;
+    auto make = [](const TResourceEntry& entry, TResourcePackWriter& w) {
+        if (entry.kind != TResourceKind::FontTexture) return false;
         std::vector<uint8_t> rgb = Fill(256, 256, {0, 0, 0});
         rgb[3] = 1;
         rgb[6] = rgb[7] = rgb[8] = 255;
         rgb[3 * (256 * 255 + 255) + 2] = 7; // the last pixel, bottom right: blue
-        w.Add(spec.name, 256, 256, rgb);
+        w.Add(entry.name, 256, 256, rgb);
         return true;
     };
     TResourceManager manager(WritePack(MakePack(make)));
@@ -165,9 +165,9 @@ TEST_F(ResourcesTest, AFontBitmapOfAnotherSizeLeavesTheTextureBlankAndFailsTheLo
     for (const auto& [fw, fh] : sizes) {
         delete Log;
         Log = new TLog();
-        auto make = [fw = fw, fh = fh](const TResourceSpec& spec, TResourcePackWriter& w) {
-            if (spec.kind != TResourceKind::FontTexture) return false;
-            w.Add(spec.name, fw, fh, Fill(fw, fh, {255, 255, 255}));
+        auto make = [fw = fw, fh = fh](const TResourceEntry& entry, TResourcePackWriter& w) {
+            if (entry.kind != TResourceKind::FontTexture) return false;
+            w.Add(entry.name, fw, fh, Fill(fw, fh, {255, 255, 255}));
             return true;
         };
         TResourceManager manager(WritePack(MakePack(make)));
@@ -187,16 +187,16 @@ TEST_F(ResourcesTest, AFontBitmapOfAnotherSizeLeavesTheTextureBlankAndFailsTheLo
 
 TEST_F(ResourcesTest, MaskedListsMakeTheBottomLeftColourTransparent) {
     // 24 x 24 command image: bottom-left pixel (10, 20, 30); the same colour at the top left; red elsewhere.
-    auto make = [](const TResourceSpec& spec, TResourcePackWriter& w) {
-        if (spec.name != "RC_24_GENADD" && spec.name != "RC_WALLPAPER_00") return false;
-        std::vector<uint8_t> rgb = Fill(spec.width, spec.height, {200, 0, 0});
-        for (size_t at : {size_t{0}, size_t(3 * spec.width * (spec.height - 1))}) {
+    auto make = [](const TResourceEntry& entry, TResourcePackWriter& w) {
+        if (entry.name != "RC_24_GENADD" && entry.name != "RC_WALLPAPER_00") return false;
+        std::vector<uint8_t> rgb = Fill(entry.width, entry.height, {200, 0, 0});
+        for (size_t at : {size_t{0}, size_t(3 * entry.width * (entry.height - 1))}) {
             rgb[at] = 10;
             rgb[at + 1] = 20;
             rgb[at + 2] = 30;
         }
         rgb[3] = 10, rgb[4] = 20, rgb[5] = 31; // close is not the same
-        w.Add(spec.name, spec.width, spec.height, rgb);
+        w.Add(entry.name, entry.width, entry.height, rgb);
         return true;
     };
     TResourceManager manager(WritePack(MakePack(make)));
@@ -229,7 +229,9 @@ TEST_F(ResourcesTest, APackLackingOneResourceFailsNamingItAndStopsThere) {
     for (const Case& c : cases) {
         delete Log;
         Log = new TLog();
-        auto make = [&](const TResourceSpec& spec, TResourcePackWriter&) { return spec.name == c.lacking; };
+        auto make = [&](const TResourceEntry& entry, TResourcePackWriter&) {
+            return entry.name == c.lacking;
+        };
         TResourceManager manager(WritePack(MakePack(make)));
         EXPECT_FALSE(manager.LoadResources()) << c.lacking;
         const std::vector<std::string> all = Bodies();
@@ -248,9 +250,9 @@ TEST_F(ResourcesTest, APackLackingOneResourceFailsNamingItAndStopsThere) {
 }
 
 TEST_F(ResourcesTest, AnImageOfTheWrongSizeCountsAsUnreadable) {
-    auto make = [](const TResourceSpec& spec, TResourcePackWriter& w) {
-        if (spec.name != "RC_24_APPEXIT") return false;
-        w.Add(spec.name, 16, 16, Fill(16, 16, {1, 2, 3}));
+    auto make = [](const TResourceEntry& entry, TResourcePackWriter& w) {
+        if (entry.name != "RC_24_APPEXIT") return false;
+        w.Add(entry.name, 16, 16, Fill(16, 16, {1, 2, 3}));
         return true;
     };
     TResourceManager manager(WritePack(MakePack(make)));
@@ -318,11 +320,11 @@ TEST_F(ResourcesTest, ThePackOfTheBuildHoldsEveryResourceAtItsSize) {
         GTEST_SKIP() << "no resource pack in " << qvtest::BinDir() << " (built with the GUI)";
     TResourcePack pack;
     ASSERT_TRUE(pack.Open(path.string()));
-    for (const TResourceSpec& spec : ResourceCatalogue()) {
+    for (const TResourceEntry& entry : ResourceCatalogue()) {
         TPackBitmap bitmap;
-        ASSERT_TRUE(pack.Find(spec.name, bitmap)) << spec.name;
-        EXPECT_EQ(bitmap.width, spec.width) << spec.name;
-        EXPECT_EQ(bitmap.height, spec.height) << spec.name;
+        ASSERT_TRUE(pack.Find(entry.name, bitmap)) << entry.name;
+        EXPECT_EQ(bitmap.width, entry.width) << entry.name;
+        EXPECT_EQ(bitmap.height, entry.height) << entry.name;
     }
     EXPECT_EQ(pack.Names().size(), ResourceCatalogue().size());
     TResourceManager manager(path.string());

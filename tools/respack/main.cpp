@@ -31,8 +31,8 @@
 namespace {
 
 using namespace respack;
+using qv::TResourceEntry;
 using qv::TResourceKind;
-using qv::TResourceSpec;
 
 const QRgb kMask = qRgb(255, 0, 255);
 const QRgb kMaskNeighbour = qRgb(254, 0, 255);
@@ -80,35 +80,35 @@ void DrawLayer(QPainter& p, const QString& layer, const TContext& ctx, const QSt
 }
 
 // Pictures that are drawn whole rather than from layers.
-QImage DrawWhole(const QStringList& layers, const TResourceSpec& spec, const TContext& ctx) {
+QImage DrawWhole(const QStringList& layers, const TResourceEntry& entry, const TContext& ctx) {
     const QString first = layers.value(0);
     const QString op = first.section(':', 0, 0), arg = first.section(':', 1);
     QImage img;
     if (op == "font")
-        img = DrawFontTexture(ctx.fontFile, spec.width, spec.height);
+        img = DrawFontTexture(ctx.fontFile, entry.width, entry.height);
     else if (op == "strip")
-        img = DrawButtonStrip(arg, spec.width, spec.height);
+        img = DrawButtonStrip(arg, entry.width, entry.height);
     else if (op == "wallpaper")
-        img = DrawWallpaper(arg.toInt(), spec.width, spec.height);
+        img = DrawWallpaper(arg.toInt(), entry.width, entry.height);
     else if (op == "layout")
-        img = DrawLayoutPicture(arg, spec.width, spec.height);
+        img = DrawLayoutPicture(arg, entry.width, entry.height);
     else if (op == "state")
-        img = DrawStateImage(arg, spec.width, spec.height);
+        img = DrawStateImage(arg, entry.width, entry.height);
     else
         return {};
-    if (img.isNull()) Fail(QString::fromStdString(spec.name) + ": cannot draw \"" + first + "\"");
+    if (img.isNull()) Fail(QString::fromStdString(entry.name) + ": cannot draw \"" + first + "\"");
     return img;
 }
 
-QImage Render(const QStringList& layers, const TResourceSpec& spec, const TContext& ctx) {
-    QImage img = DrawWhole(layers, spec, ctx);
+QImage Render(const QStringList& layers, const TResourceEntry& entry, const TContext& ctx) {
+    QImage img = DrawWhole(layers, entry, ctx);
     if (!img.isNull()) return img;
-    img = QImage(spec.width, spec.height, QImage::Format_ARGB32_Premultiplied);
+    img = QImage(entry.width, entry.height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.scale(spec.width / 24.0, spec.height / 24.0);
+    p.scale(entry.width / 24.0, entry.height / 24.0);
     for (const QString& layer : layers)
-        DrawLayer(p, layer, ctx, QString::fromStdString(spec.name));
+        DrawLayer(p, layer, ctx, QString::fromStdString(entry.name));
     return img;
 }
 
@@ -176,14 +176,14 @@ int main(int argc, char** argv) {
     const auto recipes = ReadManifest(QString::fromLocal8Bit(argv[1]));
 
     qv::TResourcePackWriter pack;
-    for (const qv::TResourceSpec& spec : qv::ResourceCatalogue()) {
-        const QString name = QString::fromStdString(spec.name);
+    for (const qv::TResourceEntry& entry : qv::ResourceCatalogue()) {
+        const QString name = QString::fromStdString(entry.name);
         auto it = recipes.find(name);
         if (it == recipes.end()) Fail(name + " is missing from the manifest");
-        const QImage img = Render(it->second, spec, ctx);
-        if (img.width() != spec.width || img.height() != spec.height)
+        const QImage img = Render(it->second, entry, ctx);
+        if (img.width() != entry.width || img.height() != entry.height)
             Fail(name + " came out at the wrong size");
-        pack.Add(spec.name, spec.width, spec.height, Flatten(img, Masked(spec.kind)));
+        pack.Add(entry.name, entry.width, entry.height, Flatten(img, Masked(entry.kind)));
     }
     std::string error;
     if (!qv::SafeWriteFile(argv[4], pack.Bytes(), &error)) Fail(QString::fromStdString(error));
