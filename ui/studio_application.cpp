@@ -1,7 +1,7 @@
 #include "ui/studio_application.h"
 
-#include "app/config_steps.h"
 #include "app/config.h"
+#include "app/config_steps.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/paths.h"
@@ -14,6 +14,7 @@
 #include "model/package_manager.h"
 #include "model/tree_nodes.h"
 #include "ui/about_window.h"
+#include "ui/missing_files_dialog.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
@@ -146,11 +147,13 @@ int RunStudio(int argc, char** argv) {
         }});
     RegisterResourceSteps(spine);
     RegisterLDrawSteps(spine, &urlOpener);
+
     RegisterModelSteps(spine);
     RegisterPackageSteps(spine, ConnectPackageManager);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         CreateWindowManager();
-        WindowManager->SetDefaultRoot([]() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
+        WindowManager->SetDefaultRoot(
+            []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
         return true;
     });
     spine.SetStep(TStartStep::CreateWorkspaces, [&] {
@@ -171,6 +174,7 @@ int RunStudio(int argc, char** argv) {
     const bool ok = spine.InitializeApplication(arguments);
     int code = 0;
     if (ok) {
+        if (LDLibrary) LDLibrary->SetMissingFilesView(ShowMissingLDrawFiles);
         instance.SetReceiver([&](const std::string& file) {
             if (mainWindow) mainWindow->BringToFront();
             spine.ReceiveHandOver(file);

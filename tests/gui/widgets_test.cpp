@@ -1,10 +1,13 @@
 // The real widgets and Qt services, driven in-process.
+#include "app/config.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "app/platform_headless.h"
 #include "tests/support/test_env.h"
 #include "ui/about_window.h"
 #include "ui/log_panel.h"
 #include "ui/log_window.h"
+#include "ui/missing_files_dialog.h"
 #include "ui/progress_window.h"
 #include "ui/qt_platform.h"
 #include "ui/single_instance.h"
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include <filesystem>
@@ -234,6 +238,39 @@ TEST(Screenshots, MessageDialogAndProgressWindow) {
     progress.SetProgress("Processing file 42 of 100: 3001.dat", 42);
     EXPECT_TRUE(
         progress.grab().toImage().save(QString::fromStdString((dir / "progress-window.png").string())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MissingLDrawFiles, ListsEachPairAndKeepsItsSizeInTheSettings) {
+    qvtest::TTempDir home;
+    qv::TConfigFolders folders;
+    folders.programFolder = qv::ProgramFolder();
+    folders.dataRoot = home.Path().string() + "/";
+    qv::TConfig config(folders);
+    config.LoadDefaults();
+    qv::TConfig* previous = qv::Config;
+    qv::Config = &config;
+    config.missingDlgFnColW = 150;
+    {
+        qv::TFrmMissingLDrawFiles dialog(
+            {{"3001p11.dat", "/models/house.ldr"}, {"s/3002s01.dat", "3002.dat"}});
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog.Grid()->topLevelItemCount(), 2);
+        EXPECT_EQ(dialog.Grid()->topLevelItem(1)->text(0), "s/3002s01.dat");
+        EXPECT_EQ(dialog.Grid()->topLevelItem(1)->text(1), "3002.dat");
+        EXPECT_EQ(dialog.Grid()->columnWidth(0), 150); // restored
+        dialog.resize(640, 300);
+        dialog.Grid()->setColumnWidth(0, 180);
+        dialog.accept();
+    }
+    EXPECT_EQ(config.missingDlgW, 640);
+    EXPECT_EQ(config.missingDlgH, 300);
+    EXPECT_EQ(config.missingDlgFnColW, 180);
+    qv::Config = previous;
 }
 
 } // namespace
