@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
+#include "ldraw/ld_library.h"
 #include "ldraw/ld_material_files.h"
 #include "ldraw/ld_materials.h"
 
@@ -18,17 +19,9 @@ namespace {
 // The material settings as the program has them: from the user's configuration, with the LDraw
 // folder given on the command line or by LDRAWDIR taking precedence over the configured one.
 qv::TLDMaterialSettings SettingsOfProcess(const std::string& library) {
-    qv::TLDMaterialSettings s;
-    s.materialFolder = qv::ProgramFolder() + "material/";
     qv::TConfig config(qv::TConfigFolders::OfProcess());
     config.LoadConfig();
-    if (!config.materialFiles.empty()) s.files = config.materialFiles;
-    s.calcTransparent = config.calcTransparent;
-    s.calcDithered = config.calcDithered;
-    s.calcTransparentDonor = config.calcTransparentDonor;
-    s.calcDitheredDonor = config.calcDitheredDonor;
-    s.nr16Color = config.nr16Color;
-    s.nrUnknownColor = config.nrUnknownColor;
+    qv::TLDMaterialSettings s = qv::TLDLibrarySettings::FromConfig(config).materials;
     s.ldrawFolder = library.empty() ? library : qv::MakeAbsolute({}, library);
     if (s.ldrawFolder.empty())
         if (const char* env = std::getenv("LDRAWDIR"); env && *env) s.ldrawFolder = env;
