@@ -18,13 +18,20 @@ struct TInspectorItem {
     std::string caption;
     TDataKind kind;
     bool readOnly;
+    // Vectors and colours start collapsed (their value column sums up the parts); other categories open.
+    // Once the user opened or closed a record, the record's own flag counts.
     bool expanded;
     std::vector<std::pair<std::string, int32_t>> choices; // texts and values of a drop-down list
     std::string valueText;                                // floats with three decimals
+    bool multiLine = false;                               // a text edited in a multi-line editor
+    bool editButton = false; // a "..." button beside the value: the edit action, else the multi-line editor
 };
 
 // Runs PrepareValues over the whole tree, then lists the children of `root` that their parents show,
 // recursively.
 std::vector<TInspectorItem> BuildInspectorItems(TQVXObjectData& root);
+
+// A record whose parts the value column sums up (vectors, angles, colours and other axis groups).
+bool SumsUpParts(const TQVXObjectData& record);
 
 } // namespace qv

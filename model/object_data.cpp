@@ -90,6 +90,14 @@ void TQVXObjectData::NotifyChanged(int index) {
     if (IWindowManager* windows = ModelServices().windows) windows->RequestRefresh(rfInspector);
 }
 
+bool TQVXObjectData::RunEditAction() {
+    if (!editAction_ || IsReadOnly()) return false;
+    // The action may replace this record's callbacks while it runs.
+    const TEditAction action = editAction_;
+    action(*this);
+    return true;
+}
+
 std::string TQVXObjectData::Caption() const {
     return caption_.key >= 0 ? KeyText(caption_.key) : caption_.text;
 }

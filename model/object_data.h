@@ -49,6 +49,9 @@ class TQVXObjectData {
 public:
     // Told after a child changed: the record whose child changed and the child's index.
     using TChangeCallback = std::function<void(TQVXObjectData& record, int index)>;
+    // What the inspector's edit button runs for the record (choosing a referenced object, a dialog of its
+    // own); it applies its result through the owner.
+    using TEditAction = std::function<void(TQVXObjectData& record)>;
     struct TChoice {
         int key;       // message key of the choice's text
         int32_t value; // the value it stands for
@@ -106,6 +109,10 @@ public:
     // ChildChanged, then the change callback, then a refresh of the inspectors.
     void NotifyChanged(int index);
     void SetOnChange(TChangeCallback callback) { onChange_ = std::move(callback); }
+    void SetEditAction(TEditAction action) { editAction_ = std::move(action); }
+    bool HasEditAction() const { return static_cast<bool>(editAction_); }
+    // Runs the edit action: false when there is none or the record is read-only.
+    bool RunEditAction();
 
     TQVXObject* Owner() const { return owner_; }
     TQVXObjectData* Parent() const { return parent_; }
@@ -117,7 +124,12 @@ public:
     // Points the record at another variable of the same type (records with shared storage).
     void SetValueRef(TValueRef value) { value_ = value; }
     bool Expanded() const { return expanded_; }
-    void SetExpanded(bool on) { expanded_ = on; }
+    void SetExpanded(bool on) {
+        expanded_ = on;
+        expansionSet_ = true;
+    }
+    // Whether anyone set the expansion; until then an inspector may choose how the record starts.
+    bool ExpansionSet() const { return expansionSet_; }
     int VisibleFlag() const { return visibleFlag_; }
 
     // ---- Values as the inspector shows and edits them ----
@@ -139,8 +151,10 @@ private:
     std::vector<std::unique_ptr<TQVXObjectData>> children_;
     std::vector<TChoice> choices_;
     TChangeCallback onChange_;
+    TEditAction editAction_;
     bool readOnly_ = false;
     bool expanded_ = true;
+    bool expansionSet_ = false;
     int visibleFlag_ = 0;
 };
 

@@ -1,17 +1,27 @@
 #include "ui/property_inspector.h"
 
+#include "app/message_keys.h"
 #include "model/qvx_object.h"
 #include "model/value_records.h"
 #include "ui/qt_platform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <climits>
 
@@ -20,12 +30,55 @@ namespace qv {
 namespace {
 
 constexpr int kInfoRole = Qt::UserRole + 1; // index into the item list
+constexpr int kButtonWidth = 22;            // the "..." button at the right of the value column
+const QString kEllipsis = QStringLiteral("\u2026");
 
-QString PartsText(const TMultiDoubleValueObjData& record) {
+// "(a, b, c)" of a record that sums up its parts, three decimals each.
+QString PartsText(const TQVXObjectData& record) {
     QStringList parts;
-    for (double* v : record.ValueRefs())
-        if (v) parts << QString::number(*v, 'f', 3);
-    return parts.join(", ");
+    if (auto* multi = dynamic_cast<const TMultiDoubleValueObjData*>(&record)) {
+        for (double* v : multi->ValueRefs())
+            if (v) parts << QString::number(*v, 'f', 3);
+    } else {
+        for (int i = 0; i < record.ChildCount(); ++i)
+            parts << ToQt(record.ChildAt(i)->ValueText());
+    }
+    return "(" + parts.join(", ") + ")";
+}
+
+// A multi-line text in one row: its first line, with an ellipsis when more follow.
+QString FirstLine(const QString& text) {
+    const qsizetype end = text.indexOf('\n');
+    return end < 0 ? text : text.left(end) + " " + kEllipsis;
+}
+
+// An inline editor with the "..." button beside it, so the button stays usable while the row is edited.
+class TButtonEditor : public QWidget {
+public:
+    TButtonEditor(QWidget* inner, QWidget* parent) : QWidget(parent), inner_(inner) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        inner->setParent(this);
+        layout->addWidget(inner, 1);
+        button_ = new QToolButton(this);
+        button_->setObjectName("editButton");
+        button_->setText(kEllipsis);
+        button_->setFixedWidth(kButtonWidth);
+        layout->addWidget(button_);
+        setFocusProxy(inner);
+    }
+    QWidget* Inner() const { return inner_; }
+    QToolButton* Button() const { return button_; }
+
+private:
+    QWidget* inner_;
+    QToolButton* button_ = nullptr;
+};
+
+QWidget* InnerEditor(QWidget* editor) {
+    auto* wrapped = dynamic_cast<TButtonEditor*>(editor);
+    return wrapped ? wrapped->Inner() : editor;
 }
 
 QColor ColourOf(const TRGBDoubleValueObjData& record) {
@@ -53,7 +106,8 @@ TInspectorDelegate::TInspectorDelegate(TPropertyInspector& inspector)
 QWidget* TInspectorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     const TInspectorItem* info = inspector_.ItemInfo(inspector_.itemFromIndex(index));
-    if (!info || index.column() != 1 || info->readOnly || info->kind == dkCategory || info->kind == dkBoolean)
+    if (!info || index.column() != 1 || info->readOnly || info->multiLine || info->kind == dkCategory ||
+        info->kind == dkBoolean)
         return nullptr;
     QWidget* editor = nullptr;
     if (!info->choices.empty()) {
@@ -76,11 +130,26 @@ QWidget* TInspectorDelegate::createEditor(QWidget* parent, const QStyleOptionVie
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
     editor->setAutoFillBackground(true);
+    if (info->editButton) {
+        auto* wrapped = new TButtonEditor(editor, parent);
+        wrapped->setAutoFillBackground(true);
+        // The action sets the value itself: the inline text must not be applied over it afterwards.
+        QTreeWidgetItem* item = inspector_.itemFromIndex(index);
+        const TQVXObjectData* record = info->record;
+        auto* self = const_cast<TInspectorDelegate*>(this); // createEditor is const, the editor's signals not
+        connect(wrapped->Button(), &QToolButton::clicked, self, [self, wrapped, record, item] {
+            self->open_ = nullptr;
+            emit self->closeEditor(wrapped, QAbstractItemDelegate::NoHint);
+            if (self->inspector_.ItemOf(record) == item) self->inspector_.RunEditButton(item);
+        });
+        editor = wrapped;
+    }
     open_ = editor;
     return editor;
 }
 
-void TInspectorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+void TInspectorDelegate::setEditorData(QWidget* wrapped, const QModelIndex& index) const {
+    QWidget* editor = InnerEditor(wrapped);
     const TInspectorItem* info = inspector_.ItemInfo(inspector_.itemFromIndex(index));
     if (!info) return;
     const QString text = ToQt(info->record->ValueText());
@@ -94,7 +163,8 @@ void TInspectorDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         line->setText(text);
 }
 
-void TInspectorDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void TInspectorDelegate::setModelData(QWidget* wrapped, QAbstractItemModel*, const QModelIndex& index) const {
+    QWidget* editor = InnerEditor(wrapped);
     const TInspectorItem* info = inspector_.ItemInfo(inspector_.itemFromIndex(index));
     if (!info) return;
     QString text;
@@ -113,6 +183,43 @@ QSize TInspectorDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), 24));
     return size;
+}
+
+void TInspectorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QTreeWidgetItem* item = inspector_.itemFromIndex(index);
+    const QRect button = index.column() == 1 ? inspector_.EditButtonRect(item) : QRect();
+    if (button.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
+    QStyleOptionButton look;
+    look.rect = button;
+    look.text = kEllipsis;
+    look.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &look, painter, widget);
+}
+
+bool TInspectorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if ((press || event->type() == QEvent::MouseButtonRelease) && index.column() == 1) {
+        QTreeWidgetItem* item = inspector_.itemFromIndex(index);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            inspector_.EditButtonRect(item).contains(mouse->position().toPoint())) {
+            // The press only claims the click (no selection, no inline editor); the release runs it.
+            if (!press) inspector_.RunEditButton(item);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 void TInspectorDelegate::CommitOpenEditor() {
@@ -183,7 +290,8 @@ void TPropertyInspector::Build() {
             item->setText(0, ToQt(info.caption));
             item->setData(0, kInfoRole, static_cast<int>(i));
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (info.kind != dkCategory && !info.readOnly)
+            // Multi-line texts open their own editor (double click, F2 or the button), never an inline one.
+            if (info.kind != dkCategory && !info.readOnly && !info.multiLine)
                 flags |= info.kind == dkBoolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
             item->setFlags(flags);
             if (info.kind == dkCategory) {
@@ -215,8 +323,11 @@ void TPropertyInspector::ShowValues() {
             item->setIcon(1, Swatch(colour));
             item->setText(1, colour.name(QColor::HexRgb).toUpper());
             item->setToolTip(1, tr("Double-click to choose a colour"));
-        } else if (auto* parts = dynamic_cast<TMultiDoubleValueObjData*>(info.record)) {
-            item->setText(1, "(" + PartsText(*parts) + ")");
+        } else if (SumsUpParts(*info.record)) {
+            item->setText(1, PartsText(*info.record));
+        } else if (info.multiLine) {
+            item->setText(1, FirstLine(ToQt(info.valueText)));
+            item->setToolTip(1, ToQt(info.valueText));
         } else {
             item->setText(1, ToQt(info.valueText));
         }
@@ -260,6 +371,69 @@ const TInspectorItem* TPropertyInspector::ItemInfo(const QTreeWidgetItem* item) 
     if (!v.isValid()) return nullptr;
     const int i = v.toInt();
     return i >= 0 && i < static_cast<int>(items_.size()) ? &items_[i] : nullptr;
+}
+
+QRect TPropertyInspector::EditButtonRect(const QTreeWidgetItem* item) const {
+    const TInspectorItem* info = ItemInfo(item);
+    if (!info || !info->editButton) return {};
+    const QRect cell = visualRect(indexFromItem(item, 1));
+    if (cell.width() < 2 * kButtonWidth) return {};
+    return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
+}
+
+void TPropertyInspector::RunEditButton(QTreeWidgetItem* item) {
+    const TInspectorItem* info = ItemInfo(item);
+    if (!info || !info->editButton) return;
+    TQVXObjectData* record = info->record;
+    if (!record->HasEditAction()) {
+        EditMultiLine(item);
+        return;
+    }
+    TQVXObject* owner = record->Owner();
+    if (owner) owner->SetBusy(true);
+    record->RunEditAction();
+    if (owner && owner_.Alive()) owner->SetBusy(false);
+    ReRead();
+    emit ValueEdited();
+}
+
+bool TPropertyInspector::EditMultiLine(QTreeWidgetItem* item) {
+    const TInspectorItem* info = ItemInfo(item);
+    if (!info || !info->multiLine || info->readOnly) return false;
+    const TQVXObjectData* record = info->record;
+    const QString before = ToQt(record->ValueText());
+    QDialog dialog(this);
+    dialog.setObjectName("multiLineEditor");
+    dialog.setWindowTitle(ToQt(info->caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(before, &dialog);
+    text->setObjectName("text");
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(ToQt(KeyText(mkOk)));
+    buttons->button(QDialogButtonBox::Cancel)->setText(ToQt(KeyText(mkCancel)));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(420, 260);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The tree may have been rebuilt (or its object freed) while the dialog was open.
+    TQVXObjectData* still = nullptr;
+    for (const TInspectorItem& i : items_)
+        if (i.record == record) still = i.record;
+    if (!still || !Alive() || text->toPlainText() == before) return false;
+    return EditValue(*still, text->toPlainText());
+}
+
+bool TPropertyInspector::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == DoubleClicked || trigger == EditKeyPressed) {
+        QTreeWidgetItem* item = itemFromIndex(index);
+        if (const TInspectorItem* info = ItemInfo(item); info && info->multiLine && !info->readOnly) {
+            EditMultiLine(item);
+            return true;
+        }
+    }
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 bool TPropertyInspector::EditValue(TQVXObjectData& record, const QString& text) {

@@ -1,8 +1,10 @@
 #pragma once
 // The property inspector: the data records of an object as a two-column tree of categories and typed
 // values. Numbers, texts, booleans and choices get editors of their kind; vectors and colours are
-// categories whose value column sums up their parts (colours with a swatch and a colour dialog).
-// Every edit goes through the record (TQVXObjectData::Edit), so the object decides what it accepts.
+// categories whose value column sums up their parts (colours with a swatch and a colour dialog) and
+// that start collapsed. Multi-line texts are edited in a dialog of their own; records with an edit
+// action get a "..." button beside the value. Every edit goes through the record
+// (TQVXObjectData::Edit), so the object decides what it accepts.
 
 #include "model/inspector_items.h"
 #include "model/object_handle.h"
@@ -27,6 +29,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
     // Applies what the open editor holds and closes it.
     void CommitOpenEditor();
 
@@ -52,6 +58,16 @@ public:
     bool EditValue(TQVXObjectData& record, const QString& text);
     // Opens the colour dialog for a colour record and applies the choice.
     void ChooseColour(QTreeWidgetItem* item);
+    // Where the "..." button of a row is drawn (empty when the row has none).
+    QRect EditButtonRect(const QTreeWidgetItem* item) const;
+    // What the "..." button does: the record's edit action, else the multi-line editor.
+    void RunEditButton(QTreeWidgetItem* item);
+    // Edits a multi-line text in a dialog (OK applies, Cancel leaves the text); false when nothing was
+    // applied.
+    bool EditMultiLine(QTreeWidgetItem* item);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 signals:
     void ValueEdited();

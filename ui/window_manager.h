@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class QWidget;
@@ -96,6 +97,8 @@ public:
     void CloseWindow() override;
 
     std::string Caption() const;
+    // Whether the user may resize the window's caption panel: as its window state allows.
+    bool AllowsResize() const;
 
     TDesktop* desktop = nullptr;
     TQVXObject* object;
@@ -123,6 +126,11 @@ void RegisterWindowFrameClass(const std::string& className, TFrameFactory factor
 bool HasWindowFrameClass(const std::string& className);
 // The window classes of the program's own objects (the log window).
 void RegisterStandardWindowFrames();
+
+// A window state class whose windows keep the size they are given (their content is laid out for it):
+// their caption panels cannot be resized by the user. Every other state allows resizing.
+void RegisterFixedSizeWindowState(const std::type_info& stateClass);
+bool WindowStateAllowsResize(const TQVXWindowState& state);
 
 class TWindowManager : public QObject, public IWindowManager, public IWorkspaceManager {
     Q_OBJECT

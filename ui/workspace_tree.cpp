@@ -11,7 +11,6 @@
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -30,29 +29,7 @@ namespace {
 
 constexpr int kObjectRole = Qt::UserRole;
 
-std::map<std::string, TInfoPanelFactory>& InfoPanels() {
-    static std::map<std::string, TInfoPanelFactory> panels;
-    return panels;
-}
-
-// A summary for classes without a panel of their own.
-QWidget* SummaryPanel(TQVXObject& object, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    auto* form = new QFormLayout(panel);
-    form->addRow(ToQt(KeyText(mkName)) + ":", new QLabel(ToQt(object.GetName())));
-    form->addRow(QObject::tr("Type:"), new QLabel(ToQt(object.TypeText())));
-    auto* path = new QLabel(ToQt(object.GetPath()));
-    path->setWordWrap(true);
-    form->addRow(QObject::tr("Path:"), path);
-    form->addRow(QObject::tr("Entries:"), new QLabel(QString::number(object.ChildCount())));
-    return panel;
-}
-
 } // namespace
-
-void RegisterInfoPanelClass(const std::string& className, TInfoPanelFactory factory) {
-    InfoPanels()[className] = std::move(factory);
-}
 
 // ---- Nodes ------------------------------------------------------------------------------------------------
 
@@ -117,6 +94,9 @@ void TFrmWorkSpace::RebuildTree() {
     rootLabel_->setVisible(!rootLabel_->text().isEmpty());
     MarkWindowNodes();
     if (QTreeWidgetItem* node = NodeOf(CurrentObject())) tree_->setCurrentItem(node);
+    // Counts change with the tree (a package added or closed); a panel that vanishes keeps its tab empty
+    // until the object panel is rebuilt.
+    if (objectTabs_->isTabVisible(1)) UpdateInfoPanel();
     --updating_;
     UpdateCommandStates();
 }
@@ -283,19 +263,9 @@ void TFrmWorkSpace::UpdateObjectPanel() {
     const int chosen = chosenTab_;
     ++updating_;
     const bool hasData = o && o->HasData();
-    const bool hasInfo = o && o->InfoPanelClass();
+    const bool hasInfo = UpdateInfoPanel();
     const bool hasNote = o && o->NoteField();
     inspector_->SetRoot(hasData ? &o->RootData() : nullptr);
-    while (QLayoutItem* item = infoLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (hasInfo) {
-        const auto factory = InfoPanels().find(o->InfoPanelClass());
-        infoLayout_->addWidget(factory != InfoPanels().end() ? factory->second(*o, infoPage_)
-                                                             : SummaryPanel(*o, infoPage_));
-        infoLayout_->addStretch(1);
-    }
     noteOwner_ = TObjectHandle(hasNote ? o : nullptr);
     note_->setPlainText(hasNote ? ToQt(o->GetNote()) : QString());
     note_->document()->setModified(false);
@@ -313,6 +283,19 @@ void TFrmWorkSpace::UpdateObjectPanel() {
     objectTabs_->setVisible(hasData || hasInfo || hasNote);
     --updating_;
     UpdateErrorLabel();
+}
+
+bool TFrmWorkSpace::UpdateInfoPanel() {
+    while (QLayoutItem* item = infoLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    TQVXObject* o = CurrentObject();
+    QWidget* panel = o ? CreateInfoPanel(*o, infoPage_) : nullptr;
+    if (!panel) return false;
+    infoLayout_->addWidget(panel);
+    infoLayout_->addStretch(1);
+    return true;
 }
 
 void TFrmWorkSpace::UpdateErrorLabel() {

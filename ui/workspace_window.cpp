@@ -53,6 +53,10 @@ public:
     TCaptionPanelImpl(TFrmWorkSpace& owner, TWindow& window) : owner_(owner), window_(window) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         setOption(QMdiSubWindow::RubberBandResize, false);
+        // A window whose state keeps its size gets neither resize borders nor a maximise button.
+        if (!window.AllowsResize())
+            setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                           ~Qt::WindowMaximizeButtonHint);
     }
 
 protected:

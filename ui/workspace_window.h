@@ -32,14 +32,20 @@ class TDesktop;
 class TKQXMLElement;
 class TPropertyInspector;
 class TQVXObject;
+struct TQVXClassInfo;
 class TWindow;
 class TWindowManager;
 class TWorkSpace;
 class TfrmObjectSearch;
 
-// The information panel a class names; none registered: a summary of the object.
+// The information panel a class names; none registered: a summary of the object. A factory may return
+// none when the object has nothing to show (then the information tab is not offered).
 using TInfoPanelFactory = std::function<QWidget*(TQVXObject& object, QWidget* parent)>;
 void RegisterInfoPanelClass(const std::string& className, TInfoPanelFactory factory);
+// The panel for objects of a model class (or a derived one) that name no panel themselves.
+void RegisterInfoPanelFor(const TQVXClassInfo& modelClass, TInfoPanelFactory factory);
+// The object's information panel, or none.
+QWidget* CreateInfoPanel(TQVXObject& object, QWidget* parent);
 
 class TFrmWorkSpace : public QMainWindow {
     Q_OBJECT
@@ -160,6 +166,8 @@ private:
     void UpdateCommandStates();
     void UpdateObjectPanel();
     void UpdateErrorLabel();
+    // Fills the information tab for the current object; false when it has no panel.
+    bool UpdateInfoPanel();
     void UpdateTexts();
     void SyncNodes(QTreeWidgetItem* parent, const std::vector<TQVXObject*>& objects, bool sorted);
     void UpdateNode(QTreeWidgetItem* node, TQVXObject& object);

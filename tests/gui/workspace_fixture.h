@@ -8,6 +8,8 @@
 #include "app/platform_headless.h"
 #include "app/resource_manager.h"
 #include "model/object_manager.h"
+#include "model/object_states.h"
+#include "model/package.h"
 #include "model/project_manager.h"
 #include "model/qvx_object.h"
 #include "model/tree_nodes.h"
@@ -72,16 +74,41 @@ public:
         TQVXObjectData& stats = general.AddTyped<TStatisticsData>(this, dkCategory, TValueRef{}, uint8_t(0),
                                                                   TCaption("Statistics"));
         stats.AddValue("Actors", &actors_);
+        stats.AddValue("Render log", &renderLog_, dfMultiLine);
+
+        TQVXObjectData& script = RootData().AddCategory("Script");
+        script.AddValue("Source", &source_, dfMultiLine);
+        TQVXObjectData& actor = script.AddValue("Actor", &actor_, dfEditButton);
+        // Stands for a chooser dialog: picks the next actor and tells the record's parent.
+        actor.SetEditAction([this](TQVXObjectData& record) {
+            actor_ = "Robot " + std::to_string(++actorChoices_);
+            record.Parent()->NotifyChanged(record.IndexInParent());
+        });
+        script.AddValue("Camera", &camera_, dfEditButton); // flagged, but nothing to run
     }
     TObjectStatus GetStatus() const override {
         if (frames_ > 0) return {};
         return {false, 1, mkObjectNotFound};
     }
 
-    std::string name_, title_ = "Walk cycle", note_;
+    std::string name_, title_ = "Walk cycle", note_, renderLog_ = "Frame 1 done\nFrame 2 done";
+    std::string source_ = "wave()\nwait(2)", actor_ = "Robot 0", camera_ = "Main";
+    int actorChoices_ = 0;
     int32_t frames_ = 240, mode_ = 0, actors_ = 3;
     bool loop_ = true;
     double speed_ = 1.0;
+};
+
+// A tool window laid out for one size: its window state keeps the size.
+class TFixedSizeState : public TQVXWindowState {
+public:
+    using TQVXWindowState::TQVXWindowState;
+};
+
+class TTestPalette : public TQVXObject {
+    QV_OBJECT_CLASS
+public:
+    std::string GetName() const override { return "Palette"; }
 };
 
 class TTestAnimations : public TQVXObject {
@@ -122,7 +149,10 @@ protected:
                                           });
         WindowManager->SetDefaultRoot(
             []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
-        CreateObjectManager();
+        RegisterFixedSizeWindowState(typeid(TFixedSizeState));
+        CreateObjectManager([](TQVXObject& parent, bool library) -> TQVXObject* {
+            return &parent.AddChild<TQVXPackages>(library);
+        });
         animations = &ObjectManager->Root().AddChild<TTestAnimations>();
         for (const char* name : {"Robot walk", "Crane lift", "Minifig wave"})
             animations->AddChild<TTestAnimation>(name);
