@@ -1,6 +1,7 @@
 // qvx package check / package resave, run in-process.
 
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,8 @@
 
 namespace {
 
-struct TResult {
-    int code;
-    std::string out, err;
-};
-
-TResult RunQvx(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = qvx::Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using qvtest::RunQvx;
+using TResult = qvtest::TQvxResult;
 
 std::string Fixture(const std::string& name) {
     return (qvtest::DataDir() / "packages" / name).string();

@@ -1,4 +1,5 @@
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,8 @@
 
 namespace {
 
-struct TResult {
-    int code;
-    std::string out, err;
-};
-
-TResult RunQvx(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = qvx::Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using qvtest::RunQvx;
+using TResult = qvtest::TQvxResult;
 
 TEST(QvxProject, InfoListsPackagesWorkspacesDesktopsAndBookmarks) {
     qvtest::TTempDir dir;

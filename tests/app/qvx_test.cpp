@@ -1,4 +1,5 @@
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,8 @@
 
 namespace {
 
-struct TResult {
-    int code;
-    std::string out, err;
-};
-
-TResult RunQvx(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = qvx::Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using qvtest::RunQvx;
+using TResult = qvtest::TQvxResult;
 
 TEST(Qvx, VersionHelpAndUsageErrors) {
     EXPECT_EQ(RunQvx({"--version"}).out, "Quarvenith 1.2\n");

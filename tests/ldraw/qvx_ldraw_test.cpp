@@ -1,5 +1,6 @@
 #include "app/paths.h"
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TResult {
-    int code;
-    std::string out, err;
-};
+using TResult = qvtest::TQvxResult;
 
 // Sets an environment variable for the lifetime of the object, then restores it.
 class TEnvVar {
@@ -42,7 +40,8 @@ private:
 TResult RunColors(std::vector<std::string> extra) {
     fs::create_directories(fs::path(qv::ProgramFolder()) / "material");
     for (const char* name : {"official.xml", "povray.xml"})
-        fs::copy_file(qvtest::SourceDir() / "materials" / name, fs::path(qv::ProgramFolder()) / "material" / name,
+        fs::copy_file(qvtest::SourceDir() / "materials" / name,
+                      fs::path(qv::ProgramFolder()) / "material" / name,
                       fs::copy_options::overwrite_existing);
     qvtest::TTempDir home;
     TEnvVar homeVar("QUARVENITH_HOME", home.Path().string());
