@@ -16,25 +16,6 @@ namespace fs = std::filesystem;
 
 using TResult = qvtest::TQvxResult;
 
-// Sets an environment variable for the lifetime of the object, then restores it.
-class TEnvVar {
-public:
-    TEnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TEnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // Runs `qvx ldraw colors` against a fresh data root, with the program's material files in the program
 // folder as the build puts them there.
 TResult RunColors(std::vector<std::string> extra) {
@@ -44,7 +25,7 @@ TResult RunColors(std::vector<std::string> extra) {
                       fs::path(qv::ProgramFolder()) / "material" / name,
                       fs::copy_options::overwrite_existing);
     qvtest::TTempDir home;
-    TEnvVar homeVar("QUARVENITH_HOME", home.Path().string());
+    qvtest::TScopedEnv homeVar("QUARVENITH_HOME", home.Path().c_str());
     std::vector<std::string> args = {"ldraw", "colors"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out, err;
@@ -95,7 +76,7 @@ TEST(QvxLDrawColors, RealLibrary) {
 TEST(QvxLDrawColors, LibraryFromEnvironmentWithOtherNameCase) {
     qvtest::TTempDir lib;
     fs::copy_file(qvtest::DataDir() / "ldraw" / "awkward_colours.ldr", lib / "LDCONFIG.LDR");
-    TEnvVar ldrawDir("LDRAWDIR", lib.Path().string());
+    qvtest::TScopedEnv ldrawDir("LDRAWDIR", lib.Path().c_str());
     const TResult r = RunColors({});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Processed 3 of 3 files successfully."), std::string::npos) << r.out;

@@ -1,7 +1,9 @@
 #pragma once
 // Where tests find their data: fixtures in the source tree, the unpacked LDraw library in the build tree.
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace qvtest {
@@ -28,6 +30,28 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or, with a null value, removes) an environment variable for the lifetime of the object.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~TScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
 };
 
 std::string ReadFile(const std::filesystem::path& path);
