@@ -146,7 +146,10 @@ bool TConfig::SaveAs(const std::string& path) {
     if (Log) Log->AddFmt(llInfo, "Saving configuration file \"%1\".", liOpen, {path});
     std::error_code ec;
     if (loadFailed_ && path == FileName() && fs::exists(path, ec)) {
-        const std::string bad = path + ".bad";
+        // An earlier broken file is kept too: the next free name of "config.xml.bad", ".bad.2", ...
+        std::string bad = path + ".bad";
+        for (int n = 2; fs::exists(bad, ec) || fs::is_symlink(bad, ec); ++n)
+            bad = path + ".bad." + std::to_string(n);
         fs::rename(path, bad, ec);
         if (Log) {
             if (ec)
@@ -167,7 +170,9 @@ bool TConfig::SaveAs(const std::string& path) {
         TKQXMLDoc copy;
         copy.Assign(Doc());
         copy.Pack();
-        ok = copy.SaveToFile(path);
+        std::string error;
+        ok = copy.SaveToFile(path, &error);
+        if (!ok && Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     }
     if (ok && path == FileName()) defaultsUsed_ = false;
     if (Log) Log->DoneOrFailed(ok);
@@ -354,20 +359,23 @@ std::vector<std::string> TConfig::EditorArguments(const TEditorConfig& editor, c
     return SplitParameterTemplate(editor.params, file);
 }
 
-void TConfig::DetectPovray() {
-    if (!povrayExe.empty()) return;
+std::string TConfig::FindPovray(const TEnvLookup& env) {
     // POV-Ray is a program on the PATH here, not a registered file type.
-    const char* path = SystemEnv("PATH");
+    const char* path = env("PATH");
     std::vector<std::string> dirs;
     SplitText(path ? path : "", ":", dirs);
     for (const std::string& d : dirs) {
+        if (d.empty()) continue;
         const std::string candidate = WithSeparator(d) + "povray";
-        if (!IsFolder(candidate) && ::access(candidate.c_str(), X_OK) == 0) {
-            povrayExe = candidate;
-            if (Log) Log->AddFmt(llInfo, "Detected POV-Ray \"%1\".", liNone, {povrayExe});
-            return;
-        }
+        if (!IsFolder(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
+    return {};
+}
+
+void TConfig::DetectPovray() {
+    if (!povrayExe.empty()) return;
+    povrayExe = FindPovray();
+    if (!povrayExe.empty() && Log) Log->AddFmt(llInfo, "Detected POV-Ray \"%1\".", liNone, {povrayExe});
 }
 
 // ---- Lists ----

@@ -101,6 +101,13 @@ struct TStepXYZ {
     int32_t x = 1, y = 1, z = 1;
 };
 
+// What one kind of file-browser use remembers: the window's client size, the folder tree's width and the
+// grid's sort column (-1: the name column) and direction (0 ascending, 1 descending).
+struct TFileBrowserConfig {
+    int32_t dlgWidth = 900, dlgHeight = 700, dirWidth = 275, sortIndex = -1, sortMode = 0;
+    bool operator==(const TFileBrowserConfig&) const = default;
+};
+
 struct TAspectPreset {
     double value;
     std::string valueText, listName, description;
@@ -171,6 +178,8 @@ public:
     void SetMaterialFiles(const std::vector<TMaterialFile>& files, bool reduceToFileName);
     // The editor's arguments for one file: the template split first, then "%1" filled per argument.
     static std::vector<std::string> EditorArguments(const TEditorConfig& editor, const std::string& file);
+    // The POV-Ray program found on the PATH, or empty.
+    static std::string FindPovray(const TEnvLookup& env = SystemEnv);
 
     // Recent projects, most recent first.
     const std::vector<std::string>& RecentProjects() const { return recentProjects_; }
@@ -266,6 +275,12 @@ public:
     double springInnerDiameter = 12, springRollAngle = 0, springWireThickness = 2;
     // FileBrowsers
     std::vector<std::string> bookmarks;
+    // The file-browser settings objects, each an element of FileBrowsers named by the object.
+    static constexpr std::array<const char*, 10> kFileBrowserNames = {
+        "genDir",  "genFile", "screenShots", "LDraw",  "libPack",
+        "prjPack", "project", "sugDB",       "script", "freeHand"};
+    // The settings object of that name; an unknown name gives "genFile".
+    TFileBrowserConfig& FileBrowser(std::string_view name);
     // Tablet
     int32_t printerIndex = -1, printerLimitTo = -1, printerLimitW = 0, printerLimitH = 0, printerMargin = 10;
     bool printerLandscape = true;
@@ -343,6 +358,7 @@ private:
     std::array<TAspectPreset, kAspectPresetCount> aspectPresets_;
     std::array<uint32_t, 4> systemColours_{};
     std::array<TColourF, static_cast<int>(TRendererColour::Count)> rendererColours_{};
+    std::array<TFileBrowserConfig, kFileBrowserNames.size()> fileBrowsers_{};
 };
 
 // The configuration of this process; empty before start-up creates it and after shut-down frees it.

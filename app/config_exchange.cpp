@@ -405,6 +405,7 @@ void TConfig::ExchangeEditing(bool loading) {
     ExchangeInt(springs, "wireColor", loading, springWireColor, 150);
     // File-browser settings objects exchange their own children of FileBrowsers.
     E* browsers = Section("FileBrowsers");
+    Child(browsers, "Bookmarks"); // ahead of the settings objects in the file
     std::vector<std::string> marks;
     if (!loading)
         for (const std::string& b : bookmarks)
@@ -414,6 +415,15 @@ void TConfig::ExchangeEditing(bool loading) {
         bookmarks.clear();
         for (const std::string& b : marks)
             bookmarks.push_back(NormalizeSeparators(b));
+    }
+    for (size_t i = 0; i < kFileBrowserNames.size(); ++i) {
+        E* e = Child(browsers, kFileBrowserNames[i]);
+        TFileBrowserConfig& b = fileBrowsers_[i];
+        ExchangeInt(e, "dlgWidth", loading, b.dlgWidth, 900);
+        ExchangeInt(e, "dlgHeight", loading, b.dlgHeight, 700);
+        ExchangeInt(e, "dirWidth", loading, b.dirWidth, 275);
+        ExchangeInt(e, "sortIndex", loading, b.sortIndex, -1);
+        ExchangeInt(e, "sortMode", loading, b.sortMode, 0);
     }
     Section("Joysticks"); // owned by the input devices
     E* tablet = Section("Tablet");
@@ -427,6 +437,12 @@ void TConfig::ExchangeEditing(bool loading) {
     E* sheet = Child(tablet, "SelectSheetDlg");
     ExchangeInt(sheet, "width", loading, selectSheetDlgWidth, 0);
     ExchangeInt(sheet, "height", loading, selectSheetDlgHeight, 0);
+}
+
+TFileBrowserConfig& TConfig::FileBrowser(std::string_view name) {
+    for (size_t i = 0; i < kFileBrowserNames.size(); ++i)
+        if (name == kFileBrowserNames[i]) return fileBrowsers_[i];
+    return fileBrowsers_[1]; // "genFile"
 }
 
 void TConfig::ExchangeObjects(bool loading) {

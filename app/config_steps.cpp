@@ -78,7 +78,9 @@ void RegisterConfigSteps(TApplicationSpine& spine, const TConfigStepServices& se
         return in;
     });
     spine.SetStep(TWorkspaceStep::EnsureLDrawDir, [services] {
-        if (Config) Config->EnsureLDrawDir(Platform().dialog, services.folderChooser);
+        if (Config && !Config->EnsureLDrawDir(Platform().dialog, services.folderChooser) && Log)
+            Log->Add(llWarning, "No LDraw library is set, so no parts can be loaded. Choose the LDraw folder "
+                                "under Project > Options > LDraw, or set LDRAWDIR and start again.");
     });
     spine.SetStep(TWorkspaceStep::DeprecatedFiles, [] {
         if (Config) CheckDeprecatedFiles(*Config, Platform().dialog);

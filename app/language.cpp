@@ -34,6 +34,8 @@ void TKQMultiLanguageFile::Clear() {
     langVersion.clear();
     hostVersion.clear();
     strings.clear();
+    unknownKeys.clear();
+    repeatedKeys.clear();
 }
 
 int TKQMultiLanguageManager::AddTable(std::unique_ptr<TKQMultiLanguageCodeTable> table) {
@@ -64,11 +66,19 @@ TKQMultiLanguageManager::TLoadResult TKQMultiLanguageManager::ReadFile(const std
     if (const TKQXMLElement* strings = language->FindChild("Strings")) {
         // At most as many String elements are read as the table has keys; a later one wins.
         int read = 0;
+        std::vector<bool> given(static_cast<size_t>(table.Count()), false);
         for (const TKQXMLElement* s = strings->FirstChild(); s && read < table.Count(); s = s->Next()) {
             if (s->Name() != "String") continue;
             ++read;
-            const int key = table.IndexOf(std::string(s->GetAttribute("name")));
-            if (key >= 0) file.strings[static_cast<size_t>(key)] = s->Text();
+            const std::string name(s->GetAttribute("name"));
+            const int key = table.IndexOf(name);
+            if (key < 0) {
+                file.unknownKeys.push_back(name);
+                continue;
+            }
+            if (given[static_cast<size_t>(key)]) file.repeatedKeys.push_back(name);
+            given[static_cast<size_t>(key)] = true;
+            file.strings[static_cast<size_t>(key)] = s->Text();
         }
     }
     file.fileName = fileName;
@@ -132,6 +142,14 @@ bool TLanguageManager::LoadLanguageFile(const std::string& fileName, int tableNo
             ok = false;
         } else if (!MissingKeys(file, Table(tableNo), &missing)) {
             if (log) {
+                // Unknown and repeated keys take the places of real ones: name them, not only the
+                // keys that were left out because of them.
+                for (const std::string& key : file.unknownKeys)
+                    log->AddFmt(llWarning, "Languagefile has a string for the unknown key \"%1\".", liNone,
+                                {key});
+                for (const std::string& key : file.repeatedKeys)
+                    log->AddFmt(llWarning, "Languagefile has more than one string for \"%1\".", liNone,
+                                {key});
                 for (const std::string& key : missing)
                     log->AddFmt(llWarning, "Languagefile misses string for \"%1\".", liNone, {key});
                 log->Add(llError, "Languagefile is incomplete, it might be an old version.");

@@ -37,6 +37,8 @@ public:
 struct TKQMultiLanguageFile {
     std::string fileName, author, langName, hostName, langVersion, hostVersion;
     std::vector<std::string> strings;
+    // Names of String elements that are no key of the table, and keys given more than once, as met.
+    std::vector<std::string> unknownKeys, repeatedKeys;
     void Clear();
 };
 

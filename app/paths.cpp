@@ -1,6 +1,8 @@
 #include "app/paths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -47,6 +49,21 @@ std::string DataRoot() {
     else
         base = fs::temp_directory_path();
     return AsFolder(base / "quarvenith");
+}
+
+bool FolderWritable(const std::string& root, std::string* why) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    // Permission bits do not tell a read-only mount (and mean nothing to root): try to create a file.
+    std::string probe = AsFolder(fs::path(root)) + ".write-test-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 std::string LogFolder() {

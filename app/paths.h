@@ -12,6 +12,8 @@ std::string ProgramFolder();
 // The writable data root: QUARVENITH_HOME when set; else the program folder when it is writable;
 // else $XDG_DATA_HOME/quarvenith/ (~/.local/share/quarvenith/).
 std::string DataRoot();
+// Whether files can be created in `root` (created first when missing); else false with the reason.
+bool FolderWritable(const std::string& root, std::string* why = nullptr);
 // The log folder, "logs/" under the data root.
 std::string LogFolder();
 // The folder of the running executable.

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/language.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/platform.h"
@@ -7,6 +8,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 
 namespace qv {
 
@@ -16,6 +18,19 @@ namespace {
 
 const char* const kFatalMutex = "Fatal error, could not create a mutex";
 const char* const kFatalInit = "Fatal error, can not initialize. See log for details.";
+
+// The program runs on from a read-only data root (a live system, a read-only mount), but says once, on
+// screen and on stderr, that nothing it saves will last.
+void WarnIfDataRootReadOnly() {
+    const std::string root = DataRoot();
+    std::string why;
+    if (FolderWritable(root, &why)) return;
+    const std::string text = "The data folder \"" + root + "\" cannot be written (" + why +
+                             "): settings, logs and caches will not be saved.";
+    if (Log) Log->Add(llWarning, text);
+    std::cerr << kProductName << ": " << text << '\n';
+    ShowNotice(kProductName, text);
+}
 
 } // namespace
 
@@ -100,6 +115,7 @@ bool TApplicationSpine::RunStartSteps() {
     if (!RunStep(TStartStep::CreateConfig) || !RunStep(TStartStep::BoneShapes) ||
         !RunStep(TStartStep::ColourTable))
         return false;
+    WarnIfDataRootReadOnly();
     // The log file can only be opened now: its folder and the number of files kept come from the settings.
     if (Log->LogFolder().empty()) Log->SetLogFolder(LogFolder());
     Log->OpenFile();
@@ -178,9 +194,12 @@ void TApplicationSpine::OpenFileByKind(const std::string& fileName, TFileKind ki
     if (kind == fkNone) return;
     if (const TFileOpener& opener = openers_[kind]) {
         opener(fileName);
-    } else if (Log) {
-        Log->AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.",
-                    liNone, {fileName});
+    } else {
+        if (Log)
+            Log->AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.",
+                        liNone, {fileName});
+        // The user asked for this file; a line in the log alone would look like nothing happened.
+        ShowNotice(TextOfKey(mkMessage), FormatMsg(TextOfKey(mkNoWindowForFile), {fileName}));
     }
 }
 

@@ -36,7 +36,9 @@ bool TryStrToInt64(std::string_view text, int64_t& out) {
     return ParseInteger(text, out);
 }
 
-bool TryStrToFloat(std::string_view text, double& out) {
+namespace {
+
+bool ParseFloat(std::string_view text, double& out, bool refuseOverflow) {
     std::string_view s = TrimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -56,13 +58,54 @@ bool TryStrToFloat(std::string_view text, double& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (ptr != s.data() + s.size()) return false;
     if (ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero, overflow as the largest finite value.
-        value = std::fabs(value) < 1 ? 0.0 : std::numeric_limits<double>::max();
+        // Underflow reads as zero, overflow as the largest finite value (or not at all when refused).
+        const bool overflow = DecimalTextOverflows(s);
+        if (overflow && refuseOverflow) return false;
+        value = overflow ? std::numeric_limits<double>::max() : 0.0;
     } else if (ec != std::errc()) {
         return false;
     }
     out = negative ? -value : value;
     return true;
+}
+
+} // namespace
+
+bool TryStrToFloat(std::string_view text, double& out) {
+    return ParseFloat(text, out, false);
+}
+
+bool TryStrToFiniteFloat(std::string_view text, double& out) {
+    return ParseFloat(text, out, true);
+}
+
+bool DecimalTextOverflows(std::string_view text) {
+    // The power of ten of the first non-zero digit, plus the exponent: out of range and above zero can
+    // only be too large, out of range and below zero only too small.
+    int64_t lead = 0;
+    bool seenPoint = false, seenDigit = false;
+    size_t i = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            seenPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            if (c != '0') seenDigit = true;
+            if (seenDigit && !seenPoint) ++lead;
+            if (!seenDigit && seenPoint) --lead;
+        }
+    }
+    if (!seenDigit) return false;
+    int64_t exponent = 0;
+    if (i + 1 < text.size()) {
+        std::string_view e = text.substr(i + 1);
+        const bool negative = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '+' || e.front() == '-')) e.remove_prefix(1);
+        auto [ptr, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
+        if (ec == std::errc::result_out_of_range) exponent = std::numeric_limits<int32_t>::max();
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent > 0;
 }
 
 bool TryHexToUInt(std::string_view text, uint32_t& out) {

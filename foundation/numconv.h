@@ -15,6 +15,12 @@ bool TryStrToInt64(std::string_view text, int64_t& out);
 // Accepts sign, digits, optional fraction, optional exponent, in every form real files use:
 // ".25", "5.", "-1e-005", "1E+2". Rejects "," decimals, "inf", "nan" and hex.
 bool TryStrToFloat(std::string_view text, double& out);
+// As TryStrToFloat, but a value beyond the range of a double ("1e309") is refused instead of read as
+// the largest one. Underflow still reads as zero.
+bool TryStrToFiniteFloat(std::string_view text, double& out);
+// For a decimal number text (no sign) that std::from_chars reported out of range: true when it is too
+// large for a double, false when it is too small.
+bool DecimalTextOverflows(std::string_view text);
 // Hexadecimal digits only (no "0x" prefix), at most 8 of them.
 bool TryHexToUInt(std::string_view text, uint32_t& out);
 

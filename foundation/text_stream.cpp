@@ -1,8 +1,8 @@
 #include "foundation/text_stream.h"
 
-#include <cstdio>
+#include "foundation/file_read.h"
+
 #include <cstring>
-#include <memory>
 
 namespace qv {
 
@@ -14,10 +14,6 @@ size_t FindByte(const char* data, size_t from, size_t size, char c) {
     const void* hit = std::memchr(data + from, c, size - from);
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : size;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -45,29 +41,10 @@ TKQLineColumn TKQTextStream::LineAndColumn(size_t offset) const {
 }
 
 bool TKQTextStream::LoadFromFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    bytes_.clear();
     pos_ = 0;
     lineNumber_ = 0;
     ++generation_;
-    if (!file) return false;
-    // One read for a regular file; the loop also copes with files that change size or report none.
-    size_t size = 0;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long end = std::ftell(file.get());
-        if (end > 0) size = static_cast<size_t>(end);
-        std::fseek(file.get(), 0, SEEK_SET);
-    }
-    size_t have = 0;
-    for (;;) {
-        if (bytes_.size() < have + 1) bytes_.resize(std::max(size + 1, have + 65536));
-        const size_t got = std::fread(bytes_.data() + have, 1, bytes_.size() - have, file.get());
-        have += got;
-        if (got == 0) break;
-    }
-    const bool ok = !std::ferror(file.get());
-    bytes_.resize(have);
-    return ok;
+    return ReadRegularFile(path, bytes_);
 }
 
 size_t TKQTextStream::NextLineEnd() {

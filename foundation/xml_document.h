@@ -135,7 +135,8 @@ public:
     void WriteTo(std::string& out, int level = 0) const;
     std::string ToString() const;
     // Written through the safe-write helper, so a failure leaves an existing file untouched.
-    bool SaveToFile(const std::string& path) const;
+    // Through the safe write; on failure `error` (when given) says why, with the system's text.
+    bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
 
     // Removes empty attributes, then children left empty, all the way down.
     void Pack();

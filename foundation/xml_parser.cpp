@@ -10,12 +10,10 @@
 
 #include "foundation/xml_parser_internal.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include "foundation/file_read.h"
+
 #include <istream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -395,24 +393,8 @@ int TKQXMLBase::Parse(std::istream& in) {
 }
 
 int TKQXMLBase::LoadFromFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kXmlReadError;
     std::string bytes;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok) {
-        if (got == bytes.size()) bytes.resize(bytes.size() + 4096); // the file may have grown
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (!ok) return kXmlReadError;
-    bytes.resize(got);
+    if (!ReadRegularFile(path, bytes)) return kXmlReadError;
     return Parse(bytes);
 }
 

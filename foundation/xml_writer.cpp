@@ -187,8 +187,8 @@ std::string TKQXMLBase::ToString() const {
     return out;
 }
 
-bool TKQXMLBase::SaveToFile(const std::string& path) const {
-    return SafeWriteFile(path, ToString());
+bool TKQXMLBase::SaveToFile(const std::string& path, std::string* error) const {
+    return SafeWriteFile(path, ToString(), error);
 }
 
 } // namespace qv

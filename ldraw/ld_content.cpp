@@ -5,42 +5,12 @@
 #include "ldraw/ld_loader.h"
 #include "ldraw/ld_log.h"
 
+#include "foundation/file_read.h"
+
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace qv {
-
-namespace {
-
-// The whole file with one read call (a second only if the file grew meanwhile), and its modification time.
-bool ReadWholeFile(const std::string& path, std::string& out, int64_t& mtime) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        out.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 // ---- Point definitions ----
 
@@ -116,6 +86,8 @@ bool TLDContent::Load(const std::string& folder, const std::string& name, bool f
     }
     if (verbose) LDLogDoneOrFailed(ok);
     if (ok) library_.WatchFolder(DiskFolder());
+    // The files this one refers to were only queued; the outermost load reads them.
+    library_.LoadPending();
     return ok;
 }
 
@@ -124,7 +96,8 @@ bool TLDContent::LoadFromDisk(bool forceReload) {
     const bool verbose = library_.Settings().verbose;
     if (verbose) LDLog(llInfo, "Loading from disk.", liOpen);
     std::string text;
-    if (!ReadWholeFile(diskPath_, text, fileDate_)) {
+    // Only a regular file is read: a FIFO or a device would block or never end.
+    if (!ReadRegularFile(diskPath_, text, nullptr, &fileDate_)) {
         library_.ReportDefect(llError, "Could not open or read file.", {}, diskPath_, 0);
         if (verbose && Log) Log->Unindent();
         return false;
@@ -188,32 +161,47 @@ bool TLDContent::HasNoParts() const {
     return true;
 }
 
-void TLDContent::CountTrianglesAndQuads(int64_t& triangles, int64_t& quads) const {
-    // Each content's total is computed once; the reference graph is acyclic (the library breaks loops).
-    std::unordered_map<const TLDContent*, std::pair<int64_t, int64_t>> memo;
+std::vector<TLDContent*> TLDContent::TreeInPostOrder() {
+    // Depth first without recursion; a reference to a content on the current path closes a loop and is
+    // not followed. When a content is listed, each of its references points to a content listed before
+    // it or to one on its path: a walk over the list can tell the loops by what it has not seen yet.
+    std::vector<TLDContent*> order;
+    const uint32_t mark = library_.NextVisitMark();
     struct TFrame {
-        const TLDContent* c;
+        TLDContent* c;
         size_t next;
     };
     std::vector<TFrame> stack{{this, 0}};
+    visitMark_ = mark;
     while (!stack.empty()) {
         TFrame& f = stack.back();
         if (f.next < f.c->refs_.size()) {
-            const TLDContent* child = f.c->refs_[f.next++].content;
-            if (child && !memo.count(child)) stack.push_back({child, 0});
+            TLDContent* child = f.c->refs_[f.next++].content;
+            if (child && child->visitMark_ != mark) {
+                child->visitMark_ = mark;
+                stack.push_back({child, 0}); // invalidates f
+            }
             continue;
         }
-        int64_t t = static_cast<int64_t>(f.c->triangles_.size()),
-                q = static_cast<int64_t>(f.c->quads_.size());
-        for (const LDRefRec& r : f.c->refs_) {
-            if (!r.content) continue;
-            auto it = memo.find(r.content);
-            if (it == memo.end()) continue; // a loop that was not broken: count it once only
+        order.push_back(f.c);
+        stack.pop_back();
+    }
+    return order;
+}
+
+void TLDContent::CountTrianglesAndQuads(int64_t& triangles, int64_t& quads) const {
+    // Each content's total is computed once, from the totals of what it refers to; a reference that
+    // closes a loop counts nothing.
+    std::unordered_map<const TLDContent*, std::pair<int64_t, int64_t>> memo;
+    for (const TLDContent* c : const_cast<TLDContent*>(this)->TreeInPostOrder()) {
+        int64_t t = static_cast<int64_t>(c->triangles_.size()), q = static_cast<int64_t>(c->quads_.size());
+        for (const LDRefRec& r : c->refs_) {
+            auto it = r.content ? memo.find(r.content) : memo.end();
+            if (it == memo.end()) continue;
             t += it->second.first;
             q += it->second.second;
         }
-        memo[f.c] = {t, q};
-        stack.pop_back();
+        memo[c] = {t, q};
     }
     triangles += memo[this].first;
     quads += memo[this].second;
@@ -242,10 +230,10 @@ void TLDContent::CollectColours(std::vector<int32_t>& list, int32_t inherited) c
         if (std::find(list.begin(), list.end(), colour) == list.end()) list.push_back(colour);
     };
     if (optimised_ && !optimisedData_.batches.empty()) {
-        // The batch colour is the record's first field.
+        // The batch colour follows the inherits flag word (see ld_mesh.h).
         for (const auto& b : optimisedData_.batches) {
             int32_t colour;
-            std::copy_n(b.data(), sizeof colour, reinterpret_cast<uint8_t*>(&colour));
+            std::copy_n(b.data() + 4, sizeof colour, reinterpret_cast<uint8_t*>(&colour));
             add(colour);
         }
         return;
@@ -256,8 +244,7 @@ void TLDContent::CollectColours(std::vector<int32_t>& list, int32_t inherited) c
 
 bool TLDContent::SplitOutText(std::vector<std::string>& lines) const {
     std::string text;
-    int64_t date;
-    if (!ReadWholeFile(diskPath_, text, date)) return false;
+    if (!ReadRegularFile(diskPath_, text)) return false;
     std::vector<std::string> all;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find_first_of("\r\n", pos);
@@ -309,6 +296,18 @@ TPointDef* TLDContent::FirstPointDef() const {
 }
 
 void TLDContent::ComputeBounds() {
+    // Children first, from a list rather than by recursion (reference chains can be very deep); a
+    // reference that closes a loop adds nothing.
+    std::vector<TLDContent*> order;
+    if (optimised_ && !optimisedData_.vertices.empty())
+        order.push_back(this);
+    else
+        order = TreeInPostOrder();
+    for (TLDContent* c : order)
+        if (!c->boundsValid_) c->ComputeOwnBounds();
+}
+
+void TLDContent::ComputeOwnBounds() {
     boundsValid_ = true;
     bool any = false;
     TVec3 lo{}, hi{};
@@ -332,9 +331,9 @@ void TLDContent::ComputeBounds() {
             for (const TVec3& p : q.p)
                 add(p);
         for (const LDRefRec& r : refs_) {
-            if (!r.content || r.content == this) continue;
-            const TVec3 a = r.content->BoundsMin(), b = r.content->BoundsMax();
-            if (r.content->IsEmpty()) continue;
+            // Children come first in the order, so one without bounds yet is on the path: a loop.
+            if (!r.content || r.content == this || !r.content->boundsValid_ || r.content->IsEmpty()) continue;
+            const TVec3 a = r.content->boundsMin_, b = r.content->boundsMax_;
             for (int k = 0; k < 8; ++k) {
                 TVec3 p{k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z};
                 MatrixTransformPoint(p, r.matrix);

@@ -2,7 +2,8 @@
 // One LDraw file, or one sub-file of a multi-part file, as the program keeps it: own triangles and
 // quads, references to other contents with their transforms and colours, the BFC state, the header
 // comments and the point definitions. Contents are created and owned by TLDLibrary and shared: every
-// reference to the same file points to the same content.
+// reference to the same file points to the same content. The references are kept as the file has them,
+// so they may form loops: every walk over the tree skips a reference to a content on its current path.
 
 #include "foundation/vector_math.h"
 
@@ -126,8 +127,12 @@ public:
     int NonEmptyReferenceCount() const;
     bool HasNoParts() const;
 
-    // Own counts plus those of every referenced content, once per reference.
+    // Own counts plus those of every referenced content, once per reference; a reference that closes a
+    // loop counts nothing.
     void CountTrianglesAndQuads(int64_t& triangles, int64_t& quads) const;
+    // This content and every content below it, each once, each after the contents it refers to except
+    // those on its own path (the references that close a loop). Without recursion: chains can be deep.
+    std::vector<TLDContent*> TreeInPostOrder();
     // Adds this content (and with `recursive` every referenced content) to `list`, each once.
     void CollectContents(std::vector<TLDContent*>& list, bool recursive);
     // Every colour used, each once; 16 and 24 are replaced by `inherited`.
@@ -169,6 +174,7 @@ private:
     bool ResolveCachedReferences();
     void FinishSection(bool inLibraryParts);
     void ComputeBounds();
+    void ComputeOwnBounds(); // from the bounds of the children that already have them
 
     TLDLibrary& library_;
     TLDContent* parent_;

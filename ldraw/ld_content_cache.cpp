@@ -8,7 +8,9 @@
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace qv {
 
@@ -16,6 +18,47 @@ namespace {
 
 constexpr size_t kMaxRefName = 128;
 constexpr size_t kRefRecordSize = 1 + kMaxRefName + 16 * 8 + 4 + 1;
+
+// Every record starts with a mark, the length of its body and the body's CRC-32: the store hands back
+// whole blocks (zero-filled past the record), and bytes overwritten in place must not read as data.
+constexpr uint32_t kRecordMark = 0x31435651; // "QVC1"
+constexpr size_t kRecordHeaderSize = 12;
+
+uint32_t Crc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (char b : bytes)
+        c = table[(c ^ static_cast<uint8_t>(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::string& out, size_t at, uint32_t v) {
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+uint32_t GetU32(const std::string& in, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    return v;
+}
+
+// The body of a record whose header and checksum hold; false for a damaged or foreign record.
+bool RecordBody(const std::string& bytes, std::string& body) {
+    if (bytes.size() < kRecordHeaderSize || GetU32(bytes, 0) != kRecordMark) return false;
+    const uint32_t length = GetU32(bytes, 4);
+    if (length > bytes.size() - kRecordHeaderSize) return false;
+    body.assign(bytes, kRecordHeaderSize, length);
+    return Crc32(body) == GetU32(bytes, 8);
+}
 
 class TWriter {
 public:
@@ -132,7 +175,7 @@ std::string TLDContent::BuildCacheRecord(bool& fits) const {
     for (const auto* list : {&refs_, &unresolved_})
         for (const LDRefRec& r : *list)
             if (r.name.size() > kMaxRefName) fits = false;
-    std::string out;
+    std::string out(kRecordHeaderSize, '\0');
     out.reserve(64 + triangles_.size() * 40 + quads_.size() * 52 + (refs_.size() + unresolved_.size()) * 262);
     TWriter w(out);
     w.Raw(static_cast<double>(fileDate_));
@@ -179,10 +222,22 @@ std::string TLDContent::BuildCacheRecord(bool& fits) const {
                 w.Raw(v);
     }
     w.Text(JoinLines(headerComments_));
+    const std::string_view body = std::string_view(out).substr(kRecordHeaderSize);
+    PutU32(out, 0, kRecordMark);
+    PutU32(out, 4, static_cast<uint32_t>(body.size()));
+    PutU32(out, 8, Crc32(body));
     return out;
 }
 
-bool TLDContent::ReadCacheRecord(const std::string& bytes, bool& current) {
+bool TLDContent::ReadCacheRecord(const std::string& record, bool& current) {
+    std::string bytes;
+    if (!RecordBody(record, bytes)) {
+        // Not a question of age: the record is damaged and is read again from the file.
+        current = true;
+        LDLogFmt(llWarning, "The cache record of \"%1\" is damaged, it will be rebuilt from disk.", liNone,
+                 {FullPath()});
+        return false;
+    }
     TReader rd(bytes);
     double date;
     current = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv {
 
@@ -20,6 +21,22 @@ namespace {
 std::string FolderOfPath(const std::string& path) {
     const size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The key of a content: its normalised path, so "./a.ldr" and "s/../a.ldr" meet "a.ldr". A sub-file's
+// name is normalised on its own: it never climbs out of its container.
+std::string ContentKey(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '?') return NormalizeLDrawName(folder) + NormalizeLDrawName(name);
+    return NormalizeLDrawName(folder + name);
+}
+
+// `path` lies inside `folder` (both compared in their normal form).
+bool PathInside(const std::string& path, const std::string& folder) {
+    std::string f = NormalizeLDrawName(folder);
+    if (f.empty()) return false;
+    if (f.back() != '/') f += '/';
+    const std::string p = NormalizeLDrawName(path);
+    return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
 }
 
 } // namespace
@@ -41,7 +58,7 @@ TLDLibrarySettings TLDLibrarySettings::FromConfig(const TConfig& config) {
     s.matConfirmReload = config.matConfirmReload;
     TLDMaterialSettings& m = s.materials;
     m.materialFolder = config.MaterialFolder();
-    m.ldrawFolder = s.ldrawDir;
+    m.ldrawFolder = s.ldrawValid ? s.ldrawDir : std::string();
     if (!config.materialFiles.empty()) m.files = config.materialFiles;
     m.calcTransparent = config.calcTransparent;
     m.calcDithered = config.calcDithered;
@@ -111,10 +128,12 @@ TLDContent* TLDLibrary::NewContent(TLDContent* parent) {
 }
 
 void TLDLibrary::FreeContent(TLDContent* content) {
-    auto key = byKey_.find(NormalizeLDrawName(content->FullPath()));
+    auto key = byKey_.find(ContentKey(content->folder_, content->name_));
     if (key != byKey_.end() && key->second == content) byKey_.erase(key);
     std::erase(loadedThisPass_, content);
     std::erase(containers_, content);
+    // Blanked, not erased: the work list may be being read.
+    std::replace(pending_.begin(), pending_.end(), content, static_cast<TLDContent*>(nullptr));
     for (auto it = contents_.rbegin(); it != contents_.rend(); ++it) {
         if (it->get() != content) continue;
         contents_.erase(std::next(it).base());
@@ -123,11 +142,11 @@ void TLDLibrary::FreeContent(TLDContent* content) {
 }
 
 void TLDLibrary::Register(TLDContent* content) {
-    byKey_.emplace(NormalizeLDrawName(content->FullPath()), content);
+    byKey_.emplace(ContentKey(content->folder_, content->name_), content);
 }
 
 TLDContent* TLDLibrary::FindContent(const std::string& folder, const std::string& name) const {
-    auto it = byKey_.find(NormalizeLDrawName(folder + name));
+    auto it = byKey_.find(ContentKey(folder, name));
     return it == byKey_.end() ? nullptr : it->second;
 }
 
@@ -175,22 +194,29 @@ TLDContent* TLDLibrary::GetContent(const std::string& pathIn) {
 void TLDLibrary::EndLoadPass() {
     std::vector<TLDContent*> roots;
     roots.swap(loadedThisPass_);
-    BreakCycles(roots, false);
+    ReportCycles(roots, false);
 }
 
-void TLDLibrary::BreakCycles(const std::vector<TLDContent*>& roots, bool descendAll) {
-    // 1 = on the current path, 2 = finished. Contents from earlier passes are finished unless asked.
+void TLDLibrary::ReportCycles(const std::vector<TLDContent*>& roots, bool descendAll) {
+    // The references stay as the files have them (and as the cache keeps them), whatever was loaded
+    // first; every walk over the tree skips a reference to a content on its current path. Here each
+    // such reference is reported when its file is loaded. 1 = on the path, 2 = finished; contents from
+    // earlier passes count as finished unless `descendAll`.
     std::unordered_map<TLDContent*, char> state;
-    if (!descendAll) {
-        for (TLDContent* r : roots)
-            state[r] = 0;
-    }
-    auto isNew = [&](TLDContent* c) { return descendAll || state.count(c) != 0; };
+    for (TLDContent* r : roots)
+        state[r] = 0;
+    auto stateOf = [&](TLDContent* c) -> char* {
+        auto it = state.find(c);
+        if (it == state.end()) {
+            if (!descendAll) return nullptr;
+            it = state.emplace(c, 0).first;
+        }
+        return &it->second;
+    };
     struct TFrame {
         TLDContent* c;
         size_t next;
     };
-    std::vector<TLDContent*> changed;
     for (TLDContent* root : roots) {
         if (state[root] != 0) continue;
         std::vector<TFrame> stack{{root, 0}};
@@ -202,32 +228,25 @@ void TLDLibrary::BreakCycles(const std::vector<TLDContent*>& roots, bool descend
                 stack.pop_back();
                 continue;
             }
-            LDRefRec& r = f.c->refs_[f.next];
-            TLDContent* child = r.content;
-            if (!child || !isNew(child) || state[child] == 2) {
-                ++f.next;
-                continue;
-            }
-            if (state[child] == 1) {
+            const LDRefRec& r = f.c->refs_[f.next++];
+            char* child = r.content ? stateOf(r.content) : nullptr;
+            if (!child || *child == 2) continue;
+            if (*child == 1) {
                 ReportDefect(llError, "Reference to \"%1\" makes a loop, ignored.", {r.name}, f.c->DiskPath(),
                              0);
-                f.c->refs_.erase(f.c->refs_.begin() + static_cast<long>(f.next));
-                f.c->inCache_ = false;
-                changed.push_back(f.c);
                 continue;
             }
-            state[child] = 1;
-            stack.push_back({child, 0});
+            *child = 1;
+            stack.push_back({r.content, 0}); // invalidates f
         }
-    }
-    for (TLDContent* c : changed) {
-        c->FinishSection(InLibraryParts(c->folder_) && !c->IsSubFile());
     }
 }
 
 TLDContent* TLDLibrary::LoadReference(const std::string& folder, const std::string& name) {
+    // Referenced files are read from a work list after the referring file, never from inside its
+    // reading: a chain of thousands of files then needs no deeper call stack than one file.
     if (TLDContent* c = FindContent(folder, name)) {
-        if (c->placeholder_) c->EnsureLoaded();
+        if (c->placeholder_) Enqueue(c);
         return c;
     }
     TLDContent* parent = nullptr;
@@ -236,11 +255,61 @@ TLDContent* TLDLibrary::LoadReference(const std::string& folder, const std::stri
             if (SameText((*it)->FullPath() + "?", folder)) parent = *it;
     }
     TLDContent* c = NewContent(parent);
-    if (!c->Load(folder, name)) {
-        FreeContent(c);
-        return nullptr;
-    }
+    c->folder_ = folder;
+    c->name_ = name;
+    Register(c);
+    pending_.push_back(c);
     return c;
+}
+
+void TLDLibrary::Enqueue(TLDContent* placeholder) {
+    if (std::find(pending_.begin() + static_cast<long>(pendingDone_), pending_.end(), placeholder) ==
+        pending_.end())
+        pending_.push_back(placeholder);
+}
+
+void TLDLibrary::LoadPending() {
+    if (draining_) return;
+    draining_ = true;
+    std::vector<TLDContent*> failed;
+    // The list grows while its files are read.
+    for (pendingDone_ = 0; pendingDone_ < pending_.size();) {
+        TLDContent* c = pending_[pendingDone_++];
+        if (!c) continue; // freed meanwhile
+        if (c->placeholder_) {
+            c->EnsureLoaded(); // a placeholder that cannot be read stays one, as it was
+        } else if (!c->loaded_ && !c->Load(c->folder_, c->name_)) {
+            failed.push_back(c);
+        }
+    }
+    pending_.clear();
+    pendingDone_ = 0;
+    draining_ = false;
+    if (!failed.empty()) DropFailedReferences(failed);
+}
+
+void TLDLibrary::DropFailedReferences(const std::vector<TLDContent*>& failed) {
+    // References to files that could not be read become unresolved, as if they had failed at once.
+    const std::unordered_set<TLDContent*> gone(failed.begin(), failed.end());
+    for (const auto& c : contents_) {
+        if (gone.count(c.get())) continue;
+        bool changed = false;
+        for (auto it = c->refs_.begin(); it != c->refs_.end();) {
+            if (!gone.count(it->content)) {
+                ++it;
+                continue;
+            }
+            it->content = nullptr;
+            c->unresolved_.push_back(std::move(*it));
+            it = c->refs_.erase(it);
+            changed = true;
+        }
+        if (!changed) continue;
+        c->inCache_ = false;
+        c->FinishSection(InLibraryParts(c->folder_) && !c->IsSubFile());
+    }
+    for (TLDContent* c : failed)
+        FreeContent(c);
 }
 
 void TLDLibrary::ResolveReference(TLDContent& referrer, LDRefRec ref, int line) {
@@ -269,9 +338,17 @@ std::string TLDLibrary::ResolveFile(const std::string& referrerFolder, const std
     }
     std::string base = referrerFolder;
     if (!base.empty() && base.back() == '?') base = FolderOfPath(base.substr(0, base.size() - 1));
-    if (!base.empty() && !index_.FindFile(base, name).empty()) return base;
+    // A reference may use "..", but it must end inside the referrer's folder or a search folder.
+    auto allowed = [&](const std::string& path) {
+        if (path.empty()) return false;
+        if (!base.empty() && PathInside(path, base)) return true;
+        for (const TLDrawSearchFolder& f : settings_.searchFolders)
+            if (PathInside(path, f.folder)) return true;
+        return false;
+    };
+    if (!base.empty() && allowed(index_.FindFile(base, name))) return base;
     for (const TLDrawSearchFolder& f : settings_.searchFolders)
-        if (!index_.FindFile(f.folder, name).empty()) return f.folder;
+        if (allowed(index_.FindFile(f.folder, name))) return f.folder;
     AddMissing(Trim(name), referrerPath);
     return {};
 }

@@ -113,6 +113,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void RefreshDependants();
+    // Told when the outermost update begins (updating) and ends (with whether contents were reloaded
+    // meanwhile): views that draw contents stop while they change and rebuild what was dropped.
+    using TUpdateListener = std::function<void(bool updating, bool reloaded)>;
+    int AddUpdateListener(TUpdateListener listener);
+    void RemoveUpdateListener(int id);
     // The 1000 ms tick and the 500 ms watcher poll (public so a test can drive them).
     void Tick();
     void PollWatcher();
@@ -134,7 +139,11 @@ public:
     TLDContent* NewContent(TLDContent* parent);
     void FreeContent(TLDContent* content);
     void Register(TLDContent* content); // after its folder and name are known
+    // The content of a resolved reference: found, or registered and queued to be read by LoadPending.
     TLDContent* LoadReference(const std::string& folder, const std::string& name);
+    // Reads every queued content (and what those refer to) from a work list; called when the outermost
+    // load ends. References to files that cannot be read become unresolved.
+    void LoadPending();
     // Resolves a reference of `referrer` read from line `line` and files it as resolved or unresolved.
     void ResolveReference(TLDContent& referrer, LDRefRec ref, int line);
     void ReportDefect(int level, const std::string& format, const std::vector<std::string>& values,
@@ -149,8 +158,11 @@ private:
     void CloseCache();
     void SwitchCachedFlags(bool opening);
     void AddMissing(const std::string& name, const std::string& referrer);
-    // Removes references that close a loop (a file including itself, directly or through others).
-    void BreakCycles(const std::vector<TLDContent*>& roots, bool descendAll);
+    // Reports references that close a loop (a file including itself, directly or through others); the
+    // references stay, and the walks over the tree skip them.
+    void ReportCycles(const std::vector<TLDContent*>& roots, bool descendAll);
+    void Enqueue(TLDContent* placeholder);
+    void DropFailedReferences(const std::vector<TLDContent*>& failed);
     void EndLoadPass();
     bool ProcessLDrawFolder(const std::string& folder, bool& froze);
     bool ProcessMaterialFolder(const std::string& folder, bool& accepted);
@@ -177,10 +189,16 @@ private:
     std::vector<std::string> changedFolders_; // real folder paths, each once
     std::map<std::string, int64_t> materialStamps_;
     int suspendCount_ = 0, countdown_ = 0, loadDepth_ = 0;
+    std::vector<std::pair<int, TUpdateListener>> updateListeners_;
+    int nextListenerId_ = 0;
+    bool reloadedDuringUpdate_ = false;
     bool changePending_ = false, processing_ = false;
     int tickTimer_ = 0, pollTimer_ = 0;
     uint32_t visitMark_ = 0;
     std::vector<TLDContent*> loadedThisPass_;
+    std::vector<TLDContent*> pending_; // registered contents waiting to be read
+    size_t pendingDone_ = 0;
+    bool draining_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // guards work posted to the main loop
 };
 

@@ -80,12 +80,29 @@ void TLDLibrary::WatchFolder(const std::string& folder) {
     if (watcher_->AddFolder(folder)) watched_.push_back(folder);
 }
 
+int TLDLibrary::AddUpdateListener(TUpdateListener listener) {
+    updateListeners_.emplace_back(++nextListenerId_, std::move(listener));
+    return nextListenerId_;
+}
+
+void TLDLibrary::RemoveUpdateListener(int id) {
+    std::erase_if(updateListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void TLDLibrary::BeginUpdate() {
-    if (++suspendCount_ == 1 && watcher_) watcher_->SetActive(false);
+    if (++suspendCount_ != 1) return;
+    if (watcher_) watcher_->SetActive(false);
+    reloadedDuringUpdate_ = false;
+    // A copy: a listener may remove itself.
+    for (const auto& [id, listener] : std::vector(updateListeners_))
+        listener(true, false);
 }
 
 void TLDLibrary::EndUpdate() {
     if (suspendCount_ <= 0 || --suspendCount_ > 0) return;
+    const bool reloaded = std::exchange(reloadedDuringUpdate_, false);
+    for (const auto& [id, listener] : std::vector(updateListeners_))
+        listener(false, reloaded);
     if (watcher_) {
         // What happened while suspended was the program's own doing.
         std::vector<std::string> ownWrites;
@@ -121,6 +138,7 @@ void TLDLibrary::RefreshDependants() {
     for (const auto& c : contents_)
         if (c->reloaded_) reloaded.push_back(c.get());
     if (reloaded.empty()) return;
+    reloadedDuringUpdate_ = true;
     std::unordered_map<TLDContent*, std::vector<TLDContent*>> users;
     for (const auto& c : contents_)
         for (const LDRefRec& r : c->refs_)
@@ -160,7 +178,7 @@ bool TLDLibrary::ProcessLDrawFolder(const std::string& folder, bool& reloadedAny
         BeginUpdate();
         c->Reload();
         loadedThisPass_.clear();
-        BreakCycles({c}, true);
+        ReportCycles({c}, true);
         RefreshDependants();
         EndUpdate();
         LDLogDoneOrFailed(true);

@@ -6,7 +6,9 @@
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace qv {
@@ -69,7 +71,8 @@ TMeta MatchMeta(std::string_view rest, std::string_view& argument) {
         const std::string_view word = p.text.substr(0, p.text.size() - 1);
         if (!StartsWithNoCase(rest, word)) continue;
         if (rest.size() == word.size()) {
-            if (p.meta == TMeta::NoFile || p.meta == TMeta::BFC) {
+            // "0 LDRAW_ORG Part" with nothing after the type still marks a part.
+            if (p.meta == TMeta::NoFile || p.meta == TMeta::BFC || p.meta == TMeta::PartHeader) {
                 argument = {};
                 return p.meta;
             }
@@ -80,6 +83,13 @@ TMeta MatchMeta(std::string_view rest, std::string_view& argument) {
         return p.meta;
     }
     return TMeta::None;
+}
+
+bool HasSubFileNamed(const TLDContent& container, const std::string& name) {
+    const std::string wanted = NormalizeLDrawName(name);
+    for (const std::string& n : container.SubFileNames())
+        if (NormalizeLDrawName(n) == wanted) return true;
+    return false;
 }
 
 std::string PointsText(const TVec3* p, size_t n) {
@@ -113,24 +123,45 @@ double TLDFieldScanner::Float() {
     }
     double v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (r.ec != std::errc()) v = 0; // malformed, or beyond the range of a double
+    if (r.ec == std::errc::result_out_of_range) {
+        v = 0; // underflow reads as zero; overflow is no number at all
+        if (DecimalTextOverflows(std::string_view(t.data(), static_cast<size_t>(r.ptr - t.data()))))
+            finite_ = false;
+    } else if (r.ec != std::errc()) {
+        v = 0; // malformed
+    } else if (!std::isfinite(v)) {
+        v = 0; // "nan", "inf"
+        finite_ = false;
+    }
     return negative ? -v : v;
 }
 
-int32_t TLDFieldScanner::Colour() {
+float TLDFieldScanner::Float32() {
+    const double v = Float();
+    if (std::fabs(v) <= FLT_MAX) return static_cast<float>(v);
+    finite_ = false; // beyond the range of the points' type
+    return 0;
+}
+
+int32_t TLDFieldScanner::Colour(bool& inRange) {
     std::string_view t = Token();
-    uint32_t v = 0;
+    inRange = true;
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        std::from_chars(t.data() + 2, t.data() + t.size(), v, 16);
+        uint32_t v = 0;
+        const auto r = std::from_chars(t.data() + 2, t.data() + t.size(), v, 16);
+        if (r.ec == std::errc::result_out_of_range) {
+            inRange = false;
+            return kLDFallbackColour;
+        }
         return static_cast<int32_t>(v);
     }
-    bool negative = false;
-    if (!t.empty() && t[0] == '-') {
-        negative = true;
-        t.remove_prefix(1);
+    int64_t v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (r.ec == std::errc::result_out_of_range || v < INT32_MIN || v > INT32_MAX) {
+        inRange = false;
+        return kLDFallbackColour;
     }
-    std::from_chars(t.data(), t.data() + t.size(), v, 10);
-    return negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    return r.ec == std::errc() ? static_cast<int32_t>(v) : 0;
 }
 
 std::string_view TLDFieldScanner::Rest() {
@@ -286,6 +317,16 @@ void TLDLoader::Classify(bool forceReload) {
                              "Name changed into \"%1\", note: references to the old name will fail.", liNone,
                              {name});
                 }
+                if (HasSubFileNamed(c_, name)) {
+                    // References find the first of two sub-files of one name: the later one is skipped.
+                    Defect(llWarning,
+                           "Duplicate submodel name \"%1\" found in mpd, the later one is ignored.", {name},
+                           number);
+                    sections_.push_back({nullptr, i + 1, lines_.size() - 1, number, totalLines_ - 1});
+                    current = nullptr;
+                    inSection = true;
+                    continue;
+                }
                 const std::string subFolder = c_.FullPath() + "?";
                 TLDContent* sub = lib.FindContent(subFolder, name);
                 if (sub && sub->Parent() == &c_) {
@@ -319,7 +360,7 @@ void TLDLoader::Classify(bool forceReload) {
                 inSection = false;
                 continue;
             }
-            if (meta == TMeta::PartHeader && inSection) current->part_ = true;
+            if (meta == TMeta::PartHeader && inSection && current) current->part_ = true;
             continue;
         }
         if (type == '1' || type == '3' || type == '4') {
@@ -333,11 +374,12 @@ void TLDLoader::Classify(bool forceReload) {
             }
             continue;
         }
-        if (inSection) ++current->lineCount_; // types 2 and 5 are counted, not kept
+        if (inSection && current) ++current->lineCount_; // types 2 and 5 are counted, not kept
     }
 }
 
 void TLDLoader::ParseSection(const TSection& s) {
+    if (!s.content) return; // a skipped duplicate sub-file
     TLDContent& c = *s.content;
     c.firstLine_ = s.rawFirst;
     c.lastLine_ = s.rawLast;
@@ -409,15 +451,34 @@ void TLDLoader::ParseSection(const TSection& s) {
     }
 }
 
+int32_t TLDLoader::LineColour(TLDFieldScanner& f, std::string_view line, int number) {
+    bool inRange = true;
+    const int32_t colour = f.Colour(inRange);
+    if (!inRange)
+        Defect(llWarning,
+               "Invalid colour number detected, it is out of range, the fallback colour is used. Line number "
+               "%1: \"%2\".",
+               {IntToStr(number), std::string(line)}, number);
+    return colour;
+}
+
+bool TLDLoader::NumbersFinite(const TLDFieldScanner& f, std::string_view line, int number) {
+    if (f.AllFinite()) return true;
+    Defect(llError, "Invalid number detected, it is not finite, ignored line number %1: \"%2\".",
+           {IntToStr(number), std::string(line)}, number);
+    return false;
+}
+
 void TLDLoader::ParseReference(TLDContent& c, std::string_view line, int number, bool inverted) {
     TLDFieldScanner f(line.substr(1));
     LDRefRec r;
-    r.colour = f.Colour();
+    r.colour = LineColour(f, line, number);
     if (r.colour == 24) r.colour = 16;
     const double x = f.Float(), y = f.Float(), z = f.Float();
     std::array<double, 9> m;
     for (double& v : m)
         v = f.Float();
+    if (!NumbersFinite(f, line, number)) return;
     r.name = std::string(f.Rest());
     const bool singular = Det3x3(m) == 0;
     if (singular) {
@@ -443,12 +504,13 @@ void TLDLoader::ParseReference(TLDContent& c, std::string_view line, int number,
 void TLDLoader::ParseTriangle(TLDContent& c, std::string_view line, int number) {
     TLDFieldScanner f(line.substr(1));
     TLDTriangle t;
-    t.colour = f.Colour();
+    t.colour = LineColour(f, line, number);
     for (TVec3& p : t.p) {
-        p.x = static_cast<float>(f.Float());
-        p.y = static_cast<float>(f.Float());
-        p.z = static_cast<float>(f.Float());
+        p.x = f.Float32();
+        p.y = f.Float32();
+        p.z = f.Float32();
     }
+    if (!NumbersFinite(f, line, number)) return;
     if (Vec3SameWithin(t.p[0], t.p[1], 0.001) || Vec3SameWithin(t.p[1], t.p[2], 0.001) ||
         Vec3SameWithin(t.p[0], t.p[2], 0.001)) {
         Defect(llError, "Invalid triangle detected, ignored line number %1: \"%2\".",
@@ -461,12 +523,13 @@ void TLDLoader::ParseTriangle(TLDContent& c, std::string_view line, int number) 
 bool TLDLoader::ParseQuad(TLDContent& c, std::string_view line, int number) {
     TLDFieldScanner f(line.substr(1));
     TLDQuad q;
-    q.colour = f.Colour();
+    q.colour = LineColour(f, line, number);
     for (TVec3& p : q.p) {
-        p.x = static_cast<float>(f.Float());
-        p.y = static_cast<float>(f.Float());
-        p.z = static_cast<float>(f.Float());
+        p.x = f.Float32();
+        p.y = f.Float32();
+        p.z = f.Float32();
     }
+    if (!NumbersFinite(f, line, number)) return false;
     const std::array<TVec3, 4> original = q.p;
     switch (CheckQuad(q.p)) {
     case TQuadCheck::Ok:
@@ -517,7 +580,7 @@ void TLDLoader::Run(std::string_view text, bool forceReload) {
         ParseSection(s);
     const bool inParts = lib.InLibraryParts(c_.FolderText());
     for (const TSection& s : sections_)
-        s.content->FinishSection(inParts && s.content == &c_);
+        if (s.content) s.content->FinishSection(inParts && s.content == &c_);
     if (c_.multiPart_) {
         auto& stack = lib.ContainerStack();
         if (!stack.empty() && stack.back() == &c_) stack.pop_back();

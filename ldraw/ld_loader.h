@@ -15,14 +15,28 @@ namespace qv {
 
 class TLDContent;
 
+// The colour given to a line whose colour number is out of range: no table holds it and it is no direct
+// colour, so the materials show it in the fallback ("unknown") colour.
+constexpr int32_t kLDFallbackColour = -1;
+
 // Fields are separated by blanks or tabs. Numbers take every form real files use (".25", "5.",
 // "-1e-005"); whatever else ends a number, and a missing or malformed number reads as 0.
 class TLDFieldScanner {
 public:
     explicit TLDFieldScanner(std::string_view text) : s_(text) {}
+    // "nan", "inf" and values beyond the range of a double read as 0 and clear AllFinite().
     double Float();
-    // Decimal, or hexadecimal with "0x" (the direct colours 0x2RRGGBB).
-    int32_t Colour();
+    // Float for a point coordinate: a value beyond the range of a float counts as not finite.
+    float Float32();
+    // Decimal, or hexadecimal with "0x" (the direct colours 0x2RRGGBB). A number outside the 32-bit
+    // range reads as kLDFallbackColour and clears `inRange`.
+    int32_t Colour(bool& inRange);
+    int32_t Colour() {
+        bool inRange;
+        return Colour(inRange);
+    }
+    // False once a number read by Float was not finite.
+    bool AllFinite() const { return finite_; }
     // Everything after the next blanks, trimmed.
     std::string_view Rest();
     // The next blank-separated word; empty at the end.
@@ -32,6 +46,7 @@ private:
     std::string_view Token();
     std::string_view s_;
     size_t pos_ = 0;
+    bool finite_ = true;
 };
 
 // The BFC keywords of one meta line, matched as whole words ignoring case.
@@ -74,6 +89,10 @@ private:
     void ParseReference(TLDContent& c, std::string_view line, int number, bool inverted);
     void ParseTriangle(TLDContent& c, std::string_view line, int number);
     bool ParseQuad(TLDContent& c, std::string_view line, int number);
+    // The colour of a type 1, 3 or 4 line, with a warning when it is out of range.
+    int32_t LineColour(TLDFieldScanner& f, std::string_view line, int number);
+    // False (with a warning) when a number of the line was not finite: the line is then dropped.
+    bool NumbersFinite(const TLDFieldScanner& f, std::string_view line, int number);
     void Defect(int level, const std::string& format, const std::vector<std::string>& values, int line);
     std::string_view LineText(const TLine& l) const { return text_.substr(l.begin, l.end - l.begin); }
 

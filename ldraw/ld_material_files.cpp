@@ -39,9 +39,17 @@ int LoadMaterialFiles(TLDMaterials& materials, const TLDMaterialSettings& settin
     materials.Clear();
     materials.ResetSpecials(settings.nr16Color, settings.nrUnknownColor);
     int loaded = 0;
-    for (const std::string& entry : settings.files)
+    for (const std::string& entry : settings.files) {
+        // Without a library there is nothing to read below ":ldr:"; say so instead of a failed open.
+        if (settings.ldrawFolder.empty() && entry.rfind(":ldr:", 0) == 0) {
+            if (Log)
+                Log->AddFmt(llWarning, "Skipping \"%1\": no LDraw library is set (choose one in the settings, "
+                                       "or set LDRAWDIR).", liNone, {entry});
+            continue;
+        }
         if (materials.LoadFile(ExpandMaterialFile(entry, settings.ldrawFolder, settings.materialFolder)))
             ++loaded;
+    }
     if (Log)
         Log->AddFmt(llInfo, "Processed %1 of %2 files successfully.", liNone,
                     {IntToStr(loaded), IntToStr(static_cast<int64_t>(settings.files.size()))});

@@ -2,14 +2,13 @@
 #include "ldraw/ld_materials.h"
 
 #include "app/log.h"
+#include "foundation/file_read.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace qv {
@@ -22,10 +21,8 @@ void LogFmt(int level, const std::string& format, int indent, const std::vector<
 
 // The file's lines, split at CR LF, LF or CR.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) return false;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n') continue;
@@ -120,8 +117,8 @@ bool ParseColourLine(const std::string& line, int lineNr, TColourLine& out) {
     int64_t alpha = 255;
     if (w.size() > 9 && w[9] == "alpha") {
         double a = 0;
-        if (w.size() < 11 || !TryStrToFloat(w[10], a)) return broken();
-        alpha = std::clamp<int64_t>(RoundHalfEven(a), 0, 255);
+        if (w.size() < 11 || !TryStrToFiniteFloat(w[10], a)) return broken();
+        alpha = RoundHalfEven(std::clamp(a, 0.0, 255.0)); // clamped first: a huge value cannot convert
     }
     out.color.a = static_cast<float>(alpha) / 255.0f;
     out.nr = static_cast<uint32_t>(code);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qv {
 
@@ -31,6 +32,34 @@ std::string ParentOf(const std::string& folder) {
     return cut == std::string::npos ? std::string("./") : folder.substr(0, cut + 1);
 }
 
+// Drops "." segments and "name/.." pairs, so "./a.ldr" and "s/../a.ldr" are the same name as "a.ldr".
+// A ".." with nothing left to climb out of stays: whether it may climb is the resolver's decision.
+std::string CollapseDots(const std::string& path) {
+    std::vector<std::string_view> parts;
+    size_t pos = 0;
+    const bool absolute = !path.empty() && path[0] == '/';
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string_view part = std::string_view(path).substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+        out.append(i ? "/" : "").append(parts[i]);
+    // A folder keeps its trailing "/".
+    if (!parts.empty() && !path.empty() && path.back() == '/') out += '/';
+    return out;
+}
+
 } // namespace
 
 std::string NormalizeLDrawName(std::string_view name) {
@@ -46,7 +75,10 @@ std::string NormalizeLDrawName(std::string_view name) {
         else if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    return out;
+    if (out.find("./") == std::string::npos && out.find("//") == std::string::npos && !out.ends_with("/.") &&
+        !out.ends_with("/.."))
+        return out;
+    return CollapseDots(out);
 }
 
 TLDFolderIndex::TListing& TLDFolderIndex::Listing(const std::string& folder) {

@@ -12,7 +12,8 @@
 
 namespace qv {
 
-// The one normal form of an LDraw name or path: trimmed, "\" turned into "/", ASCII lower-case.
+// The one normal form of an LDraw name or path: trimmed, "\" turned into "/", ASCII lower-case, "."
+// segments and "name/.." pairs removed (a leading ".." stays).
 std::string NormalizeLDrawName(std::string_view name);
 
 class TLDFolderIndex {

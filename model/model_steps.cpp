@@ -126,6 +126,12 @@ void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
         [] {
             if (ProjectManager) ProjectManager->NewProject(true, true, true, true);
         });
+    // A package given on the command line or handed over joins the current project.
+    spine.SetFileOpener(fkPackage, [](const std::string& fileName) {
+        if (!PackageManager || !PackageManager->CheckCanLoad(fileName, false)) return;
+        if (TQVXPackage* p = PackageManager->AddPackageFile(fileName, false, true))
+            if (PackageManager->Host().showObject) PackageManager->Host().showObject(*p);
+    });
     spine.SetFileOpener(fkProject, [](const std::string& fileName) {
         if (!ProjectManager) return;
         IWindowManager* windows = ModelServices().windows;

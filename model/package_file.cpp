@@ -6,8 +6,10 @@
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
+#include "foundation/safe_write.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/project_questions.h"
 
 #include <cmath>
 #include <filesystem>
@@ -208,9 +210,13 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
         if (Log) Log->Add(llInfo, "Backuping old version");
         if (!BackupFile(fileName) && Log) Log->Add(llError, "Failed.", liOnce);
     }
-    const bool ok = copy.SaveToFile(fileName);
+    std::string error;
+    const bool ok = SafeWriteFile(fileName, copy.ToString(), &error);
     if (ok) savedDoc_.Assign(doc_);
+    if (!ok && Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     if (Log) Log->DoneOrFailed(ok);
+    // A failed save keeps the package modified and open; the user must learn why.
+    if (!ok) ShowMessage(FormatMsg(KeyText(mkCouldNotWriteFile), {fileName}) + "\n" + error);
     Changed();
     if (ok) modified_ = false;
     return ok;

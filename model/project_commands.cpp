@@ -22,11 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The choice form: the chosen index, or -1 unless OK was pressed.
-int AskChoice(const std::string& caption, const std::vector<std::string>& choices) {
+int AskChoice(const std::string& caption, const std::string& text, const std::vector<std::string>& choices) {
     IMessageDialog* dialog = Platform().dialog;
     if (!dialog) return -1;
     TDialogRequest request;
     request.caption = caption;
+    request.text = text;
+    request.choice = 0; // OK without touching the choices takes the first
     request.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
     request.choices = choices;
     return dialog->Run(request) == TMsgButton::Ok ? request.choice : -1;
@@ -72,7 +74,8 @@ void TProjectObj::AfterCreate() {
 
 void TProjectManager::CmdNew() {
     const int choice =
-        AskChoice(KeyText(mkNewProject), {KeyText(mkStartNewProjectOnly), KeyText(mkCreateDirAndFiles)});
+        AskChoice(KeyText(mkNewProject), KeyText(mkNewProjectQuestion),
+                  {KeyText(mkStartNewProjectOnly), KeyText(mkCreateDirAndFiles)});
     if (choice == 0)
         NewProject(false, true, true, true);
     else if (choice == 1)
@@ -96,7 +99,7 @@ void TProjectManager::CmdLoad(IWorkspace* workspace) {
     // The menu: Browse, Clear history, then the recent projects.
     std::vector<std::string> entries{KeyText(mkBrowse), KeyText(mkClearHistory)};
     entries.insert(entries.end(), recent.begin(), recent.end());
-    const int choice = AskChoice(KeyText(mkObjActLoad), entries);
+    const int choice = AskChoice(KeyText(mkObjActLoad), KeyText(mkOpenProjectQuestion), entries);
     if (choice == 0) {
         OpenProjectDialog(workspace);
     } else if (choice == 1) {
@@ -123,7 +126,8 @@ void TProjectManager::OpenProjectDialog(IWorkspace* workspace) {
 
 void TProjectManager::CmdSave() {
     TConfirmInfo confirm;
-    SaveIfNeeded(&confirm, true);
+    // A project that was never saved is saved even when untouched: the user asked for a file.
+    SaveIfNeeded(&confirm, true, fileName_.empty());
 }
 
 void TProjectManager::CmdSaveAs() {
@@ -171,6 +175,8 @@ void TProjectManager::NewProjectWithFolder() {
         ShowMessage(FormatMsg(KeyText(mkCouldNotCreatePackageFile), {packageFile}));
     if (!SaveProject(false, projectFile))
         ShowMessage(FormatMsg(KeyText(mkCouldNotCreateProejctFile), {projectFile}));
+    else
+        ShowMessage(FormatMsg(KeyText(mkNewProjectCreatedIn), {name, folder}));
 }
 
 } // namespace qv

@@ -448,11 +448,13 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
         modified_ = false;
         if (Log) Log->Done();
     } else {
+        const std::string attempted = fileName_;
         fileName_ = oldFileName;
         if (Log) {
             Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
             Log->Failed();
         }
+        ShowMessage(FormatMsg(KeyText(mkCouldNotWriteFile), {attempted}) + "\n" + error);
     }
     return ok;
 }

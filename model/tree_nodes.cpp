@@ -35,11 +35,13 @@ const TQVXClassInfo TLogObject::kClass{.className = "TLogObject",
                                        .nameRecord = &kLogName,
                                        .windowFrameClass = "TFrmeLogWindow",
                                        .windowState = NewLogWindowState,
+                                       .infoPanelClass = "TFrmeLogInfo",
                                        .hasData = false};
 
 const TQVXClassInfo TInputDevices::kClass{.className = "TInputDevices",
                                           .base = &TQVXObject::kClass,
                                           .nameRecord = &kInputDevsName,
+                                          .infoPanelClass = "TFrmeInputDevicesInfo",
                                           .hasData = false};
 
 const TQVXClassInfo TLibraryObj::kClass{.className = "TLibraryObj",

@@ -5,6 +5,7 @@ packages=(
     cmake ninja-build ccache g++ pkg-config xz-utils
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev libgif-dev
+    libegl-dev libegl-mesa0 libopengl-dev libpng-dev
     xvfb xauth fonts-dejavu-core povray
     libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
 )

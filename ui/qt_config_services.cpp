@@ -1,11 +1,11 @@
 #include "ui/qt_config_services.h"
 
+#include "ui/file_browser.h"
 #include "ui/qt_platform.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,10 +15,9 @@
 namespace qv {
 
 bool TQtFolderChooser::Choose(const std::string& title, const std::string& startFolder, std::string& folder) {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQt(title), ToQt(startFolder));
-    if (chosen.isEmpty()) return false;
-    folder = FromQt(chosen);
+    TBrowseRequest request{.title = title, .setting = "genDir", .folder = startFolder, .mode = TBrowseMode::Folder};
+    if (!BrowseFiles(request) || request.folder.empty()) return false;
+    folder = request.folder;
     return true;
 }
 

@@ -1,33 +1,15 @@
 #include "ui/studio_application.h"
 
-#include "app/config.h"
-#include "app/config_steps.h"
-#include "app/language.h"
 #include "app/log.h"
-#include "app/paths.h"
-#include "app/resource_manager.h"
-#include "app/startup.h"
-#include "app/version.h"
-#include "ldraw/ld_library.h"
-#include "model/model_steps.h"
-#include "model/object_manager.h"
-#include "model/package_manager.h"
-#include "model/tree_nodes.h"
-#include "ui/about_window.h"
-#include "ui/missing_files_dialog.h"
-#include "ui/qt_config_services.h"
-#include "ui/qt_platform.h"
-#include "ui/single_instance.h"
-#include "ui/window_manager.h"
+#include "ui/studio.h"
 #include "ui/workspace_window.h"
 
 #include <QDialog>
-#include <QHelpEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QToolTip>
 #include <csignal>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,22 +41,6 @@ void InstallTerminationHandler(std::function<void()> onSignal) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-// Tooltips stay up for 10 seconds, long enough to read a hint of a sentence or two.
-class TTooltipPause : public QObject {
-public:
-    static constexpr int kHidePauseMs = 10000;
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() != QEvent::ToolTip || !widget || widget->toolTip().isEmpty() ||
-            widget->toolTipDuration() > 0)
-            return false;
-        auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, kHidePauseMs);
-        return true;
-    }
-};
-
 // Closes the main window on a termination signal. A question may be up (a first start asks for the
 // LDraw folder): it is answered with its Escape button first, and the window closes once the code that
 // asked has moved on, so shut-down still runs in order and saves the settings.
@@ -88,7 +54,7 @@ void CloseOnSignal(QPointer<TFrmWorkSpace> mainWindow) {
         return;
     }
     if (mainWindow)
-        mainWindow->close();
+        mainWindow->CloseWithoutQuestions();
     else
         QApplication::quit();
 }
@@ -110,86 +76,19 @@ bool TStudioApplication::notify(QObject* receiver, QEvent* event) {
 
 int RunStudio(int argc, char** argv) {
     TStudioApplication app(argc, argv);
-    TQtPlatform platform;
-    TQtSingleInstance instance(ToQt(DataRoot()));
-    TQtSplashHost splash;
-    TApplicationSpine spine;
-    Spine = &spine;
-    spine.SetSingleInstance(&instance);
-    spine.SetSplashHost(&splash);
-
-    TQtFolderChooser folderChooser;
-    TQtHttpFetcher fetcher;
-    TQtUrlOpener urlOpener;
-    TConfigStepServices configServices;
-    configServices.folderChooser = &folderChooser;
-    configServices.fetcher = &fetcher;
-    configServices.opener = &urlOpener;
-    RegisterConfigSteps(spine, configServices);
-
-    QPointer<TFrmWorkSpace> mainWindow;
-    spine.SetStep(TStartStep::SetTitle, [] {
-        QApplication::setApplicationName(kProductName);
-        QApplication::setApplicationDisplayName(kProductName);
-        return true;
-    });
-    spine.SetStep(TStartStep::TooltipPause, [&app] {
-        app.installEventFilter(new TTooltipPause(&app));
-        return true;
-    });
-    RegisterLanguageSteps(
-        spine, [] { return Config ? Config->languageFile : std::string(); },
-        [](const std::string& file) {
-            if (Config) Config->languageFile = file;
-        },
-        {[] {
-            if (Config) Config->ApplyTexts();
-        }});
-    RegisterResourceSteps(spine);
-    RegisterLDrawSteps(spine, &urlOpener);
-
-    RegisterModelSteps(spine);
-    RegisterPackageSteps(spine, ConnectPackageManager);
-    spine.SetStep(TStartStep::CreateWindowManager, [] {
-        CreateWindowManager();
-        WindowManager->SetDefaultRoot(
-            []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
-        return true;
-    });
-    spine.SetStep(TStartStep::CreateWorkspaces, [&] {
-        WindowManager->CreateWorkspaces(false);
-        TWorkSpace* main = WindowManager->MainWorkspace();
-        mainWindow = main ? main->window : nullptr;
-        return mainWindow != nullptr;
-    });
-    spine.SetStep(TWorkspaceStep::StartWindowTimer, [] {
-        if (WindowManager) WindowManager->StartPlacementTimer();
-    });
-    // The main window is still inside its own close: the manager lets the windows go later.
-    spine.SetStep(TDeinitStep::FreeWindowManager, [] { FreeWindowManager(); });
-
+    TStudio studio;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    const bool ok = spine.InitializeApplication(arguments);
     int code = 0;
-    if (ok) {
-        if (LDLibrary) LDLibrary->SetMissingFilesView(ShowMissingLDrawFiles);
-        instance.SetReceiver([&](const std::string& file) {
-            if (mainWindow) mainWindow->BringToFront();
-            spine.ReceiveHandOver(file);
-        });
-        InstallTerminationHandler([&] { CloseOnSignal(mainWindow); });
-        for (const auto& ws : WindowManager->WorkspaceList())
-            if (ws->window) ws->window->show();
-        WindowManager->ApplyPlacementRule();
+    if (studio.Start(arguments)) {
+        QPointer<TFrmWorkSpace> mainWindow = studio.MainWindow();
+        InstallTerminationHandler([mainWindow] { CloseOnSignal(mainWindow); });
         code = app.exec();
-    } else if (!spine.AnotherInstance()) {
+    } else if (!studio.AnotherInstance()) {
         code = 1;
     }
-    spine.FinalizeApplication();
-    Spine = nullptr;
-    delete mainWindow.data();
+    studio.Finish();
     return code;
 }
 

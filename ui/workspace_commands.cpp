@@ -7,11 +7,14 @@
 #include "app/message_keys.h"
 #include "app/platform.h"
 #include "app/version.h"
+#include "ldraw/ld_library.h"
 #include "model/object_data.h"
 #include "model/object_states.h"
 #include "model/qvx_object.h"
 #include "model/tree_nodes.h"
 #include "ui/about_window.h"
+#include "ui/config_dialog.h"
+#include "ui/ldraw_viewer.h"
 #include "ui/object_search.h"
 #include "ui/qt_platform.h"
 #include "ui/resource_images.h"
@@ -53,8 +56,15 @@ void TFrmWorkSpace::BuildActions() {
         "actPrgLoad", "RC_24_PROJECTLOAD", [this] { RunProjectCommand(mkObjActLoad); }, QKeySequence::Open);
     act.prgSaveAll = make(
         "actPrgSaveAll", "RC_24_APPSAVEALL", [this] { RunProjectCommand(mkObjActSave); }, QKeySequence::Save);
-    act.prgConfig = make("actPrgConfig", "RC_24_APPCONFIG", [] {});
-    act.prgConfig->setEnabled(false);
+    act.prgConfig = make("actPrgConfig", "RC_24_APPCONFIG", [this] {
+        if (!EditConfiguration(this)) return;
+        // A new LDraw folder, search folders or material files take effect at once, not at the next start.
+        if (LDLibrary) {
+            LDLibrary->RebuildSearchFolders();
+            LDLibrary->ReloadMaterials();
+        }
+        UpdateObjectPanel(); // the library's information tab shows the new folder
+    });
     act.prgInfo = make("actPrgInfo", "RC_24_APPINFO", [this] {
         TFrmAbout about(TFrmAbout::TForm::About, this);
         about.exec();
@@ -203,6 +213,7 @@ void TFrmWorkSpace::BuildMenus() {
     projectMenu_->addAction(act.prgNew);
     projectMenu_->addAction(act.prgLoad);
     projectMenu_->addAction(act.prgSaveAll);
+    AddOpenLDrawFileCommand(projectMenu_, this);
     act.prgSep1 = projectMenu_->addSeparator();
     projectMenu_->addAction(act.prgConfig);
     act.prgSep2 = projectMenu_->addSeparator();

@@ -15,7 +15,10 @@
 #include "ui/resource_images.h"
 #include "ui/window_manager.h"
 
+#include <algorithm>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
@@ -62,6 +65,49 @@ void TFrmWorkSpace::ShowBackground() {
     area_->setCurrentWidget(!d                                  ? emptyPage_
                             : d->mode == TDesktopMode::Windowed ? static_cast<QWidget*>(mdi_)
                                                                 : tabHost_);
+    UpdateWelcome();
+}
+
+void TFrmWorkSpace::UpdateWelcome() {
+    TDesktop* d = CurrentDesktop();
+    bool empty = d != nullptr;
+    for (const auto& owned : manager_.WindowList())
+        if (owned->desktop == d) empty = false;
+    if (!empty) {
+        if (welcome_) welcome_->hide();
+        return;
+    }
+    QWidget* host = d->mode == TDesktopMode::Windowed ? mdi_->viewport() : tabHost_;
+    if (!welcome_) {
+        welcome_ = new QFrame(host);
+        welcome_->setObjectName("welcome");
+        welcome_->setFrameShape(QFrame::StyledPanel);
+        welcome_->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(welcome_);
+        layout->setContentsMargins(20, 16, 20, 16);
+        auto* title = new QLabel(welcome_);
+        title->setObjectName("welcomeTitle");
+        QFont f = title->font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        f.setBold(true);
+        title->setFont(f);
+        auto* text = new QLabel(welcome_);
+        text->setObjectName("welcomeText");
+        text->setWordWrap(true);
+        layout->addWidget(title);
+        layout->addWidget(text);
+        mdi_->viewport()->installEventFilter(this);
+        tabHost_->installEventFilter(this);
+    }
+    welcome_->findChild<QLabel*>("welcomeTitle")->setText(ToQt(KeyText(mkWelcomeCaption)));
+    welcome_->findChild<QLabel*>("welcomeText")->setText(ToQt(KeyText(mkWelcomeText)));
+    if (welcome_->parentWidget() != host) welcome_->setParent(host);
+    const int width = std::min(560, std::max(200, host->width() - 40));
+    welcome_->setFixedWidth(width);
+    welcome_->adjustSize();
+    welcome_->move((host->width() - width) / 2, std::max(20, (host->height() - welcome_->height()) / 3));
+    welcome_->show();
+    welcome_->raise();
 }
 
 void TFrmWorkSpace::ShowWallpaper() {
@@ -179,12 +225,23 @@ void TFrmWorkSpace::PlaceWindow(TWindow& window) {
     ++updating_;
     window.panel->ensurePolished();
     const QMargins m = window.panel->contentsMargins();
-    window.panel->setGeometry(window.left, window.top, window.width + m.left() + m.right(),
-                              window.height + m.top() + m.bottom());
+    QRect r(window.left, window.top, window.width + m.left() + m.right(), window.height + m.top() + m.bottom());
+    // A window never starts larger than the desktop or beyond its edges: its caption buttons must stay
+    // reachable.
+    if (const QSize area = mdi_->viewport()->size(); area.width() > 50 && area.height() > 50) {
+        r.setWidth(std::min(r.width(), area.width()));
+        r.setHeight(std::min(r.height(), area.height()));
+        r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
+        r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
+    }
+    window.panel->setGeometry(r);
     --updating_;
 }
 
 bool TFrmWorkSpace::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && welcome_ && watched == welcome_->parentWidget() &&
+        welcome_->isVisible())
+        QTimer::singleShot(0, this, [this] { UpdateWelcome(); });
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         if (auto* panel = qobject_cast<QMdiSubWindow*>(watched); panel && panel->isVisible())
             if (TWindow* w = WindowOfPanel(panel)) PanelMovedOrResized(*w);

@@ -3,7 +3,11 @@
 // the project their packages (the library also its suggestion packages), a package group its packages
 // and the sums of its packages' item counts, a package its item counts. Only counts of things the
 // program has are listed; a kind of item nobody registered a count for is left out, not shown as 0.
+#include "app/config.h"
+#include "app/log.h"
 #include "app/message_keys.h"
+#include "foundation/path_utils.h"
+#include "ldraw/ld_library.h"
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/qvx_object.h"
@@ -12,6 +16,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <map>
 #include <utility>
@@ -64,10 +69,98 @@ TCounts LibraryCounts() {
     return counts;
 }
 
+int LDrawPartCount(TLDLibrary& library, const std::string& ldrawDir) {
+    const std::string parts = library.FolderIndex().FindFolder(ldrawDir, "parts");
+    if (parts.empty()) return 0;
+    int n = 0;
+    for (const auto& [folded, real] : library.FolderIndex().FilesOf(parts))
+        n += folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".dat") == 0;
+    return n;
+}
+
+// The LDraw library: where it is, how many parts it has and where else parts are searched; or, while
+// none is set, how to set one.
+QWidget* LDrawLibraryPanel(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName("ldrawLibrary");
+    auto* form = new QFormLayout(box);
+    const bool valid = Config && Config->LDrawDirValid();
+    if (!valid || !LDLibrary) {
+        auto* text = new QLabel(ToQt(KeyText(mkNoLDrawLibrarySet)));
+        text->setObjectName("noLibrary");
+        text->setWordWrap(true);
+        form->addRow(text);
+        return box;
+    }
+    const std::string dir = WithSeparator(Config->ldrawDir);
+    auto* folder = new QLabel(ToQt(dir));
+    folder->setObjectName("libraryFolder");
+    folder->setWordWrap(true);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(ToQt(KeyText(mkLDrawLocation)) + ":", folder);
+    auto* parts = new QLabel(QString::number(LDrawPartCount(*LDLibrary, dir)));
+    parts->setObjectName("libraryParts");
+    form->addRow(ToQt(KeyText(mkLDrawParts)) + ":", parts);
+    QStringList folders;
+    for (const TLDrawSearchFolder& f : LDLibrary->SearchFolders())
+        folders << ToQt(f.folder);
+    auto* search = new QLabel(folders.join('\n'));
+    search->setObjectName("searchFolders");
+    search->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(ToQt(KeyText(mkUserDirs)) + ":", search);
+    return box;
+}
+
+QWidget* LibraryInfoPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(LDrawLibraryPanel(panel));
+    if (QWidget* counts = CountsPanel(LibraryCounts(), panel)) layout->addWidget(counts);
+    layout->addStretch();
+    return panel;
+}
+
+// The log: its file and what it holds so far.
+QWidget* LogInfoPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName("logInfo");
+    auto* form = new QFormLayout(panel);
+    auto* file = new QLabel(Log && Log->FileOpen() ? ToQt(Log->FileName()) : QString("-"));
+    file->setObjectName("logFile");
+    file->setWordWrap(true);
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(ToQt(KeyText(mkFileName)) + ":", file);
+    const std::pair<int, int> counts[] = {
+        {mkMsgCntTotal, Log ? static_cast<int>(Log->Lines().size()) : 0},
+        {mkMsgCntError, Log ? Log->ErrorCount() : 0},
+        {mkMsgCntWarning, Log ? Log->WarningCount() : 0}};
+    for (const auto& [key, n] : counts) {
+        auto* value = new QLabel(QString::number(n));
+        value->setObjectName(kMessageKeyNames[key]);
+        form->addRow(ToQt(KeyText(key)) + ":", value);
+    }
+    return panel;
+}
+
+// Live input: joysticks and tablets are not read by this version; say so rather than show nothing.
+QWidget* InputDevicesInfoPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName("inputDevicesInfo");
+    auto* form = new QFormLayout(panel);
+    for (int key : {mkThereAreNoActiveJoysticks, mkThereIsNoTabletActive}) {
+        auto* text = new QLabel(ToQt(KeyText(key)));
+        text->setWordWrap(true);
+        form->addRow(text);
+    }
+    return panel;
+}
+
 std::map<std::string, TInfoPanelFactory>& PanelsByName() {
     static std::map<std::string, TInfoPanelFactory> panels{
-        {"TFrmeLibraryInfo",
-         [](TQVXObject&, QWidget* parent) { return CountsPanel(LibraryCounts(), parent); }},
+        {"TFrmeLibraryInfo", [](TQVXObject&, QWidget* parent) { return LibraryInfoPanel(parent); }},
+        {"TFrmeLogInfo", [](TQVXObject&, QWidget* parent) { return LogInfoPanel(parent); }},
+        {"TFrmeInputDevicesInfo", [](TQVXObject&, QWidget* parent) { return InputDevicesInfoPanel(parent); }},
         {"TFrmeProjectInfo",
          [](TQVXObject&, QWidget* parent) {
              return CountsPanel({{mkInfoPackageCount, PackageCount(false)}}, parent);

@@ -5,6 +5,7 @@
 #include "ui/workspace_window.h"
 
 #include "app/config.h"
+#include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
 #include "app/startup.h"
@@ -373,7 +374,10 @@ void TFrmWorkSpace::closeEvent(QCloseEvent* event) {
         ShowNotice(KeyText(mkMessage), KeyText(mkWrkSpCantCloseExtra));
         return;
     }
-    if (ProjectManager && !ProjectManager->CloseProject()) {
+    if (noQuestions_) {
+        if (ProjectManager && ProjectManager->IsProjectModified() && Log)
+            Log->Add(llWarning, "Closed by a termination signal: changes to the project were not saved.");
+    } else if (ProjectManager && !ProjectManager->CloseProject()) {
         event->ignore();
         return;
     }
@@ -387,6 +391,11 @@ void TFrmWorkSpace::closeEvent(QCloseEvent* event) {
     }
     if (Spine) Spine->DeinitializeApplication();
     event->accept();
+}
+
+void TFrmWorkSpace::CloseWithoutQuestions() {
+    noQuestions_ = true;
+    close();
 }
 
 void TFrmWorkSpace::BringToFront() {

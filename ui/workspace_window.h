@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+class QFrame;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -61,6 +62,9 @@ public:
     // The workspace is gone; the window only waits to be freed.
     void DetachWorkspace();
     void BringToFront();
+    // Closes the program without the save questions (a termination signal): unsaved project changes
+    // are logged as lost rather than leaving the program open behind a question nobody will answer.
+    void CloseWithoutQuestions();
 
     // ---- Display, on request of the window manager ----
     // Bits in the order they are handled: 8, 128, 2, 16, 4, 32, 64, 256, 512, then the command states.
@@ -156,6 +160,8 @@ private:
     void BuildMenus();
     void FirstShow();
     void ShowBackground();
+    // The short welcome shown on a desktop without windows.
+    void UpdateWelcome();
     void ShowWallpaper();
     void RebuildDesktopTabs();
     void RebuildWindowTabs();
@@ -196,7 +202,7 @@ private:
     TWorkSpace* workspace_;
     TWindowManager& manager_;
     int updating_ = 0;
-    bool shown_ = false, workspaceInitialized_ = false, closing_ = false;
+    bool shown_ = false, workspaceInitialized_ = false, closing_ = false, noQuestions_ = false;
     bool panelLeft_ = true;
     int chosenTab_ = 0; // the object tab the user chose last
     // The object panel's width and the inspector part's height as the user left them (project data).
@@ -226,6 +232,7 @@ private:
     QWidget* tabHost_ = nullptr;
     QVBoxLayout* tabLayout_ = nullptr;
     QWidget* emptyPage_ = nullptr;
+    QFrame* welcome_ = nullptr;
     QLabel* status_ = nullptr;
     QToolBar* mainBar_ = nullptr;
     QMenu *projectMenu_ = nullptr, *desktopMenu_ = nullptr, *windowMenu_ = nullptr, *objectMenu_ = nullptr,

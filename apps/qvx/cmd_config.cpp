@@ -6,6 +6,7 @@
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -96,6 +97,10 @@ int CmdConfigCheck(TContext& ctx) {
     std::string problem;
     if (!TakeMonitors(ctx, monitors, problem)) return ctx.Usage(problem);
     if (ctx.args.size() > 1) return ctx.Usage("config check takes at most one file");
+    std::error_code ec;
+    // A file named on the command line must be there: checking the defaults instead would say "ok".
+    if (!ctx.args.empty() && !std::filesystem::exists(ctx.args[0], ec))
+        return ctx.Fail("no such file \"" + ctx.args[0] + "\"");
     TConfigSession session(std::move(monitors));
     auto config = NewConfig(ctx.args.empty() ? std::string() : ctx.args[0]);
     const bool parsed = config->LoadConfig();

@@ -61,6 +61,7 @@ int CmdLDrawColors(TContext& ctx) {
         else
             return ctx.Usage("unexpected argument \"" + a + "\"");
     }
+    if (int rc = ctx.CheckLibraryFolder(library); rc >= 0) return rc;
     const bool ownLog = qv::Log == nullptr;
     if (ownLog) qv::Log = new qv::TLog();
     const qv::TLDMaterialSettings settings = SettingsOfProcess(library);

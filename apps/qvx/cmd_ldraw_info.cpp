@@ -21,7 +21,6 @@ namespace qvx {
 
 namespace {
 
-
 struct TOptions {
     std::string file, library;
     bool noCache = false, cache = false, log = false;
@@ -47,7 +46,7 @@ int ParseOptions(TContext& ctx, TOptions& o, bool wantsFile) {
             return ctx.Usage("unexpected argument \"" + a + "\"");
     }
     if (wantsFile && o.file.empty()) return ctx.Usage("no file given");
-    return -1;
+    return ctx.CheckLibraryFolder(o.library);
 }
 
 // The library as the program sets it up, with the LDraw folder from the command line, LDRAWDIR or the
@@ -97,15 +96,23 @@ long PeakRssKB() {
     return u.ru_maxrss;
 }
 
-// Part instances in the tree below `c`: a reference to a part counts once and is not followed.
-int64_t PartInstances(const qv::TLDContent* c, std::unordered_map<const qv::TLDContent*, int64_t>& memo) {
-    if (auto it = memo.find(c); it != memo.end()) return it->second;
-    memo[c] = 0; // a loop counts nothing
-    int64_t n = 0;
-    for (const qv::LDRefRec& r : c->References())
-        if (r.content) n += r.content->IsPart() ? 1 : PartInstances(r.content, memo);
-    memo[c] = n;
-    return n;
+// Part instances in the tree below `c`: a reference to a part counts once and is not followed; a
+// reference that closes a loop counts nothing. Children are counted before their referrers.
+int64_t PartInstances(qv::TLDContent* c) {
+    std::unordered_map<const qv::TLDContent*, int64_t> memo;
+    for (const qv::TLDContent* t : c->TreeInPostOrder()) {
+        int64_t n = 0;
+        for (const qv::LDRefRec& r : t->References()) {
+            if (!r.content) continue;
+            if (r.content->IsPart()) {
+                ++n;
+            } else if (auto it = memo.find(r.content); it != memo.end()) {
+                n += it->second;
+            }
+        }
+        memo[t] = n;
+    }
+    return memo[c];
 }
 
 } // namespace
@@ -131,8 +138,7 @@ int CmdLDrawInfo(TContext& ctx) {
                 unresolved.push_back(r.name);
     int64_t totalTri = 0, totalQuad = 0;
     c->CountTrianglesAndQuads(totalTri, totalQuad);
-    std::unordered_map<const qv::TLDContent*, int64_t> memo;
-    const int64_t instances = PartInstances(c, memo);
+    const int64_t instances = PartInstances(c);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (ctx.json) {

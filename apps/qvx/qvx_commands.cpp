@@ -3,7 +3,10 @@
 #include "app/paths.h"
 #include "app/version.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 
 namespace qvx {
@@ -30,6 +33,9 @@ const std::vector<TCommand>& Commands() {
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",
          "load every file of the library's parts/ and report failures, defects, time and memory",
          CmdLDrawLoadAll},
+        {"render", "MODEL --out FILE.png [--size WxH] [--view front|back|left|right|top|bottom|iso] [--ortho] "
+                   "[--mode full|boxed|recBoxed|skeleton] [--library DIR] [--background RRGGBB] [--frames N]",
+         "draw an LDraw model off-screen, zoomed to fit, into a PNG (or time N frames of a full turn)", CmdRender},
         {"project info", "FILE.qpj",
          "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},
     };
@@ -55,6 +61,12 @@ std::string JsonText(const std::string& s) {
 int TContext::Fail(const std::string& message) const {
     err << "error: " << message << '\n';
     return kFailed;
+}
+
+int TContext::CheckLibraryFolder(const std::string& folder) const {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return -1;
+    return Fail("the LDraw folder \"" + folder + "\" does not exist");
 }
 
 int TContext::Usage(const std::string& message) const {
@@ -97,7 +109,9 @@ size_t MatchCommand(const std::vector<std::string>& words, size_t from, const st
 
 } // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> words;
     bool json = false;
     std::string home;
@@ -143,6 +157,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     err << "qvx: unknown command \"" << words[0] << "\"; try \"qvx help\"\n";
     return kUsage;
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const int code = RunCommand(args, out, err);
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever the command.
+    errno = 0;
+    out.flush();
+    if (out) return code;
+    const int e = errno;
+    err << "error: could not write the output" << (e ? std::string(": ") + std::strerror(e) : "") << '\n';
+    return code == kOk ? kFailed : code;
 }
 
 } // namespace qvx

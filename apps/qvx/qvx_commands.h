@@ -21,6 +21,9 @@ struct TContext {
     int Fail(const std::string& message) const;
     // Reports wrong usage with the command's usage line and returns kUsage.
     int Usage(const std::string& message) const;
+    // For a --library given on the command line: -1 when it names a folder, else the error line and
+    // kFailed (an empty value means "not given").
+    int CheckLibraryFolder(const std::string& folder) const;
     std::string usage; // filled in by the dispatcher
 };
 
@@ -54,5 +57,6 @@ int CmdPackageCheck(TContext& ctx);
 int CmdPackageResave(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
+int CmdRender(TContext& ctx);
 
 } // namespace qvx

@@ -97,6 +97,25 @@ TEST_F(ConfigTest, ABrokenFileIsKeptAsBadAndTheDefaultsAreWritten) {
     EXPECT_EQ(qvtest::ReadFile(ConfigFile().string() + ".bad"), original);
 }
 
+TEST_F(ConfigTest, ASecondBrokenFileDoesNotOverwriteTheFirstKeptOne) {
+    PlaceFixture("broken.xml");
+    const std::string first = qvtest::ReadFile(ConfigFile());
+    {
+        auto c = std::make_unique<TConfig>(Folders());
+        EXPECT_FALSE(c->LoadConfig());
+        ASSERT_TRUE(c->Save());
+    }
+    const std::string second = first + "<!-- broken again -->";
+    qvtest::WriteFile(ConfigFile(), second);
+    auto c = std::make_unique<TConfig>(Folders());
+    EXPECT_FALSE(c->LoadConfig());
+    ASSERT_TRUE(c->Save());
+    EXPECT_EQ(qvtest::ReadFile(ConfigFile().string() + ".bad"), first);
+    EXPECT_EQ(qvtest::ReadFile(ConfigFile().string() + ".bad.2"), second);
+    EXPECT_THAT(Bodies(), ::testing::Contains(".Warning: Kept the unreadable configuration file as \"" +
+                                              ConfigFile().string() + ".bad.2\"."));
+}
+
 TEST_F(ConfigTest, ValidateClampsEveryValueItNames) {
     struct Case {
         const char* name;

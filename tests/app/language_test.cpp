@@ -52,7 +52,7 @@ protected:
 
 TEST_F(LanguageTest, TheKeyTableIsOrderedAndLooksUpExactly) {
     TMainLanguageTable table;
-    EXPECT_EQ(table.Count(), 1497);
+    EXPECT_EQ(table.Count(), 1504);
     EXPECT_EQ(table.Count(), mkCount);
     EXPECT_EQ(table.NameOf(-1), "");
     EXPECT_EQ(table.NameOf(table.Count()), "");
@@ -109,7 +109,8 @@ TEST_F(LanguageTest, RejectedFilesLogWhyAndLeaveNoTexts) {
         // Only as many String elements are read as there are keys: junk in front pushes real ones out.
         {"overlong.xml",
          LanguageFile("Quarvenith", {}, {}, "<String name=\"junk\">x</String>\n"),
-         {".Warning: Languagefile misses string for \"ZStep\".",
+         {".Warning: Languagefile has a string for the unknown key \"junk\".",
+          ".Warning: Languagefile misses string for \"ZStep\".",
           ".Error: Languagefile is incomplete, it might be an old version.", ".Error: Failed."}},
         {"broken.xml",
          "<Language hostName=\"Quarvenith\"><!-- comment --></Language>",
@@ -184,6 +185,26 @@ TEST_F(LanguageTest, QvxLangCheckReportsWhatIsMissing) {
         << out2.str();
     EXPECT_NE(out2.str().find("Warning: Languagefile misses string for \"Yes\"."), std::string::npos);
     EXPECT_NE(err2.str().find("error: the language file"), std::string::npos);
+}
+
+// Only as many strings are read as there are keys: an unknown or repeated key pushes the last real one
+// out. The check names the key it met, not only the one that went missing.
+TEST_F(LanguageTest, QvxLangCheckNamesUnknownAndRepeatedKeys) {
+    Log = nullptr;
+    const struct {
+        const char* leading;
+        const char* named;
+    } cases[] = {
+        {"<String name=\"NoSuchKey\">x</String>\n",
+         "Warning: Languagefile has a string for the unknown key \"NoSuchKey\"."},
+        {"<String name=\"Yes\">y</String>\n", "Warning: Languagefile has more than one string for \"Yes\"."},
+    };
+    for (const auto& k : cases) {
+        const std::string file = Write("extra.xml", LanguageFile("Quarvenith", {}, {}, k.leading));
+        std::ostringstream out, err;
+        EXPECT_EQ(qvx::Run({"lang", "check", file}, out, err), 1);
+        EXPECT_NE(out.str().find(k.named), std::string::npos) << out.str();
+    }
 }
 
 TEST(ShippedLanguage, EnglishIsCompleteForThisProgramAndHasNoExtraStrings) {

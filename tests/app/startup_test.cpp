@@ -294,3 +294,20 @@ TEST_F(SpineTest, SplashIsFreedOnceWhateverTheNesting) {
 }
 
 } // namespace
+
+// A data root that cannot be written (here: below a file) is reported once, on screen and in the log;
+// start-up goes on.
+TEST_F(SpineTest, AReadOnlyDataRootIsReportedOnceAndStartUpGoesOn) {
+    qvtest::WriteFile(home / "file", "x");
+    const std::string root = (home / "file" / "data").string();
+    setenv("QUARVENITH_HOME", root.c_str(), 1);
+    ASSERT_TRUE(spine.InitializeApplication({}));
+    ASSERT_EQ(platform.dialog.Shown().size(), 1u);
+    EXPECT_NE(platform.dialog.Shown()[0].text.find("\"" + root + "/\" cannot be written"), std::string::npos)
+        << platform.dialog.Shown()[0].text;
+    int warnings = 0;
+    for (const std::string& line : Bodies())
+        warnings += line.find("cannot be written") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(FolderWritable(home.Path().string()));
+}

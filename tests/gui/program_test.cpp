@@ -126,17 +126,19 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndLeavesNoLog) {
 }
 
 TEST_F(ProgramTest, SwitchesAndAbsoluteFileArguments) {
-    // An existing absolute path is a file argument even though it starts with "/": the program opens
-    // the project it names (there is no project support yet, so it logs that the file was not opened).
-    qvtest::WriteFile(home / "x.qpk", "");
+    // An existing absolute path is a file argument even though it starts with "/": the package it names
+    // joins the new project. The project is then changed, yet a termination signal still ends the program
+    // (there is nobody to answer a save question) and the log says what was not saved.
+    fs::copy_file(qvtest::DataDir() / "packages/minimal.qpk", home / "x.qpk");
     QProcess p;
     ASSERT_NO_FATAL_FAILURE(
         Start(p, {"-NoTablet", "/NOJOYSTICKS", QString::fromStdString((home / "x.qpk").string())}));
     std::string log = WaitForLog(home.Path(), "Done initializing");
-    log = WaitForLog(home.Path(), "x.qpk");
-    EXPECT_NE(log.find("Could not open \"" + (home / "x.qpk").string() + "\""), std::string::npos);
+    log = WaitForLog(home.Path(), "Loading package \"" + (home / "x.qpk").string() + "\".");
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(10000));
+    log = WaitForLog(home.Path(), "Deinitializing");
+    EXPECT_NE(log.find("changes to the project were not saved"), std::string::npos);
 }
 
 } // namespace

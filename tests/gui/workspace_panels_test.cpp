@@ -54,6 +54,10 @@ QStringList InfoRows(const TFrmWorkSpace& window) {
     QStringList rows;
     for (auto* form : window.ObjectTabs()->widget(1)->findChildren<QFormLayout*>())
         for (int r = 0; r < form->rowCount(); ++r) {
+            if (QLayoutItem* whole = form->itemAt(r, QFormLayout::SpanningRole)) {
+                rows << qobject_cast<QLabel*>(whole->widget())->text();
+                continue;
+            }
             auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
             auto* value = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
             rows << label->text() + " " + value->text();
@@ -202,7 +206,8 @@ TEST_F(WorkspacePanels, TheInformationTabCountsPackagesAndItems) {
         TQVXObject* object;
         QStringList rows; // empty: no information tab
     } cases[] = {
-        {&ObjectManager->Library(), {"Packages: 0"}}, // no suggestion database yet: no row for it
+        // No LDraw library here: the tab says how to set one. No suggestion database yet: no row for it.
+        {&ObjectManager->Library(), {QString::fromStdString(KeyText(mkNoLDrawLibrarySet)), "Packages: 0"}},
         {&ObjectManager->Project(), {"Packages: 2"}},
         {&projectPackages, {"Packages: 2"}},
         {ObjectManager->PackageGroup(true), {"Packages: 0"}},

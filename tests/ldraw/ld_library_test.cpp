@@ -62,19 +62,34 @@ TEST(LDResolve, MixedCaseReferencesShareOneContent) {
     EXPECT_EQ(all.size(), 6u); // the model, brick, sub-part, stud, ring, my part
 }
 
-TEST(LDResolve, LoopsAreCutOnce) {
+// A loop is reported once and skipped by the walks; the references stay as the files have them, so
+// what a file shows does not depend on which file of the loop was loaded first.
+TEST(LDResolve, LoopsAreReportedAndSkippedByWalks) {
     TLogScope log;
     auto lib = MakeLibrary(LibrarySettings(MiniDir()));
     TLDContent* self = lib->GetContent(CorpusDir() + "self.ldr");
     ASSERT_NE(self, nullptr);
-    EXPECT_TRUE(self->References().empty());
-    TLDContent* a = lib->GetContent(CorpusDir() + "mutual_a.ldr");
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->References().size(), 1u);
-    EXPECT_TRUE(a->Reference(0).content->References().empty());
+    ASSERT_EQ(self->References().size(), 1u);
+    EXPECT_EQ(self->Reference(0).content, self);
     int64_t t = 0, q = 0;
-    a->CountTrianglesAndQuads(t, q);
-    EXPECT_EQ(t, 2);
+    self->CountTrianglesAndQuads(t, q);
+    EXPECT_EQ(t, 1);
+    TLDContent* b = lib->GetContent(CorpusDir() + "mutual_b.ldr");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->References().size(), 1u);
+    TLDContent* a = b->Reference(0).content;
+    ASSERT_EQ(a->References().size(), 1u);
+    EXPECT_EQ(a->Reference(0).content, b);
+    for (TLDContent* root : {a, b}) {
+        t = q = 0;
+        root->CountTrianglesAndQuads(t, q);
+        EXPECT_EQ(t, 2) << root->Name();
+        EXPECT_EQ(root->TreeInPostOrder().size(), 2u);
+        EXPECT_EQ(root->TreeInPostOrder().back(), root);
+    }
+    std::vector<TLDContent*> all;
+    a->CollectContents(all, true);
+    EXPECT_EQ(all.size(), 2u);
     EXPECT_EQ(log.Count("makes a loop, ignored."), 2);
 }
 

@@ -243,6 +243,21 @@ TEST_F(LDMaterials, XmlMacrosAndDefaults) {
     EXPECT_EQ(materials.Lookup(6, false)->descr, "Shiny thing"); // descr inherited through the macro
 }
 
+TEST_F(LDMaterials, AnAlphaBeyondTheRangeOfADoubleIsRejectedLikeNan) {
+    qvtest::TTempDir tmp;
+    qvtest::WriteFile(tmp / "c.ldr", "0 !COLOUR A CODE 1 VALUE #FFFFFF EDGE 0 ALPHA nan\n"
+                                     "0 !COLOUR B CODE 2 VALUE #FFFFFF EDGE 0 ALPHA 1e309\n"
+                                     "0 !COLOUR C CODE 3 VALUE #FFFFFF EDGE 0 ALPHA -1e300\n");
+    qv::TLDMaterials materials;
+    ASSERT_TRUE(materials.LoadFile((tmp / "c.ldr").string()));
+    EXPECT_EQ(Messages(qv::llWarning),
+              (std::vector<std::string>{"Could not parse line 1, whole line skipped.",
+                                        "Could not parse line 2, whole line skipped."}));
+    EXPECT_EQ(materials.Lookup(2, false), nullptr);
+    ASSERT_NE(materials.Lookup(3, false), nullptr);
+    ExpectHexColour(*materials.Lookup(3, false), 0xFFFFFF, 0); // finite, so clamped
+}
+
 TEST_F(LDMaterials, XmlOverrides) {
     qvtest::TTempDir tmp;
     qvtest::WriteFile(tmp / "base.ldr", "0 !COLOUR Base CODE 7 VALUE #336699 EDGE #000000 ALPHA 128\r\n");

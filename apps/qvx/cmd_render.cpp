@@ -1,0 +1,226 @@
+// qvx render: draws an LDraw model off-screen (no display needed) zoomed to fit, and writes a PNG, or
+// with --frames turns it a full circle and reports the frame rate.
+
+#include "apps/qvx/qvx_commands.h"
+
+#include "app/config.h"
+#include "app/log.h"
+#include "foundation/numconv.h"
+#include "foundation/path_utils.h"
+#include "ldraw/ld_instances.h"
+#include "ldraw/ld_library.h"
+#include "render/gl_api.h"
+#include "render/gl_context.h"
+#include "render/offscreen_gl.h"
+#include "render/part_renderer.h"
+#include "render/render_mode.h"
+#include "render/view_camera.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+
+namespace qvx {
+
+namespace {
+
+struct TRenderOptions {
+    std::string model, out, library;
+    int width = 800, height = 600, frames = 0;
+    std::string view = "iso";
+    bool ortho = false;
+    qv::TRenderMode mode = qv::TRenderMode::Full;
+    uint32_t background = 0xFFFFFF;
+};
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    int32_t a = 0, b = 0;
+    if (x == std::string::npos || !qv::TryStrToInt(s.substr(0, x), a) || !qv::TryStrToInt(s.substr(x + 1), b))
+        return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
+// Returns an exit code when the arguments are wrong, else -1.
+int ParseOptions(TContext& ctx, TRenderOptions& o) {
+    const auto& a = ctx.args;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& arg = a[i];
+        const bool hasValue = i + 1 < a.size();
+        if (arg == "--ortho") {
+            o.ortho = true;
+        } else if (arg == "--out" && hasValue) {
+            o.out = a[++i];
+        } else if (arg == "--library" && hasValue) {
+            o.library = a[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
+        } else if (arg == "--view" && hasValue) {
+            o.view = a[++i];
+            if (o.view != "iso" && (!qv::ViewKindFromName(o.view) || o.view == "perspective"))
+                return ctx.Usage("unknown view \"" + o.view + "\"");
+        } else if (arg == "--mode" && hasValue) {
+            const auto m = qv::RenderModeFromWord(a[++i]);
+            if (!m) return ctx.Usage("unknown render mode \"" + a[i] + "\"");
+            o.mode = *m;
+        } else if (arg == "--background" && hasValue) {
+            const std::string& v = a[++i];
+            if (v.size() != 6 || !qv::TryHexToUInt(v, o.background))
+                return ctx.Usage("bad colour \"" + v + "\"");
+        } else if (arg == "--frames" && hasValue) {
+            int32_t n = 0;
+            if (!qv::TryStrToInt(a[++i], n) || n < 1) return ctx.Usage("bad frame count \"" + a[i] + "\"");
+            o.frames = n;
+        } else if (o.model.empty() && !arg.empty() && arg[0] != '-') {
+            o.model = arg;
+        } else {
+            return ctx.Usage("unexpected argument \"" + arg + "\"");
+        }
+    }
+    if (o.model.empty()) return ctx.Usage("no model given");
+    if (o.out.empty() && o.frames == 0) return ctx.Usage("no output file given (--out FILE.png)");
+    return -1;
+}
+
+// The library as the program sets it up (configuration, then LDRAWDIR, then --library), without
+// watching or questions.
+qv::TLDLibrarySettings LibrarySettings(const std::string& library) {
+    qv::TConfig config(qv::TConfigFolders::OfProcess());
+    config.LoadConfig();
+    std::string dir = library;
+    if (dir.empty())
+        if (const char* env = std::getenv("LDRAWDIR"); env && *env) dir = env;
+    if (dir.empty()) dir = config.ldrawDir;
+    config.SetLDrawDir(dir.empty() ? dir : qv::MakeAbsolute({}, dir));
+    qv::TLDLibrarySettings s = qv::TLDLibrarySettings::FromConfig(config);
+    s.verbose = false;
+    s.ldrawMonitorChanges = s.matMonitorChanges = s.checkVersion = false;
+    return s;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The world-to-eye rotation of the chosen view; `turn` degrees about the screen's vertical axis after it.
+qv::TMatrix4 ViewRotation(const TRenderOptions& o, double turn) {
+    const qv::TMatrix4 base = o.view == "iso" ? qv::DefaultPerspectiveRotation()
+                                              : qv::ViewKindRotation(*qv::ViewKindFromName(o.view));
+    if (turn == 0) return base;
+    return qv::MatrixMultiply(base, qv::MatrixAxisAngle(true, turn, 0, 1, 0));
+}
+
+struct TScene {
+    std::vector<qv::TLDInstance> list;
+    qv::TVec3 lo{}, hi{};
+    std::vector<qv::TVec3> corners; // what the view fits to
+    qv::TRGBA topColour{0.5f, 0.5f, 0.5f, 1};
+};
+
+void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::TLDPartRenderer& renderer,
+               double turn) {
+    const bool perspective = o.view == "iso" && !o.ortho;
+    const qv::TCamera cam = qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
+    glClearColor(static_cast<float>((o.background >> 16) & 0xFF) / 255,
+                 static_cast<float>((o.background >> 8) & 0xFF) / 255,
+                 static_cast<float>(o.background & 0xFF) / 255, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(cam.projection.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gl.SetDefaultLight();
+    glEnable(GL_LIGHTING);
+    switch (o.mode) {
+    case qv::TRenderMode::Full:
+        renderer.Draw(s.list, cam.modelView, s.topColour);
+        break;
+    case qv::TRenderMode::Boxed:
+        glLoadMatrixd(cam.modelView.m.data());
+        qv::DrawBox(gl, s.lo, s.hi, s.topColour);
+        break;
+    case qv::TRenderMode::RecBoxed:
+        renderer.DrawBoxes(s.list, cam.modelView, s.topColour);
+        break;
+    case qv::TRenderMode::Skeleton:
+        break; // a plain LDraw model has no joints or bones
+    }
+    glDisable(GL_LIGHTING);
+}
+
+} // namespace
+
+int CmdRender(TContext& ctx) {
+    TRenderOptions o;
+    if (int rc = ParseOptions(ctx, o); rc >= 0) return rc;
+    const bool ownLog = qv::Log == nullptr;
+    if (ownLog) qv::Log = new qv::TLog();
+    struct TLogOwner {
+        bool own;
+        ~TLogOwner() {
+            if (own) {
+                delete qv::Log;
+                qv::Log = nullptr;
+            }
+        }
+    } logOwner{ownLog};
+
+    auto start = std::chrono::steady_clock::now();
+    const qv::TLDLibrarySettings settings = LibrarySettings(o.library);
+    qv::TLDLibrary library([settings] { return settings; });
+    library.ApplyCacheSetting();
+    library.ResetSpecialMaterials();
+    library.ReloadMaterials();
+    qv::TLDContent* model = library.GetContent(qv::MakeAbsolute({}, o.model));
+    if (!model) return ctx.Fail("could not read \"" + o.model + "\"");
+    const double loadSeconds = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    TScene scene;
+    qv::PrepareForRendering(*model, scene.list);
+    if (!qv::InstancesBounds(scene.list, scene.lo, scene.hi)) scene.lo = scene.hi = qv::TVec3{};
+    scene.corners = qv::InstanceBoxCorners(scene.list);
+    if (scene.corners.empty()) scene.corners = {scene.lo, scene.hi};
+    if (const qv::TLDMaterial* m = library.Materials().Lookup(16, true))
+        scene.topColour = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
+    const double prepareSeconds = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    qv::TOffscreenGL surface;
+    std::string error;
+    qv::TOpenGLContext gl;
+    if (!gl.Init([&] { return surface.Create(error); }))
+        return ctx.Fail(error.empty() ? "no usable OpenGL context" : error);
+    if (!surface.SetSize(o.width, o.height)) return ctx.Fail("could not create the off-screen framebuffer");
+    qv::TLDPartRenderer renderer(gl);
+    renderer.BuildInfoArray(scene.list, false, false);
+    const double uploadSeconds = Seconds(start);
+
+    if (o.frames > 0) {
+        start = std::chrono::steady_clock::now();
+        for (int f = 0; f < o.frames; ++f) {
+            DrawScene(o, scene, gl, renderer, 360.0 * f / o.frames);
+            glFinish();
+        }
+        const double drawSeconds = Seconds(start);
+        ctx.out << "frames: " << o.frames << "\ninstances: " << scene.list.size()
+                << "\nload_seconds: " << qv::FloatToStrF(loadSeconds, 3)
+                << "\nprepare_seconds: " << qv::FloatToStrF(prepareSeconds, 3)
+                << "\nupload_seconds: " << qv::FloatToStrF(uploadSeconds, 3)
+                << "\ndraw_seconds: " << qv::FloatToStrF(drawSeconds, 3)
+                << "\nfps: " << qv::FloatToStrF(o.frames / drawSeconds, 1) << '\n';
+    } else {
+        DrawScene(o, scene, gl, renderer, 0);
+        std::vector<uint8_t> rgb;
+        if (!surface.ReadRGB(rgb)) return ctx.Fail("could not read the rendered image");
+        if (!qv::WriteImageFile(o.out, o.width, o.height, rgb))
+            return ctx.Fail("could not write \"" + o.out + "\"");
+    }
+    renderer.FreeInfoArray(true);
+    gl.Done();
+    return kOk;
+}
+
+} // namespace qvx

@@ -1,0 +1,254 @@
+// Looking at LDraw files in the studio, as a user would: opened from the Project menu through the file
+// browser, dropped on the window or named by a hand-over; turned with the mouse, drawn in another render
+// mode, a part picked (and named in the status bar), a screenshot saved through the browser; and the
+// window kept consistent while the library reloads a file.
+#include "app/config.h"
+#include "app/message_keys.h"
+#include "app/startup.h"
+#include "ldraw/ld_library.h"
+#include "model/object_data.h"
+#include "model/object_manager.h"
+#include "model/tree_nodes.h"
+#include "tests/gui/modal_script.h"
+#include "tests/support/test_env.h"
+#include "ui/gl_panel.h"
+#include "ui/ldraw_view_panel.h"
+#include "ui/ldraw_viewer.h"
+#include "ui/qt_platform.h"
+#include "ui/studio.h"
+#include "ui/workspace_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+using qvtest::TModalScript;
+
+// A red 20 x 20 plate and a model placing it twice, side by side.
+const char* kPlate = "0 Test Plate\n0 BFC CERTIFY CCW\n"
+                     "4 16 -10 0 -10 -10 0 10 10 0 10 10 0 -10\n"
+                     "4 16 -10 -8 -10 10 -8 -10 10 -8 10 -10 -8 10\n";
+const char* kOnePlate = "0 Plates\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+const char* kTwoPlates = "0 Plates\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
+                         "1 1 40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class LDrawViewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home.Path() / "data");
+        qvtest::WriteFile(home / "data/config.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
+                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
+        fs::create_directories(files.Path() / "shots");
+    }
+    // Starts the studio with `library` as the LDraw folder.
+    TFrmWorkSpace* Start(const fs::path& library) {
+        ldrawEnv.emplace("LDRAWDIR", library.c_str());
+        if (!studio.Start({})) return nullptr;
+        TFrmWorkSpace* main = studio.MainWindow();
+        main->resize(1200, 900);
+        WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
+        return main;
+    }
+    // A small library of one plate part, with the models in the files folder.
+    fs::path SmallLibrary() {
+        const fs::path lib = files.Path() / "ldraw";
+        fs::create_directories(lib / "parts");
+        fs::create_directories(lib / "p");
+        qvtest::WriteFile(lib / "parts/plate.dat", kPlate);
+        qvtest::WriteFile(files / "plates.ldr", kOnePlate);
+        return lib;
+    }
+    static TLDrawViewerFrame* Viewer(TFrmWorkSpace* main) { return main->findChild<TLDrawViewerFrame*>(); }
+    // Waits until the viewer drew its model.
+    static bool Drawn(TLDrawViewerFrame* viewer) {
+        return viewer && WaitFor([viewer] {
+                   return viewer->Panel()->GLReady() && !viewer->Panel()->Instances().empty();
+               });
+    }
+    void Trigger(QObject* owner, const char* action) {
+        auto* a = owner->findChild<QAction*>(action);
+        ASSERT_NE(a, nullptr) << action;
+        QTimer::singleShot(0, a, &QAction::trigger);
+    }
+
+    qvtest::TTempDir home, files;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    std::optional<qvtest::TScopedEnv> ldrawEnv;
+    TStudio studio;
+};
+
+TEST_F(LDrawViewer, TheCarriageHouseIsOpenedTurnedRedrawnPickedAndPhotographed) {
+    const fs::path library = qvtest::LDrawDir();
+    const fs::path model = qvtest::SharedDir() / "models/ldr_carriage_house_new.mpd";
+    if (library.empty() || !fs::exists(model)) GTEST_SKIP() << "no LDraw library or shared models";
+    TFrmWorkSpace* main = Start(library);
+    ASSERT_NE(main, nullptr);
+
+    TModalScript script;
+    script.Browse(model.parent_path().string() + "/", model.filename().string());
+    Trigger(main, "actPrgOpenLDraw");
+    script.Wait();
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }));
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+    EXPECT_GT(panel->Instances().size(), 1000u);
+    // Its entry lives under the library's "LDraw Files" and is the current object.
+    auto* entry = dynamic_cast<TLDrawFileObj*>(main->CurrentObject());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Path(), model.string());
+    EXPECT_TRUE(entry->Parent()->IsA(TLDrawFilesObj::kClass));
+    EXPECT_EQ(entry->Parent()->Parent(), &ObjectManager->Library());
+
+    // A drag turns the model and changes the picture.
+    const QImage before = panel->RenderedImage();
+    const TQuaternion q0 = panel->TrackBall().Quaternion();
+    const QPoint c(panel->width() / 2, panel->height() / 2);
+    Mouse(panel, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        Mouse(panel, QEvent::MouseMove, c + QPoint(12 * i, 0), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, c + QPoint(60, 0), Qt::LeftButton);
+    EXPECT_NE(panel->TrackBall().Quaternion().w, q0.w);
+    const QImage turned = panel->RenderedImage();
+    EXPECT_NE(turned, before);
+    EXPECT_EQ(panel->Picked(), -1) << "a drag is not a click";
+
+    // Box per part, chosen in the render mode dialog.
+    script.Answer(KeyText(mkRenderModeHint), TMsgButton::Ok, 2);
+    Trigger(viewer, "actViewRenderMode");
+    script.Wait();
+    EXPECT_EQ(panel->RenderMode(), TRenderMode::RecBoxed);
+    EXPECT_NE(panel->RenderedImage(), turned);
+
+    // A click in the middle picks a part; the status bar names it.
+    Mouse(panel, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, c, Qt::LeftButton);
+    ASSERT_GE(panel->Picked(), 0);
+    const std::string name = panel->Instances()[static_cast<size_t>(panel->Picked())].content->Name();
+    EXPECT_NE(main->statusBar()->currentMessage().toStdString().find(name), std::string::npos)
+        << main->statusBar()->currentMessage().toStdString();
+
+    // A screenshot through the browser, named by the user; the extension is added.
+    script.Browse((files.Path() / "shots").string() + "/", "house");
+    Trigger(viewer, "actViewScreenshot");
+    script.Wait();
+    const QImage shot(ToQt((files.Path() / "shots/house.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), panel->RenderedImage().size());
+}
+
+TEST_F(LDrawViewer, DroppedAndHandedOverFilesShareOneEntryPerFile) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(ToQt((files / "plates.ldr").string()))});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &drop);
+    TLDrawViewerFrame* viewer = Viewer(main);
+    ASSERT_TRUE(Drawn(viewer));
+    EXPECT_EQ(viewer->Panel()->Instances().size(), 1u);
+
+    // The same file again (as a second start hands it over): the same entry, no second window.
+    Spine->ReceiveHandOver((files / "plates.ldr").string());
+    QApplication::processEvents();
+    EXPECT_EQ(main->findChildren<TLDrawViewerFrame*>().size(), 1);
+    auto* node = ObjectManager->Library().FindChildOfClass<TLDrawFilesObj>();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->ChildCount(), 1);
+    delete mime;
+}
+
+TEST_F(LDrawViewer, TheWindowWaitsWhileTheLibraryReloadsAndShowsTheNewFileAfterwards) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
+    TLDrawViewerFrame* viewer = Viewer(main);
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+
+    qvtest::WriteFile(files / "plates.ldr", kTwoPlates);
+    LDLibrary->BeginUpdate();
+    EXPECT_TRUE(panel->Frozen());
+    panel->Model()->Reload();
+    LDLibrary->RefreshDependants();
+    panel->repaint(); // a paint in the middle of the reload keeps away from the contents
+    EXPECT_EQ(panel->PickAt(panel->width() / 2, panel->height() / 2), -1);
+    LDLibrary->EndUpdate();
+    EXPECT_FALSE(panel->Frozen());
+    ASSERT_TRUE(WaitFor([panel] { return panel->Instances().size() == 2; }, 5000));
+}
+
+TEST_F(LDrawViewer, AFileThatDoesNotLoadIsReportedAndGetsNoEntry) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    TModalScript script;
+    script.Answer(KeyText(mkFileLoadFail), TMsgButton::Ok);
+    QTimer::singleShot(0, main, [this] { OpenLDrawFile((files / "missing.ldr").string()); });
+    script.Wait();
+    EXPECT_EQ(Viewer(main), nullptr);
+    EXPECT_EQ(ObjectManager->Library().FindChildOfClass<TLDrawFilesObj>(), nullptr);
+}
+
+// A panel whose context cannot be made current.
+class TNoContextPanel : public TQVXOpenGlPanel {
+public:
+    int created = 0;
+
+protected:
+    void CreateGLResources() override { ++created; }
+    void FreeGLResources() override {}
+    bool SetupView() override { return true; }
+    void RenderScene() override {}
+    int ContextFailure() const override { return 5; }
+};
+
+TEST(GLPanel, WithoutAContextThePanelSaysSoInRedOnBlackAndCreatesNothing) {
+    TNoContextPanel panel;
+    panel.resize(400, 200);
+    panel.show();
+    const QImage image = panel.grabFramebuffer();
+    EXPECT_FALSE(panel.GLReady());
+    EXPECT_EQ(panel.created, 0);
+    ASSERT_FALSE(image.isNull());
+    int red = 0, black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            red += p.red() > 200 && p.green() < 60 && p.blue() < 60;
+            black += p.red() < 20 && p.green() < 20 && p.blue() < 20;
+        }
+    EXPECT_GT(red, 100) << "the notice text";
+    EXPECT_GT(black, image.width() * image.height() / 2);
+    EXPECT_FALSE(panel.SaveScreenshot("/nonexistent/x.png"));
+}
+
+} // namespace

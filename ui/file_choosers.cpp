@@ -1,0 +1,81 @@
+#include "ui/file_choosers.h"
+
+#include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
+#include "model/model_steps.h"
+#include "model/package_manager.h"
+#include "ui/file_browser.h"
+
+namespace qv {
+
+namespace {
+
+// "name.ext" picks the file name out of a path the model layer suggested.
+void SplitSuggestion(const std::string& path, std::string& folder, std::string& name) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        name = path;
+        return;
+    }
+    folder = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+}
+
+} // namespace
+
+bool ChoosePackageFiles(TPackageFileRequest& request) {
+    TBrowseRequest browse{.title = request.title,
+                          .setting = request.browserSetting.empty() ? "prjPack" : request.browserSetting,
+                          .extensions = {request.extension},
+                          .folder = request.startFolder,
+                          .askOverwrite = request.askOverwrite};
+    if (request.save) {
+        browse.mode = TBrowseMode::SaveFile;
+        if (!request.suggestedName.empty()) browse.fileName = request.suggestedName + "." + request.extension;
+    } else {
+        browse.mode = request.multiple ? TBrowseMode::Files : TBrowseMode::File;
+    }
+    if (!BrowseFiles(browse)) return false;
+    request.files.clear();
+    std::vector<std::string> names;
+    SplitText(browse.fileName, ";", names, false);
+    for (const std::string& name : names)
+        if (!name.empty()) request.files.push_back(WithSeparator(browse.folder) + name);
+    return !request.files.empty();
+}
+
+bool ChooseProjectFile(TProjectFileRequest& request) {
+    TBrowseRequest browse{.title = request.title,
+                          .setting = request.browserSetting.empty() ? "project" : request.browserSetting,
+                          .extensions = {request.extension},
+                          .folder = request.startFolder,
+                          .askOverwrite = request.askOverwrite,
+                          .mode = request.save ? TBrowseMode::SaveFile : TBrowseMode::File};
+    SplitSuggestion(request.fileName, browse.folder, browse.fileName);
+    if (!BrowseFiles(browse) || browse.fileName.empty()) return false;
+    request.fileName = WithSeparator(browse.folder) + browse.fileName;
+    return true;
+}
+
+TProjectHost StudioProjectHost(IFolderChooser& folderChooser) {
+    TProjectHost host;
+    host.chooseFile = ChooseProjectFile;
+    host.folderChooser = &folderChooser;
+    return host;
+}
+
+void ConnectStudioPackageManager(TPackageManager& packages) {
+    ConnectPackageManager(packages);
+    packages.Host().chooseFiles = ChoosePackageFiles;
+}
+
+std::string MissingChoosers() {
+    std::string missing;
+    auto add = [&missing](const char* what) { missing += (missing.empty() ? "" : ", ") + std::string(what); };
+    if (!ProjectManager || !ProjectManager->Host().chooseFile) add("project file chooser");
+    if (!ProjectManager || !ProjectManager->Host().folderChooser) add("project folder chooser");
+    if (!PackageManager || !PackageManager->Host().chooseFiles) add("package file chooser");
+    return missing;
+}
+
+} // namespace qv

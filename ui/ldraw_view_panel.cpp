@@ -1,0 +1,233 @@
+#include "ui/ldraw_view_panel.h"
+
+#include "app/config.h"
+#include "ldraw/ld_library.h"
+#include "render/gl_api.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr double kHalfFovY = 22.5; // degrees: a 45 degree vertical field of view
+constexpr double kFitMargin = 1.05;
+constexpr int kClickSlop = 3; // pixels a click may move and still pick
+
+} // namespace
+
+TLDrawViewPanel::TLDrawViewPanel(QWidget* parent) : TQVXOpenGlPanel(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    ball_.SetRotation(DefaultPerspectiveRotation());
+    if (LDLibrary)
+        listenerId_ = LDLibrary->AddUpdateListener(
+            [this](bool updating, bool reloaded) { LibraryUpdate(updating, reloaded); });
+}
+
+TLDrawViewPanel::~TLDrawViewPanel() {
+    if (LDLibrary && listenerId_) LDLibrary->RemoveUpdateListener(listenerId_);
+    DoneGL();
+}
+
+void TLDrawViewPanel::SetModel(TLDContent* model) {
+    model_ = model;
+    rebuildPending_ = true;
+    fitPending_ = true;
+    update();
+}
+
+void TLDrawViewPanel::LibraryUpdate(bool updating, bool reloaded) {
+    if (building_) return; // our own preparation loads what it needs
+    frozen_ = updating;
+    if (!updating && reloaded) {
+        // The instances may point at contents the reload replaced: nothing of them is touched until
+        // the next paint has rebuilt them from the model.
+        rebuildPending_ = true;
+        update();
+    }
+}
+
+void TLDrawViewPanel::BuildScene() {
+    building_ = true;
+    renderer_.FreeInfoArray(true);
+    list_.clear();
+    corners_.clear();
+    picked_ = -1;
+    if (model_) PrepareForRendering(*model_, list_);
+    if (!InstancesBounds(list_, lo_, hi_)) lo_ = hi_ = TVec3{};
+    corners_ = InstanceBoxCorners(list_);
+    if (corners_.empty()) corners_ = {lo_, hi_};
+    centre_ = {(double(lo_.x) + hi_.x) / 2, (double(lo_.y) + hi_.y) / 2, (double(lo_.z) + hi_.z) / 2};
+    radius_ = 1;
+    for (const TVec3& p : corners_)
+        radius_ = std::max(radius_, std::sqrt((p.x - centre_.x) * (p.x - centre_.x) +
+                                              (p.y - centre_.y) * (p.y - centre_.y) +
+                                              (p.z - centre_.z) * (p.z - centre_.z)));
+    if (LDLibrary)
+        if (const TLDMaterial* m = LDLibrary->Materials().Lookup(16, true))
+            topColour_ = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
+    renderer_.BuildInfoArray(list_, false, Config && Config->forceSysMemRender);
+    rebuildPending_ = false;
+    building_ = false;
+    if (fitPending_) {
+        fitPending_ = false;
+        distance_ = FitDistance();
+        panX_ = panY_ = 0;
+    }
+}
+
+void TLDrawViewPanel::CreateGLResources() {
+    rebuildPending_ = true;
+}
+
+void TLDrawViewPanel::FreeGLResources() {
+    renderer_.FreeInfoArray(true);
+    list_.clear();
+    rebuildPending_ = true;
+}
+
+bool TLDrawViewPanel::SetupView() {
+    const qreal dpr = devicePixelRatioF();
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(width() * dpr)),
+               static_cast<GLsizei>(std::lround(height() * dpr)));
+    return true;
+}
+
+double TLDrawViewPanel::FitDistance() const {
+    // Far enough that every box corner lies inside the field of view as the model is turned now.
+    const double ty = std::tan(kHalfFovY * kDegToRad), tx = ty * std::max(width(), 1) / std::max(height(), 1);
+    const TMatrix4 turn = MatrixRotationOnly(ball_.Rotation());
+    double d = 0;
+    for (const TVec3& p : corners_) {
+        TVec3D e{p.x - centre_.x, p.y - centre_.y, p.z - centre_.z};
+        MatrixTransformPoint(e, turn);
+        d = std::max({d, e.z + std::abs(e.x) / tx, e.z + std::abs(e.y) / ty});
+    }
+    return std::max(d * kFitMargin, radius_ * 0.05);
+}
+
+TCamera TLDrawViewPanel::Camera() const {
+    TCamera cam;
+    cam.width = std::max(width(), 1);
+    cam.height = std::max(height(), 1);
+    const double aspect = static_cast<double>(cam.width) / cam.height;
+    const double nearest = std::max(distance_ - radius_ * 1.1, radius_ * 1e-3);
+    const double farthest = distance_ + radius_ * 1.1;
+    const double t = nearest * std::tan(kHalfFovY * kDegToRad);
+    cam.projection = FrustumMatrix(-t * aspect, t * aspect, -t, t, nearest, farthest);
+    cam.modelView = MatrixMultiply(MatrixMultiply(MatrixTranslation(-centre_.x, -centre_.y, -centre_.z),
+                                                  ball_.Rotation()),
+                                   MatrixTranslation(panX_, panY_, -distance_));
+    return cam;
+}
+
+void TLDrawViewPanel::RenderScene() {
+    // Mid-reload the contents may be half built: keep the last picture.
+    if (frozen_) return;
+    if (rebuildPending_) BuildScene();
+    const TCamera cam = Camera();
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(cam.projection.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    GL().SetDefaultLight();
+    glEnable(GL_LIGHTING);
+    switch (mode_) {
+    case TRenderMode::Full:
+        renderer_.Draw(list_, cam.modelView, topColour_);
+        break;
+    case TRenderMode::Boxed:
+        glLoadMatrixd(cam.modelView.m.data());
+        DrawBox(GL(), lo_, hi_, topColour_);
+        break;
+    case TRenderMode::RecBoxed:
+        renderer_.DrawBoxes(list_, cam.modelView, topColour_);
+        break;
+    case TRenderMode::Skeleton:
+        break; // a plain LDraw model has no joints or bones
+    }
+    glDisable(GL_LIGHTING);
+}
+
+void TLDrawViewPanel::SetRenderMode(TRenderMode mode) {
+    mode_ = mode;
+    update();
+}
+
+void TLDrawViewPanel::ResetView() {
+    ball_.Reset();
+    ball_.SetRotation(DefaultPerspectiveRotation());
+    ZoomToFit();
+}
+
+void TLDrawViewPanel::ZoomToFit() {
+    distance_ = FitDistance();
+    panX_ = panY_ = 0;
+    update();
+}
+
+void TLDrawViewPanel::Zoom(double factor) {
+    distance_ = std::max(distance_ * factor, radius_ * 0.05);
+    update();
+}
+
+void TLDrawViewPanel::Pan(int dx, int dy) {
+    // The picture moves with the mouse at the depth of the model's centre.
+    const double perPixel = 2 * distance_ * std::tan(kHalfFovY * kDegToRad) / std::max(height(), 1);
+    panX_ += dx * perPixel;
+    panY_ -= dy * perPixel;
+    update();
+}
+
+int TLDrawViewPanel::PickAt(int x, int y) {
+    if (frozen_ || rebuildPending_) return -1;
+    TVec3 a, b;
+    int hit = -1;
+    if (WindowRay(Camera(), x + 0.5, height() - y - 0.5, a, b)) hit = Pick(list_, renderer_.Info(), a, b).index;
+    LDContentInfoArray& info = renderer_.Info();
+    if (picked_ >= 0 && picked_ < static_cast<int>(info.size())) info[static_cast<size_t>(picked_)].highlighted = false;
+    picked_ = hit;
+    if (hit >= 0 && hit < static_cast<int>(info.size())) info[static_cast<size_t>(hit)].highlighted = true;
+    update();
+    emit PartPicked(hit);
+    return hit;
+}
+
+void TLDrawViewPanel::mousePressEvent(QMouseEvent* event) {
+    pressPos_ = lastPos_ = event->position().toPoint();
+    dragButton_ = event->button();
+    if (dragButton_ == Qt::LeftButton) ball_.BeginDrag(lastPos_.x(), height() - lastPos_.y());
+}
+
+void TLDrawViewPanel::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (dragButton_ == Qt::LeftButton) {
+        // The trackball takes the edit views' bottom-left origin.
+        ball_.Drag(p.x(), height() - p.y(), width(), height());
+        update();
+    } else if (dragButton_ == Qt::RightButton || dragButton_ == Qt::MiddleButton) {
+        Pan(p.x() - lastPos_.x(), p.y() - lastPos_.y());
+    }
+    lastPos_ = p;
+}
+
+void TLDrawViewPanel::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && (p - pressPos_).manhattanLength() <= kClickSlop) PickAt(p.x(), p.y());
+    if (event->button() == dragButton_) dragButton_ = Qt::NoButton;
+}
+
+void TLDrawViewPanel::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) Zoom(std::pow(0.85, steps));
+    event->accept();
+}
+
+} // namespace qv
