@@ -113,7 +113,8 @@ bool TQVXOpenGlPanel::SaveScreenshot(const std::string& path) {
     bool ok = glReady_;
     if (ok) {
         const QImage image = RenderedImage();
-        const bool bmp = path.size() > 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".bmp";
+        const bool bmp =
+            path.size() > 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".bmp";
         ok = !image.isNull() && image.save(ToQt(path), bmp ? "BMP" : "PNG");
     }
     if (Log) Log->DoneOrFailed(ok);

@@ -56,7 +56,10 @@ void TLDrawViewPanel::BuildScene() {
     renderer_.FreeInfoArray(true);
     list_.clear();
     corners_.clear();
-    picked_ = -1;
+    if (picked_ >= 0) {
+        picked_ = -1;
+        emit PartPicked(-1);
+    }
     if (model_) PrepareForRendering(*model_, list_);
     if (!InstancesBounds(list_, lo_, hi_)) lo_ = hi_ = TVec3{};
     corners_ = InstanceBoxCorners(list_);
@@ -73,7 +76,7 @@ void TLDrawViewPanel::BuildScene() {
     renderer_.BuildInfoArray(list_, false, Config && Config->forceSysMemRender);
     rebuildPending_ = false;
     building_ = false;
-    if (fitPending_) {
+    if (fitPending_ || !viewTouched_) {
         fitPending_ = false;
         distance_ = FitDistance();
         panX_ = panY_ = 0;
@@ -91,6 +94,11 @@ void TLDrawViewPanel::FreeGLResources() {
 }
 
 bool TLDrawViewPanel::SetupView() {
+    // Until the user moves the view, it stays fitted to the panel's size.
+    if (!viewTouched_ && !rebuildPending_) {
+        distance_ = FitDistance();
+        panX_ = panY_ = 0;
+    }
     const qreal dpr = devicePixelRatioF();
     glViewport(0, 0, static_cast<GLsizei>(std::lround(width() * dpr)),
                static_cast<GLsizei>(std::lround(height() * dpr)));
@@ -119,9 +127,9 @@ TCamera TLDrawViewPanel::Camera() const {
     const double farthest = distance_ + radius_ * 1.1;
     const double t = nearest * std::tan(kHalfFovY * kDegToRad);
     cam.projection = FrustumMatrix(-t * aspect, t * aspect, -t, t, nearest, farthest);
-    cam.modelView = MatrixMultiply(MatrixMultiply(MatrixTranslation(-centre_.x, -centre_.y, -centre_.z),
-                                                  ball_.Rotation()),
-                                   MatrixTranslation(panX_, panY_, -distance_));
+    cam.modelView = MatrixMultiply(
+        MatrixMultiply(MatrixTranslation(-centre_.x, -centre_.y, -centre_.z), ball_.Rotation()),
+        MatrixTranslation(panX_, panY_, -distance_));
     return cam;
 }
 
@@ -168,17 +176,20 @@ void TLDrawViewPanel::ResetView() {
 }
 
 void TLDrawViewPanel::ZoomToFit() {
+    viewTouched_ = false;
     distance_ = FitDistance();
     panX_ = panY_ = 0;
     update();
 }
 
 void TLDrawViewPanel::Zoom(double factor) {
+    viewTouched_ = true;
     distance_ = std::max(distance_ * factor, radius_ * 0.05);
     update();
 }
 
 void TLDrawViewPanel::Pan(int dx, int dy) {
+    viewTouched_ = true;
     // The picture moves with the mouse at the depth of the model's centre.
     const double perPixel = 2 * distance_ * std::tan(kHalfFovY * kDegToRad) / std::max(height(), 1);
     panX_ += dx * perPixel;
@@ -190,9 +201,11 @@ int TLDrawViewPanel::PickAt(int x, int y) {
     if (frozen_ || rebuildPending_) return -1;
     TVec3 a, b;
     int hit = -1;
-    if (WindowRay(Camera(), x + 0.5, height() - y - 0.5, a, b)) hit = Pick(list_, renderer_.Info(), a, b).index;
+    if (WindowRay(Camera(), x + 0.5, height() - y - 0.5, a, b))
+        hit = Pick(list_, renderer_.Info(), a, b).index;
     LDContentInfoArray& info = renderer_.Info();
-    if (picked_ >= 0 && picked_ < static_cast<int>(info.size())) info[static_cast<size_t>(picked_)].highlighted = false;
+    if (picked_ >= 0 && picked_ < static_cast<int>(info.size()))
+        info[static_cast<size_t>(picked_)].highlighted = false;
     picked_ = hit;
     if (hit >= 0 && hit < static_cast<int>(info.size())) info[static_cast<size_t>(hit)].highlighted = true;
     update();
@@ -211,6 +224,7 @@ void TLDrawViewPanel::mouseMoveEvent(QMouseEvent* event) {
     if (dragButton_ == Qt::LeftButton) {
         // The trackball takes the edit views' bottom-left origin.
         ball_.Drag(p.x(), height() - p.y(), width(), height());
+        viewTouched_ = true;
         update();
     } else if (dragButton_ == Qt::RightButton || dragButton_ == Qt::MiddleButton) {
         Pan(p.x() - lastPos_.x(), p.y() - lastPos_.y());
@@ -220,7 +234,8 @@ void TLDrawViewPanel::mouseMoveEvent(QMouseEvent* event) {
 
 void TLDrawViewPanel::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && (p - pressPos_).manhattanLength() <= kClickSlop) PickAt(p.x(), p.y());
+    if (event->button() == Qt::LeftButton && (p - pressPos_).manhattanLength() <= kClickSlop)
+        PickAt(p.x(), p.y());
     if (event->button() == dragButton_) dragButton_ = Qt::NoButton;
 }
 

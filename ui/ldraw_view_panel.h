@@ -75,6 +75,7 @@ private:
     TRenderMode mode_ = TRenderMode::Full;
     int picked_ = -1;
     bool frozen_ = false, rebuildPending_ = false, building_ = false, fitPending_ = true;
+    bool viewTouched_ = false; // zoomed, moved or turned since the last fit
     int listenerId_ = 0;
     QPoint pressPos_, lastPos_;
     Qt::MouseButton dragButton_ = Qt::NoButton;

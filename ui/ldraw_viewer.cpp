@@ -88,8 +88,10 @@ void TLDrawFileObj::AfterCreate() {
                [h = Handle()](IWorkspace*) { QTimer::singleShot(0, qApp, [h] { RemoveEntry(h); }); });
 }
 
-TLDrawFileObj* OpenLDrawFile(const std::string& path) {
+TLDrawFileObj* OpenLDrawFile(const std::string& fileName) {
     if (!LDLibrary || !ObjectManager) return nullptr;
+    // One entry per file, however the path was spelled.
+    const std::string path = std::filesystem::path(fileName).lexically_normal().string();
     if (!LDLibrary->GetContent(path)) {
         if (Log) Log->AddFmt(llError, "Could not load the LDraw file \"%1\".", liNone, {path});
         ShowNotice(KeyText(mkMessage), KeyText(mkFileLoadFail) + "\n" + path);
@@ -101,7 +103,8 @@ TLDrawFileObj* OpenLDrawFile(const std::string& path) {
         if (auto* f = dynamic_cast<TLDrawFileObj*>(files->ChildAt(i)); f && f->Path() == path) entry = f;
     if (!entry) {
         // Two files of one name from different folders get "name 2", ... as the tree needs unique names.
-        entry = &files->AddChild<TLDrawFileObj>(path, files->UniqueChildName(FileNameOf(path), nullptr, true));
+        entry =
+            &files->AddChild<TLDrawFileObj>(path, files->UniqueChildName(FileNameOf(path), nullptr, true));
         RebuildTrees();
     }
     IWorkspace* ws = WindowManager ? WindowManager->CurrentWorkspace() : nullptr;
@@ -169,8 +172,10 @@ TLDrawViewerFrame::TLDrawViewerFrame(TLDrawFileObj& object, QWidget* parent)
     };
     add("actViewFit", "RC_24_EDITCENTER", mkZoomFit, mkZoomFit, [this] { panel_->ZoomToFit(); });
     add("actViewReset", "RC_24_EDITRESET", mkReset, mkReset, [this] { panel_->ResetView(); });
-    add("actViewRenderMode", "RC_24_RENDERMODEFULL", mkRenderMode, mkRenderModeHint, [this] { ChooseRenderMode(); });
-    add("actViewScreenshot", "RC_24_EDITSAVESCREENSHOT", mkSaveScreenShot, mkSaveScreenShotHint, [this] { SaveScreenshotAsked(); });
+    add("actViewRenderMode", "RC_24_RENDERMODEFULL", mkRenderMode, mkRenderModeHint,
+        [this] { ChooseRenderMode(); });
+    add("actViewScreenshot", "RC_24_EDITSAVESCREENSHOT", mkSaveScreenShot, mkSaveScreenShotHint,
+        [this] { SaveScreenshotAsked(); });
     connect(panel_, &TLDrawViewPanel::PartPicked, this, &TLDrawViewerFrame::ShowPicked);
 }
 
@@ -188,9 +193,15 @@ void TLDrawViewerFrame::SaveScreenshotAsked() {
                            .askOverwrite = true,
                            .mode = TBrowseMode::SaveFile};
     if (object) request.fileName = FileNameNoExt(object->Path()) + ".png";
-    if (Config) request.folder = Config->defScreenShotDir;
+    if (Config && !Config->defScreenShotDir.empty()) {
+        // The default folder may not exist yet on a fresh installation.
+        std::error_code ec;
+        std::filesystem::create_directories(Config->defScreenShotDir, ec);
+        request.folder = Config->defScreenShotDir;
+    }
     if (!BrowseFiles(request) || request.fileName.empty()) return;
-    const std::string path = WithSeparator(request.folder) + WithDefaultExtension(request.fileName, {"png", "bmp"});
+    const std::string path =
+        WithSeparator(request.folder) + WithDefaultExtension(request.fileName, {"png", "bmp"});
     if (!panel_->SaveScreenshot(path)) ShowNotice(KeyText(mkMessage), KeyText(mkFileSaveFail) + "\n" + path);
 }
 

@@ -113,6 +113,16 @@ qv::TMatrix4 ViewRotation(const TRenderOptions& o, double turn) {
     return qv::MatrixMultiply(base, qv::MatrixAxisAngle(true, turn, 0, 1, 0));
 }
 
+// Triangles drawn per frame (a quad counts as two): what the frame rate mostly depends on.
+int64_t TrianglesOf(const std::vector<qv::TLDInstance>& list) {
+    int64_t n = 0;
+    for (const qv::TLDInstance& inst : list) {
+        const qv::TLDOptimisedData& o = inst.content->OptimisedData();
+        n += static_cast<int64_t>(o.triIndices.size() / 3 + o.quadIndices.size() / 2);
+    }
+    return n;
+}
+
 struct TScene {
     std::vector<qv::TLDInstance> list;
     qv::TVec3 lo{}, hi{};
@@ -206,6 +216,7 @@ int CmdRender(TContext& ctx) {
         }
         const double drawSeconds = Seconds(start);
         ctx.out << "frames: " << o.frames << "\ninstances: " << scene.list.size()
+                << "\ntriangles: " << TrianglesOf(scene.list)
                 << "\nload_seconds: " << qv::FloatToStrF(loadSeconds, 3)
                 << "\nprepare_seconds: " << qv::FloatToStrF(prepareSeconds, 3)
                 << "\nupload_seconds: " << qv::FloatToStrF(uploadSeconds, 3)

@@ -16,6 +16,7 @@
 #include "ui/ldraw_viewer.h"
 #include "ui/qt_platform.h"
 #include "ui/studio.h"
+#include "ui/window_manager.h"
 #include "ui/workspace_window.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <filesystem>
 
@@ -53,9 +54,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
 }
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  held, Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -70,9 +72,9 @@ protected:
         fs::create_directories(files.Path() / "shots");
     }
     // Starts the studio with `library` as the LDraw folder.
-    TFrmWorkSpace* Start(const fs::path& library) {
+    TFrmWorkSpace* Start(const fs::path& library, const std::vector<std::string>& arguments = {}) {
         ldrawEnv.emplace("LDRAWDIR", library.c_str());
-        if (!studio.Start({})) return nullptr;
+        if (!studio.Start(arguments)) return nullptr;
         TFrmWorkSpace* main = studio.MainWindow();
         main->resize(1200, 900);
         WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
@@ -108,7 +110,7 @@ protected:
 
 TEST_F(LDrawViewer, TheCarriageHouseIsOpenedTurnedRedrawnPickedAndPhotographed) {
     const fs::path library = qvtest::LDrawDir();
-    const fs::path model = qvtest::SharedDir() / "models/ldr_carriage_house_new.mpd";
+    const fs::path model = (qvtest::SharedDir() / "models/ldr_carriage_house_new.mpd").lexically_normal();
     if (library.empty() || !fs::exists(model)) GTEST_SKIP() << "no LDraw library or shared models";
     TFrmWorkSpace* main = Start(library);
     ASSERT_NE(main, nullptr);
@@ -156,6 +158,13 @@ TEST_F(LDrawViewer, TheCarriageHouseIsOpenedTurnedRedrawnPickedAndPhotographed) 
     const std::string name = panel->Instances()[static_cast<size_t>(panel->Picked())].content->Name();
     EXPECT_NE(main->statusBar()->currentMessage().toStdString().find(name), std::string::npos)
         << main->statusBar()->currentMessage().toStdString();
+    // The picture of the window for the documentation, when asked for.
+    if (const char* out = std::getenv("QV_VIEWER_WINDOW_SHOT")) {
+        panel->SetRenderMode(TRenderMode::Full);
+        QApplication::processEvents();
+        main->grab().save(out);
+        panel->SetRenderMode(TRenderMode::RecBoxed);
+    }
 
     // A screenshot through the browser, named by the user; the extension is added.
     script.Browse((files.Path() / "shots").string() + "/", "house");
@@ -169,11 +178,10 @@ TEST_F(LDrawViewer, TheCarriageHouseIsOpenedTurnedRedrawnPickedAndPhotographed) 
 TEST_F(LDrawViewer, DroppedAndHandedOverFilesShareOneEntryPerFile) {
     TFrmWorkSpace* main = Start(SmallLibrary());
     ASSERT_NE(main, nullptr);
-    auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(ToQt((files / "plates.ldr").string()))});
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(main, &drop);
-    TLDrawViewerFrame* viewer = Viewer(main);
+    // What the window does with a drop (a synthetic drop event does not pass Qt's drag manager).
+    main->OpenFiles({QUrl::fromLocalFile(ToQt((files / "plates.ldr").string()))});
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
     ASSERT_TRUE(Drawn(viewer));
     EXPECT_EQ(viewer->Panel()->Instances().size(), 1u);
 
@@ -183,15 +191,112 @@ TEST_F(LDrawViewer, DroppedAndHandedOverFilesShareOneEntryPerFile) {
     EXPECT_EQ(main->findChildren<TLDrawViewerFrame*>().size(), 1);
     auto* node = ObjectManager->Library().FindChildOfClass<TLDrawFilesObj>();
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->ChildCount(), 1);
-    delete mime;
+    ASSERT_EQ(node->ChildCount(), 1);
+
+    // The entry's Remove command closes its window and takes it out of the tree.
+    TQVXObject* entry = node->ChildAt(0);
+    ASSERT_EQ(entry->CommandCount(), 2);
+    EXPECT_EQ(entry->CommandAt(1)->captionKey, mkObjActRemove);
+    entry->CommandAt(1)->handler(WindowManager->CurrentWorkspace());
+    EXPECT_TRUE(WaitFor([&] { return node->ChildCount() == 0 && Viewer(main) == nullptr; }, 5000));
+}
+
+TEST_F(LDrawViewer, AFileNamedOnTheCommandLineOpensWithTheStudioAndTheViewZoomsPansAndFits) {
+    const fs::path library = SmallLibrary();
+    TFrmWorkSpace* main = Start(library, {(files / "plates.ldr").string()});
+    ASSERT_NE(main, nullptr);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+    const TCamera fitted = panel->Camera();
+    const QImage fittedImage = panel->RenderedImage();
+
+    // The wheel brings the model closer; a right drag moves it; Fit All puts it back.
+    const QPoint c(panel->width() / 2, panel->height() / 2);
+    QWheelEvent wheel(QPointF(c), panel->mapToGlobal(QPointF(c)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &wheel);
+    const TCamera zoomed = panel->Camera();
+    EXPECT_GT(zoomed.modelView(3, 2), fitted.modelView(3, 2)) << "nearer: the eye distance shrinks";
+    Mouse(panel, QEvent::MouseButtonPress, c, Qt::RightButton);
+    Mouse(panel, QEvent::MouseMove, c + QPoint(40, 0), Qt::RightButton);
+    Mouse(panel, QEvent::MouseButtonRelease, c + QPoint(40, 0), Qt::RightButton);
+    EXPECT_GT(panel->Camera().modelView(3, 0), zoomed.modelView(3, 0)) << "moved right";
+    EXPECT_NE(panel->RenderedImage(), fittedImage);
+    Trigger(viewer, "actViewFit");
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(panel->Camera().modelView(3, 0), fitted.modelView(3, 0));
+    EXPECT_DOUBLE_EQ(panel->Camera().modelView(3, 2), fitted.modelView(3, 2));
+    EXPECT_EQ(panel->RenderedImage(), fittedImage);
+}
+
+TEST_F(LDrawViewer, TheNearSideOfTheModelFollowsTheMouse) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+    // The box corner nearest to the eye, and where it lands on the screen (y up) for a camera.
+    const std::vector<TVec3> corners = InstanceBoxCorners(panel->Instances());
+    auto nearest = [&](const TCamera& cam) {
+        TVec3D best{};
+        double bestZ = -1e300;
+        for (const TVec3& c : corners) {
+            TVec3D e{c.x, c.y, c.z};
+            MatrixTransformPoint(e, cam.modelView);
+            if (e.z > bestZ) bestZ = e.z, best = {c.x, c.y, c.z};
+        }
+        return best;
+    };
+    auto screen = [](const TCamera& cam, TVec3D p) {
+        MatrixTransformPoint(p, MatrixMultiply(cam.modelView, cam.projection));
+        return p;
+    };
+    struct TCase {
+        QPoint drag;
+        bool horizontal;
+    };
+    for (const TCase& t :
+         {TCase{{30, 0}, true}, TCase{{-30, 0}, true}, TCase{{0, -30}, false}, TCase{{0, 30}, false}}) {
+        const TCamera before = panel->Camera();
+        const TVec3D p = nearest(before), a = screen(before, p);
+        const QPoint c(panel->width() / 2, panel->height() / 2);
+        Mouse(panel, QEvent::MouseButtonPress, c, Qt::LeftButton);
+        Mouse(panel, QEvent::MouseMove, c + t.drag, Qt::LeftButton);
+        Mouse(panel, QEvent::MouseButtonRelease, c + t.drag, Qt::LeftButton);
+        const TVec3D b = screen(panel->Camera(), p);
+        // Widget y grows downwards, screen y upwards.
+        const double moved = t.horizontal ? (b.x - a.x) * t.drag.x() : (b.y - a.y) * -t.drag.y();
+        EXPECT_GT(moved, 0) << t.drag.x() << "," << t.drag.y();
+    }
+}
+
+TEST_F(LDrawViewer, TheViewKeepsDrawingWhenItsDesktopSwitchesBetweenTabsAndPanels) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
+    ASSERT_TRUE(Drawn(viewer));
+    for (const char* mode : {"ActDskWin", "actDskTab"}) {
+        Trigger(main, mode);
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr && viewer->isVisible(); }, 5000));
+        EXPECT_TRUE(Drawn(viewer)) << mode;
+        const QImage image = viewer->Panel()->RenderedImage();
+        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(230, 230, 230)) << mode;
+    }
 }
 
 TEST_F(LDrawViewer, TheWindowWaitsWhileTheLibraryReloadsAndShowsTheNewFileAfterwards) {
     TFrmWorkSpace* main = Start(SmallLibrary());
     ASSERT_NE(main, nullptr);
     ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
-    TLDrawViewerFrame* viewer = Viewer(main);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
     ASSERT_TRUE(Drawn(viewer));
     TLDrawViewPanel* panel = viewer->Panel();
 
