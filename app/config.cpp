@@ -246,7 +246,8 @@ bool TConfig::IsLDrawDirValid(const std::string& folder) {
 
 std::vector<std::string> TConfig::LDrawDirCandidates(const TEnvLookup& env) {
     std::vector<std::string> out;
-    if (const char* d = env("LDRAWDIR"); d && *d) out.push_back(WithSeparator(NormalizeSeparators(d)));
+    if (const char* d = env("LDRAWDIR"); d && *d)
+        out.push_back(WithSeparator(MakeAbsolute({}, NormalizeSeparators(d))));
     out.push_back("/usr/share/ldraw/");
     out.push_back("/usr/local/share/ldraw/");
     if (const char* h = env("HOME"); h && *h) out.push_back(WithSeparator(h) + "ldraw/");
@@ -262,6 +263,14 @@ bool TConfig::DetectLDrawDir(const TEnvLookup& env) {
             return true;
         }
     return false;
+}
+
+void TConfig::UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& env) {
+    std::string dir = explicitDir;
+    if (dir.empty())
+        if (const char* d = env("LDRAWDIR"); d && *d) dir = d;
+    if (dir.empty()) dir = ldrawDir;
+    SetLDrawDir(dir.empty() ? dir : MakeAbsolute({}, NormalizeSeparators(dir)));
 }
 
 void TConfig::SetLDrawDir(const std::string& folder) {

@@ -170,6 +170,9 @@ public:
     bool DetectLDrawDir(const TEnvLookup& env = SystemEnv);
     bool LDrawDirValid() const { return ldrawValid_; }
     void SetLDrawDir(const std::string& folder);
+    // The folder a command-line tool works with: `explicitDir` when given, else $LDRAWDIR, else the
+    // configured folder (each made absolute), set with SetLDrawDir.
+    void UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& env = SystemEnv);
     // Asks for the LDraw folder while none is valid; true when one is valid afterwards.
     bool EnsureLDrawDir(IMessageDialog* dialog, IFolderChooser* chooser);
     std::vector<TLDrawSearchFolder> LDrawSearchFolders() const;

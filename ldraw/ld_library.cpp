@@ -58,7 +58,7 @@ TLDLibrarySettings TLDLibrarySettings::FromConfig(const TConfig& config) {
     s.matConfirmReload = config.matConfirmReload;
     TLDMaterialSettings& m = s.materials;
     m.materialFolder = config.MaterialFolder();
-    m.ldrawFolder = s.ldrawValid ? s.ldrawDir : std::string();
+    m.ldrawFolder = s.ldrawDir;
     if (!config.materialFiles.empty()) m.files = config.materialFiles;
     m.calcTransparent = config.calcTransparent;
     m.calcDithered = config.calcDithered;

@@ -16,19 +16,6 @@ namespace qvx {
 
 namespace {
 
-// The material settings as the program has them: from the user's configuration, with the LDraw
-// folder given on the command line or by LDRAWDIR taking precedence over the configured one.
-qv::TLDMaterialSettings SettingsOfProcess(const std::string& library) {
-    qv::TConfig config(qv::TConfigFolders::OfProcess());
-    config.LoadConfig();
-    qv::TLDMaterialSettings s = qv::TLDLibrarySettings::FromConfig(config).materials;
-    s.ldrawFolder = library.empty() ? library : qv::MakeAbsolute({}, library);
-    if (s.ldrawFolder.empty())
-        if (const char* env = std::getenv("LDRAWDIR"); env && *env) s.ldrawFolder = env;
-    if (s.ldrawFolder.empty()) s.ldrawFolder = config.ldrawDir;
-    return s;
-}
-
 void PrintMaterials(const TContext& ctx, const std::vector<const qv::TLDMaterial*>& list) {
     auto f = [](float v) { return qv::FloatToStrF(v, 4); };
     if (ctx.json) {
@@ -52,19 +39,11 @@ void PrintMaterials(const TContext& ctx, const std::vector<const qv::TLDMaterial
 
 int CmdLDrawColors(TContext& ctx) {
     std::string library;
-    for (size_t i = 0; i < ctx.args.size(); ++i) {
-        const std::string& a = ctx.args[i];
-        if (a == "--library" && i + 1 < ctx.args.size())
-            library = ctx.args[++i];
-        else if (a.rfind("--library=", 0) == 0)
-            library = a.substr(10);
-        else
-            return ctx.Usage("unexpected argument \"" + a + "\"");
-    }
-    if (int rc = ctx.CheckLibraryFolder(library); rc >= 0) return rc;
+    if (int rc = ctx.TakeLibraryOption(library); rc >= 0) return rc;
+    if (!ctx.args.empty()) return ctx.Usage("unexpected argument \"" + ctx.args.front() + "\"");
     const bool ownLog = qv::Log == nullptr;
     if (ownLog) qv::Log = new qv::TLog();
-    const qv::TLDMaterialSettings settings = SettingsOfProcess(library);
+    const qv::TLDMaterialSettings settings = LDrawSettingsFor(library).materials;
     // Only the lines of the material load are shown, not those of reading the configuration.
     const size_t firstLine = qv::Log->Lines().size();
     qv::TLDMaterials materials;

@@ -28,13 +28,10 @@ struct TOptions {
 
 // Parses the command's own options; returns an exit code when the arguments are wrong, else -1.
 int ParseOptions(TContext& ctx, TOptions& o, bool wantsFile) {
+    if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
     for (size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
-        if (a == "--library" && i + 1 < ctx.args.size())
-            o.library = ctx.args[++i];
-        else if (a.rfind("--library=", 0) == 0)
-            o.library = a.substr(10);
-        else if (a == "--no-cache")
+        if (a == "--no-cache")
             o.noCache = true;
         else if (a == "--cache")
             o.cache = true;
@@ -46,23 +43,15 @@ int ParseOptions(TContext& ctx, TOptions& o, bool wantsFile) {
             return ctx.Usage("unexpected argument \"" + a + "\"");
     }
     if (wantsFile && o.file.empty()) return ctx.Usage("no file given");
-    return ctx.CheckLibraryFolder(o.library);
+    return -1;
 }
 
 // The library as the program sets it up, with the LDraw folder from the command line, LDRAWDIR or the
 // configuration; no watching and no version question in a one-shot tool.
 qv::TLDLibrarySettings SettingsFor(const TOptions& o, bool caching) {
-    qv::TConfig config(qv::TConfigFolders::OfProcess());
-    config.LoadConfig();
-    std::string dir = o.library;
-    if (dir.empty())
-        if (const char* env = std::getenv("LDRAWDIR"); env && *env) dir = env;
-    if (dir.empty()) dir = config.ldrawDir;
-    config.SetLDrawDir(dir.empty() ? dir : qv::MakeAbsolute({}, dir));
-    qv::TLDLibrarySettings s = qv::TLDLibrarySettings::FromConfig(config);
+    qv::TLDLibrarySettings s = LDrawSettingsFor(o.library);
     s.enableCaching = caching;
-    s.verbose = o.log && config.verboseLDraw;
-    s.ldrawMonitorChanges = s.matMonitorChanges = s.checkVersion = false;
+    s.verbose = o.log && s.verbose;
     return s;
 }
 

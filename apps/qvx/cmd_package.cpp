@@ -70,29 +70,11 @@ void PrintItems(std::ostream& out, const qv::TQVXObject& object, int depth) {
     }
 }
 
-// Pulls "--library DIR" out of the arguments.
-bool TakeLibrary(TContext& ctx, std::string& library) {
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < ctx.args.size(); ++i) {
-        const std::string& a = ctx.args[i];
-        if (a == "--library") {
-            if (i + 1 >= ctx.args.size()) return false;
-            library = ctx.args[++i];
-        } else if (a.rfind("--library=", 0) == 0) {
-            library = a.substr(10);
-        } else {
-            rest.push_back(a);
-        }
-    }
-    ctx.args = rest;
-    return true;
-}
-
 } // namespace
 
 int CmdPackageCheck(TContext& ctx) {
     std::string libraryDir;
-    if (!TakeLibrary(ctx, libraryDir)) return ctx.Usage("--library needs a folder");
+    if (int rc = ctx.TakeLibraryOption(libraryDir, false); rc >= 0) return rc;
     if (ctx.args.size() != 1) return ctx.Usage("expected one package file");
     const std::string file = ctx.args[0];
 

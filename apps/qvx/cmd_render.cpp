@@ -46,6 +46,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 // Returns an exit code when the arguments are wrong, else -1.
 int ParseOptions(TContext& ctx, TRenderOptions& o) {
+    if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
     const auto& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& arg = a[i];
@@ -54,8 +55,6 @@ int ParseOptions(TContext& ctx, TRenderOptions& o) {
             o.ortho = true;
         } else if (arg == "--out" && hasValue) {
             o.out = a[++i];
-        } else if (arg == "--library" && hasValue) {
-            o.library = a[++i];
         } else if (arg == "--size" && hasValue) {
             if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (arg == "--view" && hasValue) {
@@ -83,22 +82,6 @@ int ParseOptions(TContext& ctx, TRenderOptions& o) {
     if (o.model.empty()) return ctx.Usage("no model given");
     if (o.out.empty() && o.frames == 0) return ctx.Usage("no output file given (--out FILE.png)");
     return -1;
-}
-
-// The library as the program sets it up (configuration, then LDRAWDIR, then --library), without
-// watching or questions.
-qv::TLDLibrarySettings LibrarySettings(const std::string& library) {
-    qv::TConfig config(qv::TConfigFolders::OfProcess());
-    config.LoadConfig();
-    std::string dir = library;
-    if (dir.empty())
-        if (const char* env = std::getenv("LDRAWDIR"); env && *env) dir = env;
-    if (dir.empty()) dir = config.ldrawDir;
-    config.SetLDrawDir(dir.empty() ? dir : qv::MakeAbsolute({}, dir));
-    qv::TLDLibrarySettings s = qv::TLDLibrarySettings::FromConfig(config);
-    s.verbose = false;
-    s.ldrawMonitorChanges = s.matMonitorChanges = s.checkVersion = false;
-    return s;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -179,7 +162,8 @@ int CmdRender(TContext& ctx) {
     } logOwner{ownLog};
 
     auto start = std::chrono::steady_clock::now();
-    const qv::TLDLibrarySettings settings = LibrarySettings(o.library);
+    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
+    settings.verbose = false;
     qv::TLDLibrary library([settings] { return settings; });
     library.ApplyCacheSetting();
     library.ResetSpecialMaterials();

@@ -1,5 +1,6 @@
 #include "apps/qvx/qvx_commands.h"
 
+#include "app/config.h"
 #include "app/paths.h"
 #include "app/version.h"
 
@@ -67,6 +68,33 @@ int TContext::CheckLibraryFolder(const std::string& folder) const {
     std::error_code ec;
     if (folder.empty() || std::filesystem::is_directory(folder, ec)) return -1;
     return Fail("the LDraw folder \"" + folder + "\" does not exist");
+}
+
+int TContext::TakeLibraryOption(std::string& folder, bool ldrawFolder) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--library") {
+            if (i + 1 >= args.size()) return Usage("--library needs a folder");
+            folder = args[++i];
+        } else if (a.rfind("--library=", 0) == 0) {
+            folder = a.substr(10);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    return ldrawFolder ? CheckLibraryFolder(folder) : -1;
+}
+
+qv::TLDLibrarySettings LDrawSettingsFor(const std::string& library) {
+    qv::TConfig config(qv::TConfigFolders::OfProcess());
+    config.LoadConfig();
+    config.UseLDrawDirOf(library);
+    qv::TLDLibrarySettings s = qv::TLDLibrarySettings::FromConfig(config);
+    // A one-shot tool neither watches files nor asks about the library's version.
+    s.ldrawMonitorChanges = s.matMonitorChanges = s.checkVersion = false;
+    return s;
 }
 
 int TContext::Usage(const std::string& message) const {

@@ -2,6 +2,8 @@
 // The registry of qvx commands. Each command lives in its own file; the table in qvx_commands.cpp
 // lists them in the order `qvx help` shows them.
 
+#include "ldraw/ld_library.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct TContext {
     // For a --library given on the command line: -1 when it names a folder, else the error line and
     // kFailed (an empty value means "not given").
     int CheckLibraryFolder(const std::string& folder) const;
+    // Takes "--library DIR" (or "--library=DIR") out of `args`: -1 when absent or naming a folder,
+    // else the exit code of the usage or error line it printed. Only an LDraw folder is checked.
+    int TakeLibraryOption(std::string& folder, bool ldrawFolder = true);
     std::string usage; // filled in by the dispatcher
 };
 
@@ -37,6 +42,10 @@ struct TCommand {
 };
 
 const std::vector<TCommand>& Commands();
+
+// The LDraw library as the program sets it up from the user's configuration, its folder taken from
+// `library`, else LDRAWDIR, else the configuration; verbose as configured.
+qv::TLDLibrarySettings LDrawSettingsFor(const std::string& library);
 
 // A string as a JSON string literal (quoted and escaped), for --json output.
 std::string JsonText(const std::string& s);
