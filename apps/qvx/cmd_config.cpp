@@ -60,30 +60,16 @@ class TConfigSession {
 public:
     explicit TConfigSession(std::vector<qv::TMonitorInfo> monitors)
         : monitors_(monitors.empty() ? qv::TConfig::DefaultMonitors() : std::move(monitors)),
-          previous_(qv::Platform()), ownLog_(qv::Log == nullptr) {
+          previous_(qv::Platform()) {
         qv::Platform().monitors = &monitors_;
-        if (ownLog_) qv::Log = new qv::TLog();
-        firstLine_ = qv::Log->Lines().size();
     }
-    ~TConfigSession() {
-        qv::Platform() = previous_;
-        if (ownLog_) {
-            delete qv::Log;
-            qv::Log = nullptr;
-        }
-    }
-    void PrintLog(std::ostream& out) {
-        const auto& lines = qv::Log->Lines();
-        for (size_t i = firstLine_; i < lines.size(); ++i)
-            out << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
-        firstLine_ = lines.size();
-    }
+    ~TConfigSession() { qv::Platform() = previous_; }
+    void PrintLog(std::ostream& out) { log_.Print(out); }
 
 private:
     qv::TFixedMonitorList monitors_;
     qv::TPlatform previous_;
-    bool ownLog_;
-    size_t firstLine_ = 0;
+    TScopedLog log_;
 };
 
 std::unique_ptr<qv::TConfig> NewConfig(const std::string& file) {

@@ -41,22 +41,14 @@ int CmdLDrawColors(TContext& ctx) {
     std::string library;
     if (int rc = ctx.TakeLibraryOption(library); rc >= 0) return rc;
     if (!ctx.args.empty()) return ctx.Usage("unexpected argument \"" + ctx.args.front() + "\"");
-    const bool ownLog = qv::Log == nullptr;
-    if (ownLog) qv::Log = new qv::TLog();
+    TScopedLog log;
     const qv::TLDMaterialSettings settings = LDrawSettingsFor(library).materials;
     // Only the lines of the material load are shown, not those of reading the configuration.
-    const size_t firstLine = qv::Log->Lines().size();
+    log.Mark();
     qv::TLDMaterials materials;
     const int loaded = qv::LoadMaterialFiles(materials, settings);
-    std::ostream& logOut = ctx.json ? ctx.err : ctx.out;
-    const auto& lines = qv::Log->Lines();
-    for (size_t i = firstLine; i < lines.size(); ++i)
-        logOut << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
+    log.Print(ctx.json ? ctx.err : ctx.out);
     PrintMaterials(ctx, materials.SortedCopy(true));
-    if (ownLog) {
-        delete qv::Log;
-        qv::Log = nullptr;
-    }
     return loaded > 0 ? kOk : kFailed;
 }
 

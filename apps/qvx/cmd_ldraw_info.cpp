@@ -55,30 +55,6 @@ qv::TLDLibrarySettings SettingsFor(const TOptions& o, bool caching) {
     return s;
 }
 
-// Sets up the log for a command and prints its lines at the end when asked.
-class TCommandLog {
-public:
-    TCommandLog() : own_(qv::Log == nullptr) {
-        if (own_) qv::Log = new qv::TLog();
-        first_ = qv::Log->Lines().size();
-    }
-    ~TCommandLog() {
-        if (own_) {
-            delete qv::Log;
-            qv::Log = nullptr;
-        }
-    }
-    void Print(std::ostream& out) const {
-        const auto& lines = qv::Log->Lines();
-        for (size_t i = first_; i < lines.size(); ++i)
-            out << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
-    }
-
-private:
-    bool own_;
-    size_t first_;
-};
-
 long PeakRssKB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -109,7 +85,7 @@ int64_t PartInstances(qv::TLDContent* c) {
 int CmdLDrawInfo(TContext& ctx) {
     TOptions o;
     if (int rc = ParseOptions(ctx, o, true); rc >= 0) return rc;
-    TCommandLog log;
+    TScopedLog log;
     const auto start = std::chrono::steady_clock::now();
     qv::TLDLibrarySettings settings = SettingsFor(o, !o.noCache);
     qv::TLDLibrary library([settings] { return settings; });
@@ -165,7 +141,7 @@ int CmdLDrawInfo(TContext& ctx) {
 int CmdLDrawLoadAll(TContext& ctx) {
     TOptions o;
     if (int rc = ParseOptions(ctx, o, false); rc >= 0) return rc;
-    TCommandLog log;
+    TScopedLog log;
     const auto start = std::chrono::steady_clock::now();
     qv::TLDLibrarySettings settings = SettingsFor(o, o.cache);
     if (!settings.ldrawValid) return ctx.Fail("no LDraw library (give --library DIR or set LDRAWDIR)");

@@ -20,44 +20,19 @@ namespace {
 // A log and a package manager for one command, unless the process already has them.
 class TPackageSession {
 public:
-    TPackageSession() : ownLog_(qv::Log == nullptr), previousManager_(qv::PackageManager) {
-        if (ownLog_) qv::Log = new qv::TLog();
-        qv::PackageManager = &manager_;
-        firstLine_ = qv::Log->Lines().size();
-    }
-    ~TPackageSession() {
-        qv::PackageManager = previousManager_;
-        if (ownLog_) {
-            delete qv::Log;
-            qv::Log = nullptr;
-        }
-    }
+    TPackageSession() : previousManager_(qv::PackageManager) { qv::PackageManager = &manager_; }
+    ~TPackageSession() { qv::PackageManager = previousManager_; }
     qv::TPackageManager& Manager() { return manager_; }
     // The log lines since the last call, without their time.
-    void PrintLog(std::ostream& out, const char* indent) {
-        const auto& lines = qv::Log->Lines();
-        for (size_t i = firstLine_; i < lines.size(); ++i)
-            out << indent << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
-        firstLine_ = lines.size();
-    }
-    // Warnings and errors logged since the session began.
-    std::vector<std::string> Problems() const {
-        std::vector<std::string> list;
-        const auto& lines = qv::Log->Lines();
-        for (size_t i = startLine_; i < lines.size(); ++i)
-            if (lines[i].level >= qv::llWarning) {
-                std::string text = lines[i].text.substr(qv::TLog::kTimeWidth);
-                list.push_back(text.substr(std::min(text.find_first_not_of('.'), text.size())));
-            }
-        return list;
-    }
-    void MarkStart() { startLine_ = qv::Log->Lines().size(); }
+    void PrintLog(std::ostream& out, const char* indent) { log_.Print(out, indent); }
+    // Warnings and errors logged since MarkStart.
+    std::vector<std::string> Problems() const { return log_.Problems(); }
+    void MarkStart() { log_.Mark(); }
 
 private:
-    bool ownLog_;
+    TScopedLog log_; // made before the manager, freed after it
     qv::TPackageManager* previousManager_;
     qv::TPackageManager manager_;
-    size_t firstLine_ = 0, startLine_ = 0;
 };
 
 void PrintItems(std::ostream& out, const qv::TQVXObject& object, int depth) {

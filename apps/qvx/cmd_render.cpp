@@ -149,17 +149,7 @@ void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::T
 int CmdRender(TContext& ctx) {
     TRenderOptions o;
     if (int rc = ParseOptions(ctx, o); rc >= 0) return rc;
-    const bool ownLog = qv::Log == nullptr;
-    if (ownLog) qv::Log = new qv::TLog();
-    struct TLogOwner {
-        bool own;
-        ~TLogOwner() {
-            if (own) {
-                delete qv::Log;
-                qv::Log = nullptr;
-            }
-        }
-    } logOwner{ownLog};
+    TScopedLog log;
 
     auto start = std::chrono::steady_clock::now();
     qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);

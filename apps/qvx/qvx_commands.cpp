@@ -1,6 +1,7 @@
 #include "apps/qvx/qvx_commands.h"
 
 #include "app/config.h"
+#include "app/log.h"
 #include "app/paths.h"
 #include "app/version.h"
 
@@ -68,6 +69,39 @@ int TContext::CheckLibraryFolder(const std::string& folder) const {
     std::error_code ec;
     if (folder.empty() || std::filesystem::is_directory(folder, ec)) return -1;
     return Fail("the LDraw folder \"" + folder + "\" does not exist");
+}
+
+TScopedLog::TScopedLog() : own_(qv::Log == nullptr) {
+    if (own_) qv::Log = new qv::TLog();
+    first_ = mark_ = qv::Log->Lines().size();
+}
+
+TScopedLog::~TScopedLog() {
+    if (!own_) return;
+    delete qv::Log;
+    qv::Log = nullptr;
+}
+
+void TScopedLog::Print(std::ostream& out, const char* indent) {
+    const auto& lines = qv::Log->Lines();
+    for (size_t i = first_; i < lines.size(); ++i)
+        out << indent << lines[i].text.substr(qv::TLog::kTimeWidth) << '\n';
+    first_ = lines.size();
+}
+
+void TScopedLog::Mark() {
+    first_ = mark_ = qv::Log->Lines().size();
+}
+
+std::vector<std::string> TScopedLog::Problems() const {
+    std::vector<std::string> list;
+    const auto& lines = qv::Log->Lines();
+    for (size_t i = mark_; i < lines.size(); ++i)
+        if (lines[i].level >= qv::llWarning) {
+            const std::string text = lines[i].text.substr(qv::TLog::kTimeWidth);
+            list.push_back(text.substr(std::min(text.find_first_not_of('.'), text.size())));
+        }
+    return list;
 }
 
 int TContext::TakeLibraryOption(std::string& folder, bool ldrawFolder) {

@@ -43,6 +43,26 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
+// The process log for one command: made for the command unless one exists (tests run commands
+// in-process under their own log), and freed with it. Prints the lines logged since it began (or since
+// the last print), without their time.
+class TScopedLog {
+public:
+    TScopedLog();
+    ~TScopedLog();
+    TScopedLog(const TScopedLog&) = delete;
+    TScopedLog& operator=(const TScopedLog&) = delete;
+    void Print(std::ostream& out, const char* indent = "");
+    // Starts the lines Print and Problems look at from here.
+    void Mark();
+    // Warnings and errors since the mark, without their time and indentation.
+    std::vector<std::string> Problems() const;
+
+private:
+    bool own_;
+    size_t first_ = 0, mark_ = 0;
+};
+
 // The LDraw library as the program sets it up from the user's configuration, its folder taken from
 // `library`, else LDRAWDIR, else the configuration; verbose as configured.
 qv::TLDLibrarySettings LDrawSettingsFor(const std::string& library);
