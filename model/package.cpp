@@ -89,32 +89,33 @@ TQVXPackage::~TQVXPackage() {
 void TQVXPackage::AfterCreate2() {
     TQVXObject::AfterCreate2();
     TObjectHandle self = Handle();
-    AddCommand(
-        mkObjActSave, -1, {}, {},
-        [self](IWorkspace*) {
-            if (auto* p = self.As<TQVXPackage>()) p->SavePackage(false);
-        },
-        -1, ImageOf("GENSAVE"));
-    AddCommand(
-        mkObjActSaveAs, -1, {}, {},
-        [self](IWorkspace*) {
-            if (auto* p = self.As<TQVXPackage>()) p->SavePackage(true);
-        },
-        -1, ImageOf("GENSAVEAS"));
-    AddCommand(
-        mkObjActRemove, -1, {}, {},
-        [self](IWorkspace*) {
-            auto* p = self.As<TQVXPackage>();
-            if (!p || !PackageManager) return;
-            const int key =
-                p->IsLibraryPackage() ? mkRemoveConfirmPackageFromLib : mkRemoveConfirmPackageFromPrj;
-            if (IMessageDialog* dialog = Platform().dialog;
-                dialog && dialog->Show(KeyText(mkConfirm), FormatMsg(KeyText(key), {p->GetName()}),
-                                       Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
-                return;
-            PackageManager->ClosePackage(*p, true);
-        },
-        -1, ImageOf("GENREMOVE"));
+    AddCommand({.captionKey = mkObjActSave,
+                .handler =
+                    [self](IWorkspace*) {
+                        if (auto* p = self.As<TQVXPackage>()) p->SavePackage(false);
+                    },
+                .imageIndex = ImageOf("GENSAVE")});
+    AddCommand({.captionKey = mkObjActSaveAs,
+                .handler =
+                    [self](IWorkspace*) {
+                        if (auto* p = self.As<TQVXPackage>()) p->SavePackage(true);
+                    },
+                .imageIndex = ImageOf("GENSAVEAS")});
+    AddCommand({.captionKey = mkObjActRemove,
+                .handler =
+                    [self](IWorkspace*) {
+                        auto* p = self.As<TQVXPackage>();
+                        if (!p || !PackageManager) return;
+                        const int key = p->IsLibraryPackage() ? mkRemoveConfirmPackageFromLib
+                                                              : mkRemoveConfirmPackageFromPrj;
+                        if (IMessageDialog* dialog = Platform().dialog;
+                            dialog &&
+                            dialog->Show(KeyText(mkConfirm), FormatMsg(KeyText(key), {p->GetName()}),
+                                         Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
+                            return;
+                        PackageManager->ClosePackage(*p, true);
+                    },
+                .imageIndex = ImageOf("GENREMOVE")});
 }
 
 void TQVXPackage::CreateData() {
@@ -319,12 +320,16 @@ void TQVXPackages::AfterCreate2() {
             if (auto* g = self.As<TQVXPackages>()) (g->*fn)();
         };
     };
-    TQVXObject::AddCommand(mkObjActAdd, -1, {}, {}, on(&TQVXPackages::CmdAdd), -1, ImageOf("GENADD"));
-    TQVXObject::AddCommand(mkObjActNew, -1, {}, {}, on(&TQVXPackages::CmdNew), -1, ImageOf("GENNEW"));
-    TQVXObject::AddCommand(mkObjActSaveAll, -1, {}, {}, on(&TQVXPackages::CmdSaveAll), -1,
-                           ImageOf("GENSAVEALL"));
-    TQVXObject::AddCommand(mkObjActRemoveAll, -1, {}, {}, on(&TQVXPackages::CmdRemoveAll), -1,
-                           ImageOf("GENREMOVEALL"));
+    TQVXObject::AddCommand(
+        {.captionKey = mkObjActAdd, .handler = on(&TQVXPackages::CmdAdd), .imageIndex = ImageOf("GENADD")});
+    TQVXObject::AddCommand(
+        {.captionKey = mkObjActNew, .handler = on(&TQVXPackages::CmdNew), .imageIndex = ImageOf("GENNEW")});
+    TQVXObject::AddCommand({.captionKey = mkObjActSaveAll,
+                            .handler = on(&TQVXPackages::CmdSaveAll),
+                            .imageIndex = ImageOf("GENSAVEALL")});
+    TQVXObject::AddCommand({.captionKey = mkObjActRemoveAll,
+                            .handler = on(&TQVXPackages::CmdRemoveAll),
+                            .imageIndex = ImageOf("GENREMOVEALL")});
 }
 
 void TQVXPackages::CmdAdd() {

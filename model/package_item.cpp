@@ -84,12 +84,12 @@ void TPackageItem::AfterCreate2() {
     if (!deletable_) return;
     const int image = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENDEL") : -1;
     TObjectHandle self = Handle();
-    AddCommand(
-        mkObjActDelete, -1, {}, {},
-        [self](IWorkspace*) {
-            if (auto* item = self.As<TPackageItem>()) item->DeleteCommand();
-        },
-        -1, image);
+    AddCommand({.captionKey = mkObjActDelete,
+                .handler =
+                    [self](IWorkspace*) {
+                        if (auto* item = self.As<TPackageItem>()) item->DeleteCommand();
+                    },
+                .imageIndex = image});
 }
 
 void TPackageItem::AttachToPackage() {
@@ -307,12 +307,12 @@ void TPackageItems::AfterCreate2() {
     if (!canCreateNew_) return;
     const int image = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENNEW") : -1;
     TObjectHandle self = Handle();
-    AddCommand(
-        mkObjActNew, -1, {}, {},
-        [self](IWorkspace* workspace) {
-            if (auto* items = self.As<TPackageItems>()) items->NewItem(workspace);
-        },
-        -1, image);
+    AddCommand({.captionKey = mkObjActNew,
+                .handler =
+                    [self](IWorkspace* workspace) {
+                        if (auto* items = self.As<TPackageItems>()) items->NewItem(workspace);
+                    },
+                .imageIndex = image});
 }
 
 std::string TPackageItems::GetIdSuffix() const {

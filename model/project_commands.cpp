@@ -62,20 +62,19 @@ void TProjectObj::AfterCreate() {
             if (ProjectManager) (ProjectManager->*command)();
         };
     };
-    AddCommand(mkObjActNew, -1, {}, {}, run(&TProjectManager::CmdNew));
-    AddCommand(mkObjActLoad, -1, {}, {}, [](IWorkspace* workspace) {
-        if (ProjectManager) ProjectManager->CmdLoad(workspace);
-    });
-    AddCommand(mkObjActSave, -1, {}, {}, run(&TProjectManager::CmdSave));
-    AddCommand(mkObjActSaveAs, -1, {}, {}, run(&TProjectManager::CmdSaveAs));
-    AddCommand(-1);
-    AddCommand(mkObjActCleanUp, -1, {}, {}, run(&TProjectManager::CleanUpClosedWindows));
+    AddCommand({.captionKey = mkObjActNew, .handler = run(&TProjectManager::CmdNew)});
+    AddCommand({.captionKey = mkObjActLoad, .handler = [](IWorkspace* workspace) {
+                    if (ProjectManager) ProjectManager->CmdLoad(workspace);
+                }});
+    AddCommand({.captionKey = mkObjActSave, .handler = run(&TProjectManager::CmdSave)});
+    AddCommand({.captionKey = mkObjActSaveAs, .handler = run(&TProjectManager::CmdSaveAs)});
+    AddSeparator();
+    AddCommand({.captionKey = mkObjActCleanUp, .handler = run(&TProjectManager::CleanUpClosedWindows)});
 }
 
 void TProjectManager::CmdNew() {
-    const int choice =
-        AskChoice(KeyText(mkNewProject), KeyText(mkNewProjectQuestion),
-                  {KeyText(mkStartNewProjectOnly), KeyText(mkCreateDirAndFiles)});
+    const int choice = AskChoice(KeyText(mkNewProject), KeyText(mkNewProjectQuestion),
+                                 {KeyText(mkStartNewProjectOnly), KeyText(mkCreateDirAndFiles)});
     if (choice == 0)
         NewProject(false, true, true, true);
     else if (choice == 1)

@@ -326,11 +326,8 @@ TQVXObjectRootData& TQVXObject::RootData() {
     return *rootData_;
 }
 
-int TQVXObject::AddCommand(int captionKey, int hintKey, TObjectHandle argument,
-                           std::function<bool(TQVXObject*)> enabled, std::function<void(IWorkspace*)> handler,
-                           int parentCommand, int imageIndex) {
-    commands_.push_back({captionKey, hintKey, std::move(argument), std::move(enabled), std::move(handler),
-                         parentCommand, imageIndex});
+int TQVXObject::AddCommand(TQVXCommand command) {
+    commands_.push_back(std::move(command));
     return CommandCount() - 1;
 }
 

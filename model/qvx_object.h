@@ -211,10 +211,9 @@ public:
     // ---- Data records and commands ----
     TQVXObjectRootData& RootData();
     bool HasRootData() const { return rootData_ != nullptr; }
-    int AddCommand(int captionKey, int hintKey = -1, TObjectHandle argument = {},
-                   std::function<bool(TQVXObject*)> enabled = {},
-                   std::function<void(IWorkspace*)> handler = {}, int parentCommand = -1,
-                   int imageIndex = -1);
+    // Adds a command named by its fields: AddCommand({.captionKey = mkObjActNew, .handler = ...}).
+    int AddCommand(TQVXCommand command);
+    int AddSeparator() { return AddCommand({}); }
     int CommandCount() const { return static_cast<int>(commands_.size()); }
     const TQVXCommand* CommandAt(int index) const;
     // The toolbar: commands with an image, last first, with a null entry where a separator command lies

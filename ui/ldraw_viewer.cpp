@@ -80,12 +80,16 @@ const TQVXClassInfo TLDrawFileObj::kClass{.className = "TLDrawFileObj",
                                           .hasData = false};
 
 void TLDrawFileObj::AfterCreate() {
-    AddCommand(mkObjActLoad, mkOpenLDrawFileHint, Handle(), {}, [h = Handle()](IWorkspace* ws) {
-        if (TQVXObject* o = h.Get()) o->ShowWindow(ws);
-    });
+    AddCommand({.captionKey = mkObjActLoad,
+                .hintKey = mkOpenLDrawFileHint,
+                .argument = Handle(),
+                .handler = [h = Handle()](IWorkspace* ws) {
+                    if (TQVXObject* o = h.Get()) o->ShowWindow(ws);
+                }});
     // Later, from the event loop: the command list being run belongs to the entry.
-    AddCommand(mkObjActRemove, -1, Handle(), {},
-               [h = Handle()](IWorkspace*) { QTimer::singleShot(0, qApp, [h] { RemoveEntry(h); }); });
+    AddCommand({.captionKey = mkObjActRemove, .argument = Handle(), .handler = [h = Handle()](IWorkspace*) {
+                    QTimer::singleShot(0, qApp, [h] { RemoveEntry(h); });
+                }});
 }
 
 TLDrawFileObj* OpenLDrawFile(const std::string& fileName) {

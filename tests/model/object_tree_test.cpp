@@ -383,13 +383,14 @@ TEST_F(ObjectTree, ANoticeSkipsObjectsFreedByAnEarlierReceiver) {
 
 TEST_F(ObjectTree, ToolbarListsImageCommandsLastFirstWithSeparatorsBetweenButtons) {
     auto node = TQVXObject::Create<TNamedNode>("N");
-    node->AddCommand(-1);                                  // 0 leading separator
-    node->AddCommand(mkObjActNew, -1, {}, {}, {}, -1, 4);  // 1
-    node->AddCommand(mkObjActEdit);                        // 2 menu only
-    node->AddCommand(-1);                                  // 3
-    node->AddCommand(mkObjActSave, -1, {}, {}, {}, -1, 5); // 4
-    node->AddCommand(mkObjActLoad, -1, {}, {}, {}, 4, 6);  // 5 submenu item with a button
-    node->AddCommand(-1);                                  // 6 trailing separator
+    node->AddSeparator();                                            // 0 leading separator
+    node->AddCommand({.captionKey = mkObjActNew, .imageIndex = 4});  // 1
+    node->AddCommand({.captionKey = mkObjActEdit});                  // 2 menu only
+    node->AddSeparator();                                            // 3
+    node->AddCommand({.captionKey = mkObjActSave, .imageIndex = 5}); // 4
+    node->AddCommand(
+        {.captionKey = mkObjActLoad, .parentCommand = 4, .imageIndex = 6}); // 5 submenu item with a button
+    node->AddSeparator();                                                   // 6 trailing separator
     const std::vector<const TQVXCommand*> bar = node->ToolbarCommands();
     EXPECT_EQ(bar, (std::vector<const TQVXCommand*>{node->CommandAt(5), node->CommandAt(4), nullptr,
                                                     node->CommandAt(1)}));
@@ -401,9 +402,10 @@ TEST_F(ObjectTree, CommandEnabledTestGetsTheArgumentWhileItLives) {
     auto root = TQVXObject::Create<TNamedNode>("R");
     TNamedNode& target = root->AddChild<TNamedNode>("t");
     IWorkspace* chosenIn = nullptr;
-    const int i = root->AddCommand(
-        mkObjActDelete, -1, target.Handle(), [](TQVXObject* arg) { return arg != nullptr; },
-        [&](IWorkspace* w) { chosenIn = w; });
+    const int i = root->AddCommand({.captionKey = mkObjActDelete,
+                                    .argument = target.Handle(),
+                                    .enabled = [](TQVXObject* arg) { return arg != nullptr; },
+                                    .handler = [&](IWorkspace* w) { chosenIn = w; }});
     const TQVXCommand& cmd = *root->CommandAt(i);
     EXPECT_TRUE(cmd.IsEnabled());
     cmd.handler(&ws1);
