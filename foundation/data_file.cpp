@@ -2,6 +2,7 @@
 
 #include "foundation/little_endian.h"
 #include "foundation/safe_write.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,12 +36,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string TrimmedVersion(std::string_view text) {
-    text = text.substr(0, 3);
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
+    return Trim(text.substr(0, 3));
 }
 
 // Every transfer seeks first, which throws a stdio buffer away anyway: each read or write is then one

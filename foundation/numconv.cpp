@@ -1,5 +1,7 @@
 #include "foundation/numconv.h"
 
+#include "foundation/text_utils.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,16 +10,8 @@ namespace qv {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 template <typename T> bool ParseInteger(std::string_view text, T& out) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimView(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     T value{};
@@ -39,7 +33,7 @@ bool TryStrToInt64(std::string_view text, int64_t& out) {
 namespace {
 
 bool ParseFloat(std::string_view text, double& out, bool refuseOverflow) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimView(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -109,7 +103,7 @@ bool DecimalTextOverflows(std::string_view text) {
 }
 
 bool TryHexToUInt(std::string_view text, uint32_t& out) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimView(text);
     if (s.empty() || s.size() > 8) return false;
     uint32_t value = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 16);

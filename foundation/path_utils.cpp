@@ -75,6 +75,11 @@ std::string EnsureExtension(std::string_view name, std::string_view extension) {
     return std::string(name) + "." + std::string(extension);
 }
 
+std::string FolderOfPath(std::string_view path) {
+    const size_t cut = path.rfind('/');
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
 std::string WithSeparator(std::string_view folder) {
     std::string out(folder);
     if (out.empty()) return out;

@@ -21,6 +21,8 @@ std::string FileNameNoExt(std::string_view path);
 // The extension may be given with or without its leading dot.
 std::string EnsureExtension(std::string_view name, std::string_view extension);
 
+// The folder part of a path, ending with "/"; empty when the path has no "/".
+std::string FolderOfPath(std::string_view path);
 // Adds a trailing "/" unless one is there; empty stays empty.
 std::string WithSeparator(std::string_view folder);
 // Removes every trailing "/" and "\", but the root "/" stays "/".

@@ -13,6 +13,14 @@ namespace qv {
 
 // Trimming removes every byte up to and including the blank (control characters and spaces).
 std::string Trim(std::string_view text);
+// The same without a copy; inline, as number and LDraw line parsing call it for every field.
+inline std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 

@@ -2,6 +2,7 @@
 // its own stack, so any depth is written without recursion.
 
 #include "foundation/safe_write.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "foundation/xml_internal.h"
 
@@ -39,14 +40,6 @@ void AppendValue(std::string& out, std::string_view v) {
             out += c;
         }
     }
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -128,7 +121,7 @@ bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, TFrame& fram
         xml_detail::SplitLines(escaped_, lines_);
         if (e.TrimLines())
             for (std::string_view& line : lines_)
-                line = TrimBlanks(line);
+                line = TrimView(line);
     }
     out_ += '<';
     out_ += e.Name();

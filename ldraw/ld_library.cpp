@@ -18,11 +18,6 @@ TLDLibrary* LDLibrary = nullptr;
 
 namespace {
 
-std::string FolderOfPath(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // The key of a content: its normalised path, so "./a.ldr" and "s/../a.ldr" meet "a.ldr". A sub-file's
 // name is normalised on its own: it never climbs out of its container.
 std::string ContentKey(const std::string& folder, const std::string& name) {

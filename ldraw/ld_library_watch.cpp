@@ -19,11 +19,6 @@ namespace qv {
 
 namespace {
 
-std::string FolderOfPath(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 bool Ask(const std::string& text) {
     IMessageDialog* dialog = Platform().dialog;
     if (!dialog) return true;

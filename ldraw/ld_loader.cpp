@@ -2,6 +2,7 @@
 
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "ldraw/ld_content.h"
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
@@ -32,15 +33,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     for (size_t i = 0; i < prefix.size(); ++i)
         if (Upper(text[i]) != Upper(prefix[i])) return false;
     return true;
-}
-
-std::string_view TrimView(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpaceOrControl(s[b]))
-        ++b;
-    while (e > b && IsSpaceOrControl(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 bool SameWord(std::string_view a, std::string_view b) {

@@ -1,5 +1,7 @@
 #include "ldraw/ld_names.h"
 
+#include "foundation/path_utils.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
@@ -17,12 +19,6 @@ std::string FoldName(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-std::string WithSlash(std::string_view folder) {
-    std::string f(folder);
-    if (!f.empty() && f.back() != '/') f += '/';
-    return f;
 }
 
 // The folder above `folder` (both ending with "/"); the root stays the root.
@@ -104,7 +100,7 @@ TLDFolderIndex::TListing& TLDFolderIndex::Listing(const std::string& folder) {
 }
 
 std::string TLDFolderIndex::Walk(std::string_view folderIn, std::string_view nameIn, bool wantFolder) {
-    std::string folder = WithSlash(folderIn);
+    std::string folder = WithSeparator(folderIn);
     const std::string name = NormalizeLDrawName(nameIn);
     if (folder.empty() || name.empty()) return {};
     size_t pos = 0;
@@ -142,11 +138,11 @@ std::string TLDFolderIndex::FindFolder(std::string_view folder, std::string_view
 }
 
 void TLDFolderIndex::Invalidate(std::string_view folder) {
-    listings_.erase(WithSlash(folder));
+    listings_.erase(WithSeparator(folder));
 }
 
 const std::unordered_map<std::string, std::string>& TLDFolderIndex::FilesOf(std::string_view folder) {
-    return Listing(WithSlash(folder)).files;
+    return Listing(WithSeparator(folder)).files;
 }
 
 } // namespace qv
