@@ -172,6 +172,10 @@ int CmdRender(TContext& ctx) {
     const double prepareSeconds = Seconds(start);
 
     start = std::chrono::steady_clock::now();
+    // Mesa's software rasterizer gives every core a thread with its own scene bins. One image gains
+    // little from them (0.35 s against 0.47 s for the carriage house here) but they cost about 40 MB,
+    // a fifth of the whole run; an orbit keeps them. The user's own setting always wins.
+    if (o.frames == 0) setenv("LP_NUM_THREADS", "0", 0);
     qv::TOffscreenGL surface;
     std::string error;
     qv::TOpenGLContext gl;
