@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -255,6 +256,22 @@ TEST_F(WorkspacePanels, ACaptionPanelResizesOnlyWhenItsWindowStateAllows) {
         EXPECT_EQ(panel->size() != before, c.resizes);
         EXPECT_EQ(w->width != 300, c.resizes); // the remembered placement follows the panel
     }
+}
+
+TEST_F(WorkspacePanels, AWindowLargerThanItsDesktopOpensInsideIt) {
+    WindowManager->SetDesktopMode(*Main().currentDesktop, TDesktopMode::Windowed);
+    TWindow* w = WindowManager->OpenWindow(Main(), nullptr, Animation(0));
+    ASSERT_NE(w, nullptr);
+    // Remembered from a larger screen: wider and taller than the desktop, and partly beyond it.
+    w->SetPlacement(700, 500, 3000, 2000);
+    Pump();
+    ASSERT_NE(w->panel, nullptr);
+    ASSERT_NE(w->panel->mdiArea(), nullptr);
+    const QRect desktop = w->panel->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(desktop.contains(w->panel->geometry()))
+        << "panel " << w->panel->geometry().x() << "," << w->panel->geometry().y() << " "
+        << w->panel->width() << "x" << w->panel->height() << " in " << desktop.width() << "x"
+        << desktop.height();
 }
 
 } // namespace
