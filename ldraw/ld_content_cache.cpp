@@ -7,6 +7,7 @@
 #include "ldraw/ld_content.h"
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
+#include "ldraw/ld_mesh.h"
 
 #include <array>
 #include <cstring>
@@ -280,6 +281,15 @@ bool TLDContent::ReadCacheRecord(const std::string& record, bool& current) {
     if (!rd.Text(text)) return false;
     SplitLinesTo(text, headerComments_);
     optimised_ = !o.batches.empty() && !o.vertices.empty() && !o.normals.empty();
+    if (!optimised_) {
+        o = {};
+    } else if (!OptimisedDataConsistent(o)) {
+        // The rest of the record is sound; only the mesh is built again (and the record rewritten).
+        LDLogFmt(llWarning, "The stored rendering data of \"%1\" is damaged, it will be rebuilt.", liNone,
+                 {FullPath()});
+        o = {};
+        optimised_ = false;
+    }
     return true;
 }
 
@@ -392,7 +402,9 @@ bool TLDContent::ResolveCachedReferences() {
         resolve(r, false);
     if (multiPart_ && !stack.empty() && stack.back() == this) stack.pop_back();
     if (changed) {
-        inCache_ = false;
+        // The stored mesh was built from the references as they were.
+        DropOptimised();
+        inCache_ = cacheHasRenderData_ = false;
         WriteCache();
     }
     return true;
