@@ -171,3 +171,92 @@ TEST(LDOptimiseCache, ADamagedStoredMeshIsRebuilt) {
         EXPECT_EQ(rewritten, record);
     }
 }
+
+// Reloading the sub-part drops the mesh of the part that uses it, in memory and in the store, whether the
+// cache is open, closed while it happens, or not in use at all; the next mesh has the new geometry.
+TEST(LDOptimiseCache, AReloadedSubPartDropsTheUsersMeshAlsoInTheStore) {
+    for (const char* mode : {"open", "closed meanwhile", "no cache"}) {
+        SCOPED_TRACE(mode);
+        TTempDir dir;
+        WriteParts(dir);
+        const bool caching = std::string(mode) != "no cache";
+        TLDLibrarySettings s = LibrarySettings(Root(dir), caching ? "mem" : "");
+        const std::string part = (dir / "parts/twice.dat").string();
+        auto settings = std::make_shared<TLDLibrarySettings>(s);
+        auto store = std::make_unique<TLDMemoryCacheStore>();
+        TLDMemoryCacheStore* mem = store.get();
+        auto lib = std::make_unique<TLDLibrary>([settings] { return *settings; }, std::move(store));
+        lib->ApplyCacheSetting();
+        TLDContent* c = lib->GetContent(part);
+        ASSERT_NE(c, nullptr);
+        Optimise(*c);
+        EXPECT_EQ(c->CacheHasRenderData(), caching);
+        const float oldMax = c->BoundsMax().x;
+        if (std::string(mode) == "closed meanwhile") {
+            settings->enableCaching = false;
+            lib->ApplyCacheSetting();
+        }
+        // The sub-part becomes one face further out.
+        WriteFile(dir / "parts/s/cubes.dat", "0 BFC CERTIFY CCW\n4 16 2 -1 -1 2 1 -1 2 1 1 2 -1 1\n");
+        TLDContent* sub = c->Reference(0).content;
+        ASSERT_TRUE(sub->Reload());
+        lib->RefreshDependants();
+        EXPECT_FALSE(c->Optimised());
+        EXPECT_FALSE(c->CacheHasRenderData());
+        if (caching) {
+            if (std::string(mode) == "closed meanwhile") {
+                settings->enableCaching = true;
+                lib->ApplyCacheSetting();
+                EXPECT_FALSE(c->InCache()); // the stored record is stale
+            } else {
+                // The record is still there, without the mesh: a fresh library reads no mesh from it.
+                auto copy = std::make_unique<TLDMemoryCacheStore>(*mem);
+                auto lib2 = MakeLibrary(s, std::move(copy));
+                TLDContent* c2 = lib2->GetContent(part);
+                ASSERT_NE(c2, nullptr);
+                EXPECT_TRUE(c2->InCache());
+                EXPECT_FALSE(c2->Optimised());
+            }
+        }
+        TLogScope log;
+        std::vector<TLDInstance> list;
+        PrepareForRendering(*c, list);
+        EXPECT_EQ(log.Count(kOptimising), 1);
+        EXPECT_EQ(c->CacheHasRenderData(), caching);
+        EXPECT_GT(c->BoundsMax().x, oldMax); // 12 rather than 11
+        EXPECT_FLOAT_EQ(c->BoundsMax().x, 12.0f);
+    }
+}
+
+// A sub-file of a multi-part file that is read again from disk gets its record rewritten, mesh and all:
+// the old record would otherwise be taken as current on the next start.
+TEST(LDOptimiseCache, AReloadedContainerRewritesItsSubFileRecords) {
+    TTempDir dir;
+    WriteParts(dir);
+    const TLDLibrarySettings s = LibrarySettings(Root(dir), "mem");
+    auto store = std::make_unique<TLDMemoryCacheStore>();
+    TLDMemoryCacheStore* mem = store.get();
+    auto lib = MakeLibrary(s, std::move(store));
+    const std::string mpd = (dir / "m.mpd").string();
+    WriteFile(dir / "m.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 piece.dat\n"
+                             "0 FILE piece.dat\n0 BFC CERTIFY CCW\n3 16 0 0 0 1 0 0 0 1 0\n");
+    TLDContent* m = lib->GetContent(mpd);
+    ASSERT_NE(m, nullptr);
+    TLDContent* piece = lib->FindContent(mpd + "?", "piece.dat");
+    ASSERT_NE(piece, nullptr);
+    ASSERT_TRUE(piece->IsPart());
+    Optimise(*piece);
+    ASSERT_TRUE(piece->CacheHasRenderData());
+    WriteFile(dir / "m.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 piece.dat\n"
+                             "0 FILE piece.dat\n0 BFC CERTIFY CCW\n3 16 0 0 0 5 0 0 0 5 0\n");
+    ASSERT_TRUE(m->Reload());
+    lib->RefreshDependants();
+    EXPECT_FALSE(piece->Optimised());
+    auto lib2 = MakeLibrary(s, std::make_unique<TLDMemoryCacheStore>(*mem));
+    lib2->GetContent(mpd);
+    TLDContent* piece2 = lib2->FindContent(mpd + "?", "piece.dat");
+    ASSERT_NE(piece2, nullptr);
+    EXPECT_FALSE(piece2->Optimised());
+    ASSERT_EQ(piece2->Triangles().size(), 1u);
+    EXPECT_FLOAT_EQ(piece2->Triangles()[0].p[1].x, 5.0f);
+}
