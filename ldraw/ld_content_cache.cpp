@@ -7,14 +7,19 @@
 #include "ldraw/ld_content.h"
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
+#include "ldraw/ld_mesh.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace qv {
 
 namespace {
+
+// Vertices and normals are stored as three packed float32 each.
+static_assert(sizeof(TVec3) == 12);
 
 constexpr size_t kMaxRefName = 128;
 constexpr size_t kRefRecordSize = 1 + kMaxRefName + 16 * 8 + 4 + 1;
@@ -24,20 +29,34 @@ constexpr size_t kRefRecordSize = 1 + kMaxRefName + 16 * 8 + 4 + 1;
 constexpr uint32_t kRecordMark = 0x31435651; // "QVC1"
 constexpr size_t kRecordHeaderSize = 12;
 
+// Four table lookups per 4 bytes (slicing by four): the records hold whole meshes, and every one read
+// back is checked.
 uint32_t Crc32(std::string_view bytes) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
+    static const auto tables = [] {
+        std::array<std::array<uint32_t, 256>, 4> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 4; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     uint32_t c = 0xFFFFFFFFu;
-    for (char b : bytes)
-        c = table[(c ^ static_cast<uint8_t>(b)) & 0xFF] ^ (c >> 8);
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 4; n -= 4, p += 4) {
+        uint32_t w;
+        std::memcpy(&w, p, 4); // little-endian
+        c ^= w;
+        c = tables[3][c & 0xFF] ^ tables[2][(c >> 8) & 0xFF] ^ tables[1][(c >> 16) & 0xFF] ^
+            tables[0][c >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        c = tables[0][(c ^ static_cast<uint8_t>(*p)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -78,6 +97,12 @@ public:
         Raw(v.y);
         Raw(v.z);
     }
+    // A count, then the items as they lie in memory (vertices, normals and indices of a mesh).
+    template <class T> void Array(const std::vector<T>& list) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        I32(static_cast<int32_t>(list.size()));
+        out_.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+    }
 
 private:
     std::string& out_;
@@ -116,6 +141,15 @@ public:
         return Count(1, n) && Bytes(n, s);
     }
     bool Vec(TVec3& v) { return Raw(v.x) && Raw(v.y) && Raw(v.z); }
+    template <class T> bool Array(std::vector<T>& list) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        size_t n;
+        if (!Count(sizeof(T), n)) return false;
+        list.resize(n);
+        std::memcpy(list.data(), in_.data() + pos_, n * sizeof(T));
+        pos_ += n * sizeof(T);
+        return true;
+    }
 
 private:
     const std::string& in_;
@@ -209,18 +243,12 @@ std::string TLDContent::BuildCacheRecord(bool& fits) const {
     if (withData)
         for (const auto& b : o.batches)
             w.Raw(b);
-    for (const auto* list : {&o.vertices, &o.normals}) {
-        w.I32(withData ? static_cast<int32_t>(list->size()) : 0);
-        if (withData)
-            for (const TVec3& v : *list)
-                w.Vec(v);
-    }
-    for (const auto* list : {&o.triIndices, &o.quadIndices}) {
-        w.I32(withData ? static_cast<int32_t>(list->size()) : 0);
-        if (withData)
-            for (uint32_t v : *list)
-                w.Raw(v);
-    }
+    const TLDOptimisedData none;
+    const TLDOptimisedData& mesh = withData ? o : none;
+    w.Array(mesh.vertices);
+    w.Array(mesh.normals);
+    w.Array(mesh.triIndices);
+    w.Array(mesh.quadIndices);
     w.Text(JoinLines(headerComments_));
     const std::string_view body = std::string_view(out).substr(kRecordHeaderSize);
     PutU32(out, 0, kRecordMark);
@@ -265,21 +293,20 @@ bool TLDContent::ReadCacheRecord(const std::string& record, bool& current) {
     o.batches.resize(n);
     for (auto& b : o.batches)
         if (!rd.Raw(b)) return false;
-    for (auto* list : {&o.vertices, &o.normals}) {
-        if (!rd.Count(12, n)) return false;
-        list->resize(n);
-        for (TVec3& v : *list)
-            if (!rd.Vec(v)) return false;
-    }
-    for (auto* list : {&o.triIndices, &o.quadIndices}) {
-        if (!rd.Count(4, n)) return false;
-        list->resize(n);
-        for (uint32_t& v : *list)
-            if (!rd.Raw(v)) return false;
-    }
+    if (!rd.Array(o.vertices) || !rd.Array(o.normals) || !rd.Array(o.triIndices) || !rd.Array(o.quadIndices))
+        return false;
     if (!rd.Text(text)) return false;
     SplitLinesTo(text, headerComments_);
     optimised_ = !o.batches.empty() && !o.vertices.empty() && !o.normals.empty();
+    if (!optimised_) {
+        o = {};
+    } else if (!OptimisedDataConsistent(o)) {
+        // The rest of the record is sound; only the mesh is built again (and the record rewritten).
+        LDLogFmt(llWarning, "The stored rendering data of \"%1\" is damaged, it will be rebuilt.", liNone,
+                 {FullPath()});
+        o = {};
+        optimised_ = false;
+    }
     return true;
 }
 
@@ -392,7 +419,9 @@ bool TLDContent::ResolveCachedReferences() {
         resolve(r, false);
     if (multiPart_ && !stack.empty() && stack.back() == this) stack.pop_back();
     if (changed) {
-        inCache_ = false;
+        // The stored mesh was built from the references as they were.
+        DropOptimised();
+        inCache_ = cacheHasRenderData_ = false;
         WriteCache();
     }
     return true;

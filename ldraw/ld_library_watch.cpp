@@ -143,7 +143,17 @@ void TLDLibrary::RefreshDependants() {
     while (!todo.empty()) {
         TLDContent* c = todo.back();
         todo.pop_back();
-        if (c->optimised_ && !c->reloaded_) c->DropOptimised();
+        if (!c->reloaded_ && (c->optimised_ || c->cacheHasRenderData_ || c->savedRenderData_)) {
+            c->DropOptimised();
+            // The stored mesh is as stale as the one in memory: the record is written again without it.
+            // With the cache closed the store cannot be touched; the record then no longer counts as
+            // current, and the next mesh built for the part rewrites it.
+            c->savedInCache_ = c->savedRenderData_ = false;
+            if (c->cacheHasRenderData_) {
+                c->inCache_ = c->cacheHasRenderData_ = false;
+                if (!c->WriteCache()) cache_->Remove(c->CacheKey());
+            }
+        }
         for (TLDContent* u : users[c])
             if (seen.insert(u).second) todo.push_back(u);
     }

@@ -324,6 +324,9 @@ void TLDLoader::Classify(bool forceReload) {
                 if (sub && sub->Parent() == &c_) {
                     if (forceReload) sub->reloaded_ = true;
                     sub->ClearData();
+                    // Its stored record describes the file as it was: it is written again when finished.
+                    sub->inCache_ = sub->cacheHasRenderData_ = sub->savedInCache_ = sub->savedRenderData_ =
+                        false;
                 } else {
                     sub = lib.NewContent(&c_);
                     sub->folder_ = subFolder;

@@ -48,6 +48,24 @@ TLDBatch UnpackBatch(const TLDBatchRecord& r) {
     return b;
 }
 
+bool OptimisedDataConsistent(const TLDOptimisedData& d) {
+    if (d.vertices.empty() || d.normals.size() != d.vertices.size() || d.batches.empty()) return false;
+    if (d.triIndices.size() % 3 != 0 || d.quadIndices.size() % 4 != 0) return false;
+    if (d.certifiedBatches < 0 || static_cast<size_t>(d.certifiedBatches) > d.batches.size()) return false;
+    const size_t pairs = d.vertices.size();
+    for (const auto* list : {&d.triIndices, &d.quadIndices})
+        for (uint32_t i : *list)
+            if (i >= pairs) return false;
+    const int64_t tris = static_cast<int64_t>(d.triIndices.size() / 3);
+    const int64_t quads = static_cast<int64_t>(d.quadIndices.size() / 4);
+    for (const TLDBatchRecord& r : d.batches) {
+        const TLDBatch b = UnpackBatch(r);
+        if (b.triStart < 0 || b.triCount < 0 || int64_t{b.triStart} + b.triCount > tris) return false;
+        if (b.quadStart < 0 || b.quadCount < 0 || int64_t{b.quadStart} + b.quadCount > quads) return false;
+    }
+    return true;
+}
+
 std::vector<TLDBatch> ContentBatches(TLDContent& c) {
     std::vector<TLDBatch> out;
     out.reserve(c.OptimisedData().batches.size());

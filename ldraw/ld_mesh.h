@@ -24,6 +24,10 @@ using TLDBatchRecord = std::array<uint8_t, kLDBatchRecordSize>;
 
 TLDBatchRecord PackBatch(const TLDBatch& b);
 TLDBatch UnpackBatch(const TLDBatchRecord& r);
+// Whether stored optimised data can be drawn as it is: as many normals as vertices, whole faces, every
+// index inside the vertices and every batch inside the index arrays. Data read back from the cache is
+// checked with this before it is used.
+bool OptimisedDataConsistent(const TLDOptimisedData& d);
 // The batches of an optimised content, with their colours looked up in the content's library.
 std::vector<TLDBatch> ContentBatches(TLDContent& c);
 

@@ -205,6 +205,8 @@ TLDOptimiseStats Optimise(TLDContent& content) {
     if (verbose) LogCounts(stats, content.OptimisedData());
     content.SetOptimised(true);
     LDLog(llInfo, "Done.", liClose);
+    // The mesh is kept with the part's record, so that the next run reads it instead of building it.
+    if (!content.InCache() || !content.CacheHasRenderData()) content.WriteCache();
     return stats;
 }
 
