@@ -1,10 +1,13 @@
 #include "ui/file_choosers.h"
 
+#include "app/config.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "model/model_steps.h"
 #include "model/package_manager.h"
 #include "ui/file_browser.h"
+
+#include <filesystem>
 
 namespace qv {
 
@@ -21,6 +24,14 @@ void SplitSuggestion(const std::string& path, std::string& folder, std::string& 
     name = path.substr(slash + 1);
 }
 
+// The default folders for projects and packages live in the data root; made on first use, the browser
+// opens in them rather than in the data root above.
+void MakeDefaultFolder(const std::string& folder) {
+    if (folder.empty() || !Config || folder.rfind(Config->DataRoot(), 0) != 0) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+}
+
 } // namespace
 
 bool ChoosePackageFiles(TPackageFileRequest& request) {
@@ -29,6 +40,7 @@ bool ChoosePackageFiles(TPackageFileRequest& request) {
                           .extensions = {request.extension},
                           .folder = request.startFolder,
                           .askOverwrite = request.askOverwrite};
+    MakeDefaultFolder(browse.folder);
     if (request.save) {
         browse.mode = TBrowseMode::SaveFile;
         if (!request.suggestedName.empty()) browse.fileName = request.suggestedName + "." + request.extension;
@@ -52,6 +64,7 @@ bool ChooseProjectFile(TProjectFileRequest& request) {
                           .askOverwrite = request.askOverwrite,
                           .mode = request.save ? TBrowseMode::SaveFile : TBrowseMode::File};
     SplitSuggestion(request.fileName, browse.folder, browse.fileName);
+    MakeDefaultFolder(browse.folder);
     if (!BrowseFiles(browse) || browse.fileName.empty()) return false;
     request.fileName = WithSeparator(browse.folder) + browse.fileName;
     return true;
