@@ -20,17 +20,6 @@ namespace {
 
 const char* const kWriteFailed = "Could not write to logfile, logfile disabled.";
 
-const char* LevelPrefix(int level) {
-    switch (level) {
-    case llWarning:
-        return "Warning: ";
-    case llError:
-        return "Error: ";
-    default:
-        return "";
-    }
-}
-
 std::tm LocalTime(std::chrono::system_clock::time_point t, int& millis) {
     const auto since = t.time_since_epoch();
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since);
@@ -74,6 +63,17 @@ void OnTerminate() {
 }
 
 } // namespace
+
+const char* LogLevelPrefix(int level) {
+    switch (level) {
+    case llWarning:
+        return "Warning: ";
+    case llError:
+        return "Error: ";
+    default:
+        return "";
+    }
+}
 
 std::string FormatMsg(const std::string& format, const std::vector<std::string>& values) {
     std::string text = format;
@@ -138,7 +138,7 @@ void TLog::Add(int level, const std::string& message, int indent) {
     std::string line = LogTimeOfDay(std::chrono::system_clock::now());
     line += " | ";
     if (depth_ > 0) line.append(static_cast<size_t>(depth_), '.');
-    line += LevelPrefix(level);
+    line += LogLevelPrefix(level);
     line += message;
     lines_.push_back({line, level});
     if (indent == liOpen) ++depth_;
@@ -191,6 +191,29 @@ void TLog::DoneOrUnindent(bool ok, bool unindentOnFailure) {
 
 void TLog::FailedUnlessOk(bool ok) {
     if (!ok) Add(llError, "Failed.", liOnce);
+}
+
+TLogBlock::TLogBlock(int level, const std::string& text, TBlockEnd end)
+    : open_(Log != nullptr), ok_(end == TBlockEnd::Done) {
+    if (open_) Log->Add(level, text, liOpen);
+}
+
+TLogBlock::TLogBlock(int level, const std::string& format, const std::vector<std::string>& values,
+                     TBlockEnd end)
+    : open_(Log != nullptr), ok_(end == TBlockEnd::Done) {
+    if (open_) Log->AddFmt(level, format, liOpen, values);
+}
+
+void TLogBlock::Close() {
+    if (!open_) return;
+    open_ = false;
+    if (Log) Log->DoneOrFailed(ok_);
+}
+
+void TLogBlock::CloseWith(int level, const std::string& text) {
+    if (!open_) return;
+    open_ = false;
+    if (Log) Log->Add(level, text, liClose);
 }
 
 bool TLog::OpenFile() {

@@ -91,6 +91,36 @@ private:
 // The global log; empty before start-up creates it and after shut-down frees it.
 extern TLog* Log;
 
+// "Warning: ", "Error: " or nothing: what a line of the level starts with after its indentation.
+const char* LogLevelPrefix(int level);
+
+// One block of the global log for a scope: the constructor writes the opening line, and the block ends
+// with "Done." or "Failed." (whichever was marked last; the caller chooses the start) when the scope
+// ends or Close is called. Does nothing when there was no log at the start.
+enum class TBlockEnd { Done, Failed };
+class TLogBlock {
+public:
+    TLogBlock(int level, const std::string& text, TBlockEnd end = TBlockEnd::Done);
+    TLogBlock(int level, const std::string& format, const std::vector<std::string>& values,
+              TBlockEnd end = TBlockEnd::Done);
+    ~TLogBlock() { Close(); }
+    TLogBlock(const TLogBlock&) = delete;
+    TLogBlock& operator=(const TLogBlock&) = delete;
+
+    void SetOk(bool ok) { ok_ = ok; }
+    void Fail() { ok_ = false; }
+    bool Ok() const { return ok_; }
+    bool IsOpen() const { return open_; }
+    // Ends the block now with "Done." or "Failed."; later calls and the destructor write nothing.
+    void Close();
+    // Ends the block now with the given line instead of "Done." or "Failed.".
+    void CloseWith(int level, const std::string& text);
+
+private:
+    bool open_;
+    bool ok_;
+};
+
 // "hh:nn:ss:zzz" and "yyyymmddhhnnsszzz" of a moment in local time.
 std::string LogTimeOfDay(std::chrono::system_clock::time_point t);
 std::string LogFileStamp(std::chrono::system_clock::time_point t);

@@ -14,6 +14,7 @@
 
 namespace qv {
 
+class TQVXPackage;
 class TQVXPackages;
 
 // The structure version written to every package file.
@@ -31,13 +32,28 @@ const char* StdContainerElementName(TStdContainer which);
 void SetStdContainerClass(TStdContainer which, const TPackageItemClass* itemClass);
 const TPackageItemClass* StdContainerClass(TStdContainer which);
 
+// A warning or error of a load: its log level and its text as the log line carries it after the
+// level's prefix.
+struct TPackageProblem {
+    int level;
+    std::string text;
+};
+
 // What one load found worth telling (qvx and tests read it; the log has it all, too).
 struct TPackageLoadReport {
+    std::vector<TPackageProblem> problems;  // in the order they were logged
     std::vector<std::string> repairedNames; // "type: old -> new"
     std::vector<std::string> removedItems;  // "type: name"
     bool upgraded = false;
     bool newerVersion = false;
+
+    // Records a problem; the log gets it from the record, with the given indent action.
+    const TPackageProblem& AddProblem(int level, const std::string& text, int indent);
 };
+
+// Logs a problem found while loading the package's items and records it in the package's load report
+// (no package: only logged).
+void AddLoadProblem(TQVXPackage* package, int level, const std::string& text, int indent);
 
 // The package's "Main" record: its name, read-only.
 class TQVXPackageData : public TQVXObjectData {

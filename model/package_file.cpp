@@ -32,6 +32,19 @@ TKQXMLElement* FirstRootElement(const TKQXMLDoc& doc) {
 
 } // namespace
 
+const TPackageProblem& TPackageLoadReport::AddProblem(int level, const std::string& text, int indent) {
+    const TPackageProblem& problem = problems.emplace_back(TPackageProblem{level, text});
+    if (Log) Log->Add(problem.level, problem.text, indent);
+    return problem;
+}
+
+void AddLoadProblem(TQVXPackage* package, int level, const std::string& text, int indent) {
+    if (package)
+        package->LoadReport().AddProblem(level, text, indent);
+    else if (Log)
+        Log->Add(level, text, indent);
+}
+
 void TQVXPackage::Upgrade() {
     if (Hundredths(strucVer_) >= 120) return;
     // Before 1.2 an actor's joints stood directly in the actor; they now live in its Joints element.
@@ -63,7 +76,7 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
     doc_.Clear();
     root_ = nullptr;
     SetFileName(fileName);
-    if (Log) Log->AddFmt(llInfo, "Loading package \"%1\".", liOpen, {fileName_});
+    TLogBlock block(llInfo, "Loading package \"%1\".", {fileName_});
 
     const int error = doc_.LoadFromFile(fileName_);
     std::string refusal;
@@ -77,7 +90,9 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
                       {fileName_, first ? std::string(first->Name()) : std::string(), kPackageRootName});
     }
     if (!refusal.empty()) {
-        if (Log) Log->Add(llError, refusal, liClose);
+        // The refusal closes the block in place of "Failed.".
+        loadReport_.problems.push_back({llError, refusal});
+        block.CloseWith(llError, loadReport_.problems.back().text);
         NewPackage(true);
         loading_ = false;
         return false;
@@ -88,11 +103,11 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
     strucVer_ = StrToFloatDef(version, 0.0);
     if (Hundredths(strucVer_) > Hundredths(StrToFloatDef(kPackageStrucVer))) {
         loadReport_.newerVersion = true;
-        if (Log)
-            Log->AddFmt(llWarning,
-                        "Package structure version %1 is newer than this program's (%2); content it does not "
-                        "know is kept as it is.",
-                        liNone, {std::string(version), kPackageStrucVer});
+        loadReport_.AddProblem(llWarning,
+                               FormatMsg("Package structure version %1 is newer than this program's (%2); "
+                                         "content it does not know is kept as it is.",
+                                         {std::string(version), kPackageStrucVer}),
+                               liNone);
     }
     Upgrade();
 
@@ -121,7 +136,7 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
         PackageManager->BindGroups(library, !library);
     }
     savedDoc_.Assign(doc_);
-    if (Log) Log->Done();
+    block.Close();
     loading_ = false;
     return true;
 }
@@ -204,7 +219,7 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
     copy.Assign(doc_);
     if (TKQXMLElement* root = copy.FindChild(kPackageRootName)) root->Pack();
 
-    if (Log) Log->AddFmt(llInfo, "Saving package \"%1\".", liOpen, {fileName});
+    TLogBlock block(llInfo, "Saving package \"%1\".", {fileName});
     std::error_code ec;
     if (Config && Config->pkgAutoBackup && std::filesystem::exists(fileName, ec)) {
         if (Log) Log->Add(llInfo, "Backuping old version");
@@ -214,7 +229,8 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
     const bool ok = SafeWriteFile(fileName, copy.ToString(), &error);
     if (ok) savedDoc_.Assign(doc_);
     if (!ok && Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
-    if (Log) Log->DoneOrFailed(ok);
+    block.SetOk(ok);
+    block.Close();
     // A failed save keeps the package modified and open; the user must learn why.
     if (!ok) ShowMessage(FormatMsg(KeyText(mkCouldNotWriteFile), {fileName}) + "\n" + error);
     Changed();

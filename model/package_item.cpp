@@ -165,8 +165,9 @@ bool TPackageItem::ValidateLoaded() {
     const std::string name = GetName();
     if (ValidateName(name, &silent)) return true;
     const std::string typeId = NameRecord() ? NameRecord()->typeId : "";
-    if (Log) Log->AddFmt(llWarning, "\"%1\" is not a valid name for a \"%2\" item.", liOpen, {name, typeId});
     TQVXPackage* package = OwningPackage();
+    AddLoadProblem(package, llWarning, FormatMsg("\"%1\" is not a valid name for a \"%2\" item.", {name, typeId}),
+                   liOpen);
     if (RepairName()) {
         MarkPackageModified();
         const std::string repaired = GetName();
@@ -176,10 +177,10 @@ bool TPackageItem::ValidateLoaded() {
         if (package) package->LoadReport().repairedNames.push_back(typeId + ": " + name + " -> " + repaired);
         return true;
     }
-    if (Log)
-        Log->AddFmt(llError,
-                    "Could not determinate a valid name for \"%1\" item \"%2\", item will be removed.",
-                    liClose, {typeId, name});
+    AddLoadProblem(package, llError,
+                   FormatMsg("Could not determinate a valid name for \"%1\" item \"%2\", item will be removed.",
+                             {typeId, name}),
+                   liClose);
     if (package) package->LoadReport().removedItems.push_back(typeId + ": " + name);
     return false;
 }

@@ -88,9 +88,12 @@ TQVXPackage& TPackageManager::CreatePackageObject(bool library) {
     return Group(library).AddChild<TQVXPackage>();
 }
 
-TQVXPackage* TPackageManager::LoadPackageFile(const std::string& fileName, bool library, bool bind) {
+TQVXPackage* TPackageManager::LoadPackageFile(const std::string& fileName, bool library, bool bind,
+                                              TPackageLoadReport* report) {
     TQVXPackage& package = CreatePackageObject(library);
-    if (!package.LoadPackage(fileName, bind)) {
+    const bool loaded = package.LoadPackage(fileName, bind);
+    if (report) *report = package.LoadReport();
+    if (!loaded) {
         Group(library).DeleteChild(&package);
         return nullptr;
     }

@@ -20,6 +20,7 @@ class TPackageItem;
 class TQVXObject;
 class TQVXPackage;
 class TQVXPackages;
+struct TPackageLoadReport;
 
 // A file dialog request of the package commands (the user interface answers it).
 struct TPackageFileRequest {
@@ -85,8 +86,10 @@ public:
 
     // ---- Packages ----
     TQVXPackage& CreatePackageObject(bool library);
-    // Loads a file into a new package of the group; none (and no package left) on failure.
-    TQVXPackage* LoadPackageFile(const std::string& fileName, bool library, bool bind);
+    // Loads a file into a new package of the group; none (and no package left) on failure. The load's
+    // report (its problems too) goes to `report` when given, whether the load succeeded or not.
+    TQVXPackage* LoadPackageFile(const std::string& fileName, bool library, bool bind,
+                                 TPackageLoadReport* report = nullptr);
     TQVXPackage* AddPackageFile(const std::string& fileName, bool library, bool refresh);
     TQVXPackage& NewPackageIn(bool library);
     // Closes a package (asking to save it first with `ask`); the object is freed.

@@ -427,7 +427,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
         fileName_ = chosen;
         remember = true;
     }
-    if (Log) Log->AddFmt(llInfo, "Saving project \"%1\".", liOpen, {fileName_});
+    TLogBlock block(llInfo, "Saving project \"%1\".", {fileName_});
     PrepareSave();
     TKQXMLDoc copy;
     copy.Assign(doc_);
@@ -446,14 +446,13 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
         if (remember && Config) Config->AddRecentProject(fileName_);
         // Only a written file makes the project unmodified; a failed save leaves it as it was.
         modified_ = false;
-        if (Log) Log->Done();
     } else {
         const std::string attempted = fileName_;
         fileName_ = oldFileName;
-        if (Log) {
-            Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
-            Log->Failed();
-        }
+        if (Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+        block.Fail();
+        // The block ends before the user is told.
+        block.Close();
         ShowMessage(FormatMsg(KeyText(mkCouldNotWriteFile), {attempted}) + "\n" + error);
     }
     return ok;

@@ -25,9 +25,6 @@ public:
     qv::TPackageManager& Manager() { return manager_; }
     // The log lines since the last call, without their time.
     void PrintLog(std::ostream& out, const char* indent) { log_.Print(out, indent); }
-    // Warnings and errors logged since MarkStart.
-    std::vector<std::string> Problems() const { return log_.Problems(); }
-    void MarkStart() { log_.Mark(); }
 
 private:
     TScopedLog log_; // made before the manager, freed after it
@@ -70,10 +67,10 @@ int CmdPackageCheck(TContext& ctx) {
         manager.BindGroups(true, false);
         session.PrintLog(ctx.out, "  ");
     }
-    session.MarkStart();
     ctx.out << "log:\n";
+    qv::TPackageLoadReport report;
     qv::TQVXPackage* package =
-        manager.CheckCanLoad(file, false) ? manager.LoadPackageFile(file, false, true) : nullptr;
+        manager.CheckCanLoad(file, false) ? manager.LoadPackageFile(file, false, true, &report) : nullptr;
     session.PrintLog(ctx.out, "  ");
     if (!package) return ctx.Fail("the package \"" + file + "\" could not be loaded");
 
@@ -89,8 +86,9 @@ int CmdPackageCheck(TContext& ctx) {
         }
     }
     ctx.out << "problems:\n";
-    const qv::TPackageLoadReport& report = package->LoadReport();
-    std::vector<std::string> problems = session.Problems();
+    std::vector<std::string> problems;
+    for (const qv::TPackageProblem& p : report.problems)
+        problems.push_back(qv::LogLevelPrefix(p.level) + p.text);
     for (const std::string& r : report.repairedNames)
         problems.push_back("repaired name: " + r);
     for (const std::string& r : report.removedItems)

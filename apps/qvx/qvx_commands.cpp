@@ -73,7 +73,7 @@ int TContext::CheckLibraryFolder(const std::string& folder) const {
 
 TScopedLog::TScopedLog() : own_(qv::Log == nullptr) {
     if (own_) qv::Log = new qv::TLog();
-    first_ = mark_ = qv::Log->Lines().size();
+    first_ = qv::Log->Lines().size();
 }
 
 TScopedLog::~TScopedLog() {
@@ -90,18 +90,7 @@ void TScopedLog::Print(std::ostream& out, const char* indent) {
 }
 
 void TScopedLog::Mark() {
-    first_ = mark_ = qv::Log->Lines().size();
-}
-
-std::vector<std::string> TScopedLog::Problems() const {
-    std::vector<std::string> list;
-    const auto& lines = qv::Log->Lines();
-    for (size_t i = mark_; i < lines.size(); ++i)
-        if (lines[i].level >= qv::llWarning) {
-            const std::string text = lines[i].text.substr(qv::TLog::kTimeWidth);
-            list.push_back(text.substr(std::min(text.find_first_not_of('.'), text.size())));
-        }
-    return list;
+    first_ = qv::Log->Lines().size();
 }
 
 int TContext::TakeLibraryOption(std::string& folder, bool ldrawFolder) {

@@ -53,14 +53,12 @@ public:
     TScopedLog(const TScopedLog&) = delete;
     TScopedLog& operator=(const TScopedLog&) = delete;
     void Print(std::ostream& out, const char* indent = "");
-    // Starts the lines Print and Problems look at from here.
+    // Starts the lines Print looks at from here.
     void Mark();
-    // Warnings and errors since the mark, without their time and indentation.
-    std::vector<std::string> Problems() const;
 
 private:
     bool own_;
-    size_t first_ = 0, mark_ = 0;
+    size_t first_ = 0;
 };
 
 // The LDraw library as the program sets it up from the user's configuration, its folder taken from

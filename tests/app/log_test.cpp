@@ -180,4 +180,89 @@ TEST(Log, PanelsAreToldOfEveryLineUntilRemoved) {
     EXPECT_EQ(b.count, 1);
 }
 
+// The global log pointed at a log of the test's own for one scope.
+class TGlobalLog {
+public:
+    explicit TGlobalLog(TLog* log) : previous_(qv::Log) { qv::Log = log; }
+    ~TGlobalLog() { qv::Log = previous_; }
+
+private:
+    TLog* previous_;
+};
+
+std::vector<std::string> Bodies(const TLog& log) {
+    std::vector<std::string> list;
+    for (const auto& l : log.Lines())
+        list.push_back(Body(l.text));
+    return list;
+}
+
+TEST(LogBlock, ClosesWithDoneOrFailedAsMarkedWhenTheScopeEnds) {
+    TLog log;
+    TGlobalLog global(&log);
+    {
+        qv::TLogBlock block(qv::llInfo, "Loading \"%1\".", {"a"});
+        qv::Log->Add(qv::llDetail, "inside");
+    }
+    {
+        qv::TLogBlock block(qv::llInfo, "Saving.", qv::TBlockEnd::Failed);
+        {
+            qv::TLogBlock inner(qv::llDetail, "Inner.");
+            inner.Fail();
+        }
+        block.SetOk(true);
+    }
+    {
+        qv::TLogBlock block(qv::llInfo, "Writing.", qv::TBlockEnd::Failed);
+    }
+    EXPECT_EQ(Bodies(log), (std::vector<std::string>{"Loading \"a\".", ".inside", ".Done.", "Saving.",
+                                                     ".Inner.", "..Error: Failed.", ".Done.", "Writing.",
+                                                     ".Error: Failed."}));
+    EXPECT_EQ(log.Depth(), 0);
+    EXPECT_EQ(log.ErrorCount(), 2);
+}
+
+TEST(LogBlock, ClosesOnceEarlyOrWithItsOwnLine) {
+    TLog log;
+    TGlobalLog global(&log);
+    {
+        qv::TLogBlock block(qv::llInfo, "First.");
+        block.Close();
+        EXPECT_FALSE(block.IsOpen());
+        qv::Log->Add(qv::llInfo, "after");
+        block.Close();
+    }
+    {
+        qv::TLogBlock block(qv::llInfo, "Second.");
+        block.CloseWith(qv::llError, "refused");
+        block.Close();
+    }
+    EXPECT_EQ(Bodies(log),
+              (std::vector<std::string>{"First.", ".Done.", "after", "Second.", ".Error: refused"}));
+    EXPECT_EQ(log.Depth(), 0);
+}
+
+TEST(LogBlock, DoesNothingWithoutAGlobalLog) {
+    TGlobalLog global(nullptr);
+    {
+        qv::TLogBlock block(qv::llInfo, "Nobody hears this.");
+        EXPECT_FALSE(block.IsOpen());
+        block.Fail();
+    }
+    TLog log;
+    {
+        qv::TLogBlock block(qv::llInfo, "Opened without a log.");
+        qv::Log = &log; // a log made later does not receive the end of a block it never saw open
+    }
+    qv::Log = nullptr;
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(Log, LevelPrefixes) {
+    EXPECT_STREQ(qv::LogLevelPrefix(qv::llDetail), "");
+    EXPECT_STREQ(qv::LogLevelPrefix(qv::llInfo), "");
+    EXPECT_STREQ(qv::LogLevelPrefix(qv::llWarning), "Warning: ");
+    EXPECT_STREQ(qv::LogLevelPrefix(qv::llError), "Error: ");
+}
+
 } // namespace
