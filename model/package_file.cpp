@@ -93,7 +93,10 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
         // The refusal closes the block in place of "Failed.".
         loadReport_.problems.push_back({llError, refusal});
         block.CloseWith(llError, loadReport_.problems.back().text);
+        // The empty package left in place starts its own report; this one tells why the load failed.
+        TPackageLoadReport report = std::move(loadReport_);
         NewPackage(true);
+        loadReport_ = std::move(report);
         loading_ = false;
         return false;
     }

@@ -167,6 +167,49 @@ TEST_F(PackageBench, NewerStructureVersionLoadsWithAWarning) {
     EXPECT_NE(package->Document().ToString().find("<Hologram mode=\"sparkle\"/>"), std::string::npos);
 }
 
+// The load report keeps every warning and error of the load, the same texts the log got, in its order.
+TEST_F(PackageBench, TheLoadReportHoldsTheWarningsAndErrorsTheLogGot) {
+    auto problemsOfLog = [](const std::vector<TLogEntry>& log) {
+        std::vector<std::pair<int, std::string>> list;
+        for (const TLogEntry& e : log)
+            if (e.level >= llWarning) list.emplace_back(e.level, e.text);
+        return list;
+    };
+    auto problemsOfReport = [](const TPackageLoadReport& report) {
+        std::vector<std::pair<int, std::string>> list;
+        for (const TPackageProblem& p : report.problems)
+            list.emplace_back(p.level, p.text);
+        return list;
+    };
+
+    SetToyClasses(true);
+    TakeLog();
+    TPackageLoadReport report;
+    report.problems.push_back({llError, "left over from before"});
+    TQVXPackage* package =
+        manager.LoadPackageFile(CopyFixture("bad_names.qpk", "prj"), false, false, &report);
+    ASSERT_NE(package, nullptr);
+    const auto log = TakeLog();
+    EXPECT_EQ(problemsOfReport(report).size(), 4u);
+    EXPECT_EQ(problemsOfReport(report), problemsOfLog(log));
+    EXPECT_EQ(problemsOfReport(package->LoadReport()), problemsOfLog(log));
+    EXPECT_EQ(report.removedItems, package->LoadReport().removedItems);
+
+    TPackageLoadReport newer;
+    ASSERT_NE(manager.LoadPackageFile(CopyFixture("newer_version.qpk", "prj"), false, false, &newer), nullptr);
+    ASSERT_EQ(newer.problems.size(), 1u);
+    EXPECT_EQ(problemsOfReport(newer), problemsOfLog(TakeLog()));
+
+    // A refused file leaves no package, but its report still tells why.
+    const std::string file = CopyFixture("broken.qpk", "prj");
+    TPackageLoadReport refused;
+    EXPECT_EQ(manager.LoadPackageFile(file, false, true, &refused), nullptr);
+    EXPECT_EQ(problemsOfReport(refused),
+              (std::vector<std::pair<int, std::string>>{{llError, "XML Error \"Tag mismatch\"."}}));
+    EXPECT_EQ(problemsOfReport(refused), problemsOfLog(TakeLog()));
+    EXPECT_EQ(Log->Depth(), 0);
+}
+
 TEST_F(PackageBench, ThePackageNameIsTheFileNameWithoutItsExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"Robots.qpk", "Robots"},
