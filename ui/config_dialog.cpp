@@ -1,6 +1,7 @@
 #include "ui/config_dialog.h"
 
 #include "app/config.h"
+#include "foundation/path_utils.h"
 #include "app/log.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
@@ -218,9 +219,7 @@ bool TfrmConfig::BrowseFolder(int titleKey, QLineEdit* field) {
     request.mode = TBrowseMode::Folder;
     request.folder = StartOf(config_, field, true);
     if (!browse || !browse(request) || request.folder.empty()) return false;
-    std::string chosen = request.folder;
-    if (chosen.back() != '/') chosen += '/';
-    field->setText(ToQt(config_.ToStoredPath(chosen)));
+    field->setText(ToQt(config_.ToStoredPath(WithSeparator(request.folder))));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/message_keys.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
@@ -32,6 +33,8 @@ QString KeyQt(int key);
 // A stored colour (red + 256 green + 65536 blue) and back.
 QColor QColorOf(uint32_t rgb);
 uint32_t RGBOf(const QColor& colour);
+// Moves the current row of an ordered list one place up (-1) or down (1), keeping it current.
+void MoveCurrentRow(QListWidget* list, int step);
 
 // A button showing a colour swatch; a click picks another colour.
 class TColourButton : public QPushButton {

@@ -37,6 +37,15 @@ uint32_t RGBOf(const QColor& colour) {
                         static_cast<uint8_t>(colour.blue()));
 }
 
+void MoveCurrentRow(QListWidget* list, int step) {
+    const int row = list->currentRow();
+    const int to = row + step;
+    if (row < 0 || to < 0 || to >= list->count()) return;
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(to, item);
+    list->setCurrentRow(to);
+}
+
 // ---- Colour button ----
 
 TColourButton::TColourButton(QWidget* parent) : QPushButton(parent) {

@@ -182,8 +182,8 @@ public:
         connect(add_, &QPushButton::clicked, this, [this] { AddLine(); });
         connect(update_, &QPushButton::clicked, this, [this] { UpdateLine(); });
         connect(delete_, &QPushButton::clicked, this, [this] { DeleteLine(); });
-        connect(up_, &QPushButton::clicked, this, [this] { MoveLine(-1); });
-        connect(down_, &QPushButton::clicked, this, [this] { MoveLine(1); });
+        connect(up_, &QPushButton::clicked, this, [this] { MoveCurrentRow(list_, -1); });
+        connect(down_, &QPushButton::clicked, this, [this] { MoveCurrentRow(list_, 1); });
     }
 
     void Load() override {
@@ -284,15 +284,6 @@ private:
         delete list_->takeItem(row);
         list_->setCurrentRow(-1); // nothing selected: the field stays empty for the next folder
         folder_->clear();
-    }
-
-    void MoveLine(int step) {
-        const int row = list_->currentRow();
-        const int to = row + step;
-        if (row < 0 || to < 0 || to >= list_->count()) return;
-        QListWidgetItem* item = list_->takeItem(row);
-        list_->insertItem(to, item);
-        list_->setCurrentRow(to);
     }
 
     QListWidget* list_;

@@ -78,8 +78,8 @@ public:
 
         connect(add_, &QPushButton::clicked, this, [this] { AddSelected(); });
         connect(delete_, &QPushButton::clicked, this, [this] { DeleteSelected(); });
-        connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
-        connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
+        connect(up_, &QPushButton::clicked, this, [this] { MoveCurrentRow(used_, -1); });
+        connect(down_, &QPushButton::clicked, this, [this] { MoveCurrentRow(used_, 1); });
     }
 
     void Load() override {
@@ -149,15 +149,6 @@ private:
         for (QListWidgetItem* item : used_->selectedItems())
             delete used_->takeItem(used_->row(item));
         FillAvailable();
-    }
-
-    void Move(int step) {
-        const int row = used_->currentRow();
-        const int to = row + step;
-        if (row < 0 || to < 0 || to >= used_->count()) return;
-        QListWidgetItem* item = used_->takeItem(row);
-        used_->insertItem(to, item);
-        used_->setCurrentRow(to);
     }
 
     QListWidget* used_;

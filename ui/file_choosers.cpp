@@ -13,17 +13,6 @@ namespace qv {
 
 namespace {
 
-// "name.ext" picks the file name out of a path the model layer suggested.
-void SplitSuggestion(const std::string& path, std::string& folder, std::string& name) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        name = path;
-        return;
-    }
-    folder = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
-}
-
 // The default folders for projects and packages live in the data root; made on first use, the browser
 // opens in them rather than in the data root above.
 void MakeDefaultFolder(const std::string& folder) {
@@ -63,7 +52,10 @@ bool ChooseProjectFile(TProjectFileRequest& request) {
                           .folder = request.startFolder,
                           .askOverwrite = request.askOverwrite,
                           .mode = request.save ? TBrowseMode::SaveFile : TBrowseMode::File};
-    SplitSuggestion(request.fileName, browse.folder, browse.fileName);
+    // A suggestion with a folder part starts the browser there.
+    const std::string suggestedFolder = FolderOfPath(request.fileName);
+    if (!suggestedFolder.empty()) browse.folder = suggestedFolder;
+    browse.fileName = request.fileName.substr(suggestedFolder.size());
     MakeDefaultFolder(browse.folder);
     if (!BrowseFiles(browse) || browse.fileName.empty()) return false;
     request.fileName = WithSeparator(browse.folder) + browse.fileName;
