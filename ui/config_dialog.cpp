@@ -1,8 +1,8 @@
 #include "ui/config_dialog.h"
 
 #include "app/config.h"
-#include "foundation/path_utils.h"
 #include "app/log.h"
+#include "foundation/path_utils.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
 #include "ui/config_pages.h"
