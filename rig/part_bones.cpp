@@ -147,7 +147,7 @@ TPartBone* TPartBones::AddBone(TPartPoint* a, TPartPoint* b) {
     }
     if (CheckPoints(nullptr, a, b) != bcValid) return nullptr;
     TPartBone& bone = AddChild<TPartBone>();
-    const std::string base = KeyText(mkPartBone);
+    const std::string base = KeyText(mkBone);
     std::string name = base;
     MakeUniqueName(&bone, &base, name, true, false);
     bone.SetName(name);

@@ -100,9 +100,13 @@ TPartPoint::TPartPoint() = default;
 
 TPartPoint::~TPartPoint() {
     // A bone cannot outlive one of its ends. (While the part itself goes, its bones are gone already.)
-    auto* list = dynamic_cast<TPartPoints*>(Parent());
-    if (TPart* part = list ? list->Part() : nullptr)
+    if (TPart* part = part_.As<TPart>())
         if (TPartBones* bones = part->FindChildOfClass<TPartBones>()) bones->DeleteBonesUsing(this);
+}
+
+void TPartPoint::AfterCreate() {
+    TPartItem::AfterCreate();
+    part_ = TObjectHandle(Part());
 }
 
 void TPartPoint::InitItemClass() {

@@ -48,6 +48,7 @@ public:
     TPartPoint();
     ~TPartPoint() override;
     void InitItemClass() override;
+    void AfterCreate() override;
     void CreateData() override;
     void ExchangeData(bool loading) override;
 
@@ -68,6 +69,7 @@ private:
     friend class TPartPoints;
     TPointDef def_;
     bool passive_ = false;
+    TObjectHandle part_; // the part, which a point being freed no longer reaches through its parent
 };
 
 class TPartPoints : public TPartItems {
