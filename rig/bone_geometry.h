@@ -14,9 +14,9 @@ struct TBoneGeometry {
     TVec3D axis{0, 1, 0}; // of the rotation that turns +X onto B - A
     double angle = 0;     // degrees
     TMatrix4 rotation = MatrixIdentity();
-    TVec3 centre{};               // the middle of the bone, in the part's coordinates
-    std::vector<TVec3> vertices;  // the prism's quads, four corners each, in the bone's own frame
-    std::vector<TVec3> normals;   // one per corner (the side's normal)
+    TVec3 centre{};              // the middle of the bone, in the part's coordinates
+    std::vector<TVec3> vertices; // the prism's quads, four corners each, in the bone's own frame
+    std::vector<TVec3> normals;  // one per corner (the side's normal)
 
     int QuadCount() const { return static_cast<int>(vertices.size() / 4); }
     // The bone's frame to the part's coordinates: the rotation, then the move to A.

@@ -123,7 +123,8 @@ TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>&
     if (path) {
         files.push_back(*path);
     } else {
-        TLDrawFileRequest open{.multiple = true, .title = KeyText(mkSelectOneOrMoreLDraw), .startFolder = folder};
+        TLDrawFileRequest open{
+            .multiple = true, .title = KeyText(mkSelectOneOrMoreLDraw), .startFolder = folder};
         if (!dialogs || !dialogs->ChooseLDrawFiles(open)) return nullptr;
         files = open.files;
     }

@@ -30,9 +30,9 @@ void TPart::BindAll() {
         const std::string old = name_;
         if (RepairName()) {
             MarkPackageModified();
-            AddLoadProblem(OwningPackage(), llWarning,
-                           FormatMsg("Part name \"%1\" is not unique, it was changed to \"%2\".", {old, name_}),
-                           liNone);
+            AddLoadProblem(
+                OwningPackage(), llWarning,
+                FormatMsg("Part name \"%1\" is not unique, it was changed to \"%2\".", {old, name_}), liNone);
         }
     }
     TPackageItem::BindAll();
@@ -45,12 +45,12 @@ bool TPart::BindFile() {
         if (FileExists(disk)) return true;
         AddLoadProblem(package, llError, FormatMsg("LDraw file \"%1\" not found.", {disk}), liNone);
         std::string chosen;
-        const std::string question =
-            FormatMsg(KeyText(mkPartFileNotFoundLocate), {disk, package ? package->GetName() : std::string()});
+        const std::string question = FormatMsg(KeyText(mkPartFileNotFoundLocate),
+                                               {disk, package ? package->GetName() : std::string()});
         if (AskYesNo(question)) {
-            TLDrawFileRequest request{
-                .title = FormatMsg(KeyText(mkPartLocateFile), {std::filesystem::path(disk).filename().string()}),
-                .startFolder = WithSeparator(FolderOfPath(disk))};
+            TLDrawFileRequest request{.title = FormatMsg(KeyText(mkPartLocateFile),
+                                                         {std::filesystem::path(disk).filename().string()}),
+                                      .startFolder = WithSeparator(FolderOfPath(disk))};
             if (IRigDialogs* dialogs = RigDialogs(); dialogs && dialogs->ChooseLDrawFiles(request))
                 chosen = request.files.empty() ? std::string() : request.files.front();
         }
@@ -78,9 +78,10 @@ void TPart::Locate(const std::string& file, const std::string& sub, const std::s
         }
     file_ = chosen + "?" + sub;
     if (Log)
-        Log->AddFmt(llInfo,
-                    "User located it at \"%1\", all part references to this MPD in this package will be changed.",
-                    liNone, {chosen});
+        Log->AddFmt(
+            llInfo,
+            "User located it at \"%1\", all part references to this MPD in this package will be changed.",
+            liNone, {chosen});
 }
 
 } // namespace qv

@@ -36,7 +36,8 @@ TRigColours RigColoursOf(const TConfig& config, const TLDMaterials* materials) {
     c.boneSelected = ToRGBA(ColourFromRGB(config.boneSelectedColor));
     c.colour16 = ToRGBA(ColourFromRGB(config.nr16Color));
     if (materials)
-        if (const TLDMaterial* m = materials->Find(16)) c.colour16 = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
+        if (const TLDMaterial* m = materials->Find(16))
+            c.colour16 = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
     return c;
 }
 
@@ -61,8 +62,9 @@ void TPart::Draw(TLDPartRenderer& renderer, const std::vector<TLDInstance>& list
     }
 }
 
-void TPart::DrawPoints(TOpenGLContext& context, const TMatrix4& view, bool boneMode, const TPartPoint* selected,
-                       const TPartPoint* hovered, const TMarkerColours& colours) const {
+void TPart::DrawPoints(TOpenGLContext& context, const TMatrix4& view, bool boneMode,
+                       const TPartPoint* selected, const TPartPoint* hovered,
+                       const TMarkerColours& colours) const {
     if (!contentReady_) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view.m.data());
@@ -92,15 +94,16 @@ TLDPickHit TPart::PickInstance(const std::vector<TLDInstance>& list, const LDCon
     return Pick(list, info, start, end);
 }
 
-TPartPointHit TPart::PickPoint(const TVec3& start, const TVec3& end, bool boneMode, const TPartPoint* only) const {
+TPartPointHit TPart::PickPoint(const TVec3& start, const TVec3& end, bool boneMode,
+                               const TPartPoint* only) const {
     TPartPointHit hit;
     if (!contentReady_) return hit;
     const TPartPoints& points = Points();
     for (int i = 0; i < points.Count(); ++i) {
         TPartPoint* p = points.At(i);
         if (only && p != only) continue;
-        const double d = PickMarker(p->PointDef(), MarkerKind(*p, boneMode), p->Passive(), start, end,
-                                    MatrixIdentity());
+        const double d =
+            PickMarker(p->PointDef(), MarkerKind(*p, boneMode), p->Passive(), start, end, MatrixIdentity());
         if (d >= 0 && (hit.distance < 0 || d < hit.distance)) hit = {p, d};
     }
     return hit;
@@ -117,7 +120,8 @@ TPartBoneHit TPart::PickBone(const TVec3& start, const TVec3& end) const {
     return hit;
 }
 
-TPointDef TPart::SuggestionPoint(const std::vector<TLDInstance>& list, int n, const TPointDef& suggestion) const {
+TPointDef TPart::SuggestionPoint(const std::vector<TLDInstance>& list, int n,
+                                 const TPointDef& suggestion) const {
     TPointDef placed;
     placed.AssignTransformed(suggestion, InstanceTransform(list, n));
     return placed;

@@ -94,7 +94,8 @@ const TQVXClassInfo TPartPoint::kClass{
 const TPackageItemClass TPartPoint::kItemClass{&TPartPoint::kClass, "Point", &AddPackageItemOf<TPartPoint>};
 const TQVXClassInfo TPartPoints::kClass{
     .className = "TPartPoints", .base = &TPartItems::kClass, .nameRecord = &kPartPointsName};
-const TPackageItemClass TPartPoints::kItemClass{&TPartPoints::kClass, "Points", &AddPackageItemOf<TPartPoints>};
+const TPackageItemClass TPartPoints::kItemClass{&TPartPoints::kClass, "Points",
+                                                &AddPackageItemOf<TPartPoints>};
 
 TPartPoint::TPartPoint() = default;
 

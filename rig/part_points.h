@@ -82,7 +82,8 @@ public:
                          const TMatrix4* orientation = nullptr);
     // A point at the n-th part instance's place of a suggestion point: the suggestion transformed by
     // that instance's transform (`instance` = the instance's matrix).
-    TPartPoint& AddPointFromSuggestion(const TMatrix4& instance, const std::string& name, const TPointDef& point);
+    TPartPoint& AddPointFromSuggestion(const TMatrix4& instance, const std::string& name,
+                                       const TPointDef& point);
     // Interactive creation: a normal point, or a passive one while the part window edits bones.
     TPackageItem* NewItem(IWorkspace* workspace) override;
     // The name and object of every point, in order.

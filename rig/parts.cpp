@@ -34,7 +34,8 @@ std::string PartBaseFolder(const TQVXPackage* package) {
 
 } // namespace
 
-const TQVXClassInfo TPart::kClass{.className = "TPart", .base = &TPackageItem::kClass, .nameRecord = &kPartName};
+const TQVXClassInfo TPart::kClass{
+    .className = "TPart", .base = &TPackageItem::kClass, .nameRecord = &kPartName};
 const TPackageItemClass TPart::kItemClass{&TPart::kClass, "Part", &AddPackageItemOf<TPart>};
 const TQVXClassInfo TParts::kClass{
     .className = "TParts", .base = &TPackageItems::kClass, .nameRecord = &kPartsName};
@@ -166,8 +167,8 @@ void TPart::EditFile() {
     }
     // Never through a shell: the template is split first, then "%1" is filled in per argument.
     const std::string disk = DiskFile();
-    const TRunResult run = RunProgram(Config->ldrawEditor.program,
-                                      TConfig::EditorArguments(Config->ldrawEditor, disk), FolderOfPath(disk));
+    const TRunResult run = RunProgram(
+        Config->ldrawEditor.program, TConfig::EditorArguments(Config->ldrawEditor, disk), FolderOfPath(disk));
     if (!run.started && Log)
         Log->AddFmt(llError, "Could not start \"%1\": %2", liNone, {Config->ldrawEditor.program, run.error});
 }

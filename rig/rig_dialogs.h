@@ -18,18 +18,18 @@ struct TLDrawFileRequest {
     bool save = false;     // a save dialog (one file), else an open dialog
     bool multiple = false; // open: several files may be chosen
     std::string title{};
-    std::string startFolder{};                  // with "/"
-    std::vector<std::string> extensions{};      // without dots; empty: the LDraw extensions
-    std::string suggestedName{};                // save: the proposed file name (without folder)
-    std::vector<std::string> files{};           // the chosen files (absolute) on return
+    std::string startFolder{};             // with "/"
+    std::vector<std::string> extensions{}; // without dots; empty: the LDraw extensions
+    std::string suggestedName{};           // save: the proposed file name (without folder)
+    std::vector<std::string> files{};      // the chosen files (absolute) on return
 };
 
 // The sub-models of a multi-part file to add as parts, and the prefix of their names.
 struct TSubModelRequest {
-    std::string fileName{};             // the multi-part file
-    std::vector<std::string> names{};   // its sub-models, in file order
-    std::vector<std::string> picked{};  // on return: the chosen ones, in file order
-    std::string prefix{};               // on return: put before every new part's name
+    std::string fileName{};            // the multi-part file
+    std::vector<std::string> names{};  // its sub-models, in file order
+    std::vector<std::string> picked{}; // on return: the chosen ones, in file order
+    std::string prefix{};              // on return: put before every new part's name
 };
 
 // The two points of a bone (from and to). `bone` is the bone being edited, none for a new bone.

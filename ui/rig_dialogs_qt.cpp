@@ -78,8 +78,8 @@ private:
         return i >= 0 && i < points.Count() ? points.At(i) : nullptr;
     }
     void Check() {
-        const TBoneCheck check = request_.part->Bones().CheckPoints(request_.bone, PointAt(from_->currentIndex()),
-                                                                   PointAt(to_->currentIndex()));
+        const TBoneCheck check = request_.part->Bones().CheckPoints(
+            request_.bone, PointAt(from_->currentIndex()), PointAt(to_->currentIndex()));
         buttons_->button(QDialogButtonBox::Ok)->setEnabled(check == bcValid);
         warning_->setText(check == bcSamePoint ? Text(mkBoneEditMustDiff)
                           : check == bcExists  ? Text(mkBoneEditExists)
@@ -99,9 +99,10 @@ QDialog* NewBoneEditDialog(TBonePointsRequest& request, QWidget* parent) {
 bool TQtRigDialogs::ChooseLDrawFiles(TLDrawFileRequest& request) {
     TBrowseRequest browse{.title = request.title,
                           .setting = "LDraw",
-                          .extensions = request.extensions.empty()
-                                            ? std::vector<std::string>{"dat", "ldr", "mpd", "DAT", "LDR", "MPD"}
-                                            : request.extensions,
+                          .extensions =
+                              request.extensions.empty()
+                                  ? std::vector<std::string>{"dat", "ldr", "mpd", "DAT", "LDR", "MPD"}
+                                  : request.extensions,
                           .folder = request.startFolder};
     if (request.save) {
         browse.mode = TBrowseMode::SaveFile;
@@ -144,7 +145,8 @@ bool TQtRigDialogs::ChooseSubModels(TSubModelRequest& request) {
     if (dialog.exec() != QDialog::Accepted) return false;
     request.picked.clear();
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked) request.picked.push_back(request.names[static_cast<size_t>(i)]);
+        if (list->item(i)->checkState() == Qt::Checked)
+            request.picked.push_back(request.names[static_cast<size_t>(i)]);
     request.prefix = prefix->text().toStdString();
     return !request.picked.empty();
 }

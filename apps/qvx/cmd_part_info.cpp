@@ -59,8 +59,8 @@ void PrintText(std::ostream& out, const std::vector<TPartFacts>& facts) {
         out << "  bones: " << bones.Count() << '\n';
         for (int i = 0; i < bones.Count(); ++i) {
             qv::TPartBone& b = *bones.At(i);
-            out << "    \"" << b.Name() << "\" from \"" << b.PointA()->Name() << "\" to \"" << b.PointB()->Name()
-                << "\" length " << qv::FloatToStrF(b.Geometry().length, 4) << '\n';
+            out << "    \"" << b.Name() << "\" from \"" << b.PointA()->Name() << "\" to \""
+                << b.PointB()->Name() << "\" length " << qv::FloatToStrF(b.Geometry().length, 4) << '\n';
         }
     }
 }
@@ -87,7 +87,8 @@ void PrintJson(std::ostream& out, const std::string& file, const std::vector<TPa
         for (int i = 0; i < bones.Count(); ++i) {
             qv::TPartBone& b = *bones.At(i);
             out << (i ? ", " : "") << "{\"name\": " << JsonText(b.Name())
-                << ", \"from\": " << JsonText(b.PointA()->Name()) << ", \"to\": " << JsonText(b.PointB()->Name())
+                << ", \"from\": " << JsonText(b.PointA()->Name())
+                << ", \"to\": " << JsonText(b.PointB()->Name())
                 << ", \"length\": " << qv::FloatToStrF(b.Geometry().length, 4) << "}";
         }
         out << "]}";
@@ -104,8 +105,9 @@ int CmdPartInfo(TContext& ctx) {
     const std::string file = qv::MakeAbsolute({}, ctx.args[0]);
 
     TPackageSession session;
-    qv::TQVXPackage* package =
-        session.Manager().CheckCanLoad(file, false) ? session.Manager().LoadPackageFile(file, false, true) : nullptr;
+    qv::TQVXPackage* package = session.Manager().CheckCanLoad(file, false)
+                                   ? session.Manager().LoadPackageFile(file, false, true)
+                                   : nullptr;
     if (!package) return ctx.Fail("the package \"" + ctx.args[0] + "\" could not be loaded");
 
     qv::TLDLibrarySettings settings = LDrawSettingsFor(libraryDir);

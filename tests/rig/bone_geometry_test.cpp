@@ -22,7 +22,7 @@ struct TBoneCase {
 TEST(BoneGeometryTest, LengthAxisAngleAndMeshForTheEdgeCases) {
     const TBoneCase cases[] = {
         {{0, 0, 0}, {0, 0, -40}, 40, 90, {0, 1, 0}, 8},
-        {{1, 2, 3}, {11, 2, 3}, 10, 0, {0, 1, 0}, 8}, // along +X: no rotation
+        {{1, 2, 3}, {11, 2, 3}, 10, 0, {0, 1, 0}, 8},  // along +X: no rotation
         {{0, 0, 0}, {-5, 0, 0}, 5, 180, {0, 1, 0}, 8}, // against +X: the fallback axis
         {{0, 0, 0}, {0, 30, 0}, 30, 90, {0, 0, 1}, 8},
         {{4, 4, 4}, {4, 4, 4}, 0, 0, {0, 1, 0}, 0}, // zero length: identity and no mesh

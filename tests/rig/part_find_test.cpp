@@ -22,11 +22,11 @@ TEST_F(RigBench, FindByNameTriesExactThenPrefixThenInsideThenContainingThenWords
         {"head", false, false, nullptr},
         {"head", true, false, "Head"},
         {"HeadBand", true, false, nullptr},
-        {"HeadBand", true, true, "Head"},        // a part name that starts the wanted name
-        {"Torso2", false, true, "Torso"},        // the longest such name
-        {"Left Arm", false, true, "Arm"},        // a part name inside the wanted name, the latest
+        {"HeadBand", true, true, "Head"},         // a part name that starts the wanted name
+        {"Torso2", false, true, "Torso"},         // the longest such name
+        {"Left Arm", false, true, "Arm"},         // a part name inside the wanted name, the latest
         {"Upper", false, true, "Left Arm Upper"}, // the wanted name inside a part name
-        {"Left Leg", false, true, "Leg Left"},   // the most shared words
+        {"Left Leg", false, true, "Leg Left"},    // the most shared words
         {"Nose", false, true, nullptr},
         {"", false, true, nullptr},
     };

@@ -1,5 +1,6 @@
 // Parts, points and bones in a package: their XML, names, deletions and what binding does on load.
 
+#include "app/message_keys.h"
 #include "foundation/path_utils.h"
 #include "tests/rig/rig_fixture.h"
 
@@ -36,15 +37,18 @@ TEST_F(RigBench, PartsPointsAndBonesRoundTripWithDefaultsLeftOut) {
     // Relative to the package's folder; no orientation for the identity or for passive points.
     const std::string rel = MakeRelative((tmp / "prj/").string(), qvtest::MiniDir() + "parts/brick.dat");
     EXPECT_NE(text.find("<Part name=\"brick\" fileName=\"" + rel + "\">"), std::string::npos) << text;
-    EXPECT_NE(text.find("<Point name=\"Top\" position=\"0.0000, -4.0000, 0.0000\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Point name=\"Top\" position=\"0.0000, -4.0000, 0.0000\"/>"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("<Point name=\"Bottom\" passive=\"true\" position=\"0.0000, 20.0000, 0.0000\"/>"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("<Point name=\"Side\" position=\"10.0000, 0.0000, 0.2500\" orientation=\"0.0000, 0.0000, "
-                        "-1.0000, 0.0000, 1.0000, 0.0000, 1.0000, 0.0000, 0.0000\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<Point name=\"Side\" position=\"10.0000, 0.0000, 0.2500\" orientation=\"0.0000, 0.0000, "
+                  "-1.0000, 0.0000, 1.0000, 0.0000, 1.0000, 0.0000, 0.0000\"/>"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("<Bone name=\"Bone 1\" pointA=\"Top\" pointB=\"Bottom\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Bone name=\"Bone 1\" pointA=\"Top\" pointB=\"Bottom\"/>"), std::string::npos)
+        << text;
 
     const std::string copy = (tmp / "prj" / "Copy.qpk").string();
     std::filesystem::copy_file(package.FileName(), copy);
@@ -168,7 +172,8 @@ TEST_F(RigBench, BindingRemovesPartsWithoutFileAndBonesWithoutPoints) {
     EXPECT_EQ(parts.At(0)->GetName(), "Brick");
     ASSERT_EQ(parts.At(0)->Bones().Count(), 1);
     EXPECT_EQ(parts.At(0)->Bones().At(0)->GetName(), "Good");
-    EXPECT_TRUE(logScope.Has("Error: LDraw file \"" + (tmp / "prj/nowhere/missing.dat").string() + "\" not found."));
+    EXPECT_TRUE(
+        logScope.Has("Error: LDraw file \"" + (tmp / "prj/nowhere/missing.dat").string() + "\" not found."));
     EXPECT_TRUE(logScope.Has("LDraw file removed from package, by user request."));
     EXPECT_TRUE(logScope.Has("Error: Bone \"Half\" in part \"Brick\" is incomplete, it will be removed."));
     ASSERT_EQ(platform.dialog.Shown().size(), 1u);
@@ -197,6 +202,23 @@ TEST_F(RigBench, ALocatedMultiPartFileMovesEveryPartTakenFromIt) {
     EXPECT_TRUE(logScope.Has("User located it at \"" + moved +
                              "\", all part references to this MPD in this package will be changed."));
     EXPECT_EQ(platform.dialog.Shown().size(), 1u); // the second part was moved along, no second question
+}
+
+} // namespace qv::test
+
+namespace qv::test {
+
+TEST_F(RigBench, EditingWithoutAnEditorProgramSaysSo) {
+    TQVXPackage& package = NewPackage();
+    TPart& part = PartsOf(package).AddPart(qvtest::MiniDir() + "parts/brick.dat");
+    Config->ldrawEditor.program.clear();
+    part.EditFile();
+    ASSERT_EQ(platform.dialog.Shown().size(), 1u);
+    EXPECT_EQ(platform.dialog.Shown()[0].text, KeyText(mkNoLDrawEditorDefined));
+    // The editor's arguments: the template split first, the file name filled in as one argument.
+    Config->ldrawEditor.params = "-v \"%1\" --title=%1";
+    EXPECT_EQ(TConfig::EditorArguments(Config->ldrawEditor, "/a b/c;d.dat"),
+              (std::vector<std::string>{"-v", "/a b/c;d.dat", "--title=/a b/c;d.dat"}));
 }
 
 } // namespace qv::test

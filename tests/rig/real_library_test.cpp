@@ -49,7 +49,8 @@ TEST_F(RigBench, RealPartsKeepTheirPointsAndBonesThroughSaveAndLoad) {
         for (int k = 0; k < a.Points().Count(); ++k) {
             EXPECT_EQ(b.Points().At(k)->Name(), a.Points().At(k)->Name());
             EXPECT_TRUE(Vec3SameWithin(b.Points().At(k)->Position(), a.Points().At(k)->Position(), 1e-4));
-            EXPECT_TRUE(MatrixSameWithin(b.Points().At(k)->Orientation(), a.Points().At(k)->Orientation(), 4));
+            EXPECT_TRUE(
+                MatrixSameWithin(b.Points().At(k)->Orientation(), a.Points().At(k)->Orientation(), 4));
             EXPECT_EQ(b.Points().At(k)->Passive(), a.Points().At(k)->Passive());
         }
         EXPECT_EQ(b.Bones().Count(), a.Bones().Count());
