@@ -7,6 +7,7 @@
 #include "foundation/text_utils.h"
 #include "model/package.h"
 #include "model/project_questions.h"
+#include "app/platform.h"
 #include "rig/parts.h"
 #include "rig/rig_dialogs.h"
 
@@ -15,6 +16,16 @@
 namespace qv {
 
 namespace {
+
+// Of two parts with one name the later one is renamed, so the first keeps what references use.
+bool TakenBefore(const TPackageItem& parent, const TPackageItem& part, const std::string& name) {
+    for (int i = 0; i < parent.ChildCount(); ++i) {
+        const TQVXObject* other = parent.ChildAt(i);
+        if (other == &part) return false;
+        if (SameText(other->GetName(), name)) return true;
+    }
+    return false;
+}
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -26,7 +37,7 @@ bool FileExists(const std::string& path) {
 void TPart::BindAll() {
     removeRequested_ = !BindFile();
     if (removeRequested_) return;
-    if (const TPackageItem* parent = ParentItem(); parent && !parent->IsNameFree(this, name_)) {
+    if (const TPackageItem* parent = ParentItem(); parent && TakenBefore(*parent, *this, name_)) {
         const std::string old = name_;
         if (RepairName()) {
             MarkPackageModified();
@@ -44,6 +55,12 @@ bool TPart::BindFile() {
         const std::string disk = DiskFile(), sub = SubModel();
         if (FileExists(disk)) return true;
         AddLoadProblem(package, llError, FormatMsg("LDraw file \"%1\" not found.", {disk}), liNone);
+        // Without anybody to ask (qvx, batch runs) the part stays as it is, unbound: a resave must not
+        // lose it because a file was missing on this machine.
+        if (!Platform().dialog) {
+            if (Log) Log->Add(llInfo, "The part keeps its file reference; it is drawn once the file is found.");
+            return true;
+        }
         std::string chosen;
         const std::string question = FormatMsg(KeyText(mkPartFileNotFoundLocate),
                                                {disk, package ? package->GetName() : std::string()});

@@ -64,13 +64,14 @@ void TPart::Draw(TLDPartRenderer& renderer, const std::vector<TLDInstance>& list
 
 void TPart::DrawPoints(TOpenGLContext& context, const TMatrix4& view, bool boneMode,
                        const TPartPoint* selected, const TPartPoint* hovered,
-                       const TMarkerColours& colours) const {
+                       const TMarkerColours& colours, const TPartPoint* only) const {
     if (!contentReady_) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view.m.data());
     const TPartPoints& points = Points();
     for (int i = 0; i < points.Count(); ++i) {
         const TPartPoint& p = *points.At(i);
+        if (only && &p != only) continue;
         const bool full = &p == selected || &p == hovered;
         DrawMarker(context, p.PointDef(), MarkerKind(p, boneMode), full, colours, p.Passive());
     }

@@ -34,8 +34,11 @@ std::string PartBaseFolder(const TQVXPackage* package) {
 
 } // namespace
 
-const TQVXClassInfo TPart::kClass{
-    .className = "TPart", .base = &TPackageItem::kClass, .nameRecord = &kPartName};
+// The window (its frame and state) is registered by the user interface under this class name.
+const TQVXClassInfo TPart::kClass{.className = "TPart",
+                                  .base = &TPackageItem::kClass,
+                                  .nameRecord = &kPartName,
+                                  .windowFrameClass = "TfrmePartWindow"};
 const TPackageItemClass TPart::kItemClass{&TPart::kClass, "Part", &AddPackageItemOf<TPart>};
 const TQVXClassInfo TParts::kClass{
     .className = "TParts", .base = &TPackageItems::kClass, .nameRecord = &kPartsName};

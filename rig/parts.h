@@ -93,8 +93,10 @@ public:
               TRenderMode mode, const TRGBA& colour16) const;
     // Markers of kind 0 (normal points) and 1 (passive ones), or of kind 2 for all while bones are edited;
     // the selected and the hovered point in full colour.
+    // With `only` just that point's marker.
     void DrawPoints(TOpenGLContext& context, const TMatrix4& view, bool boneMode, const TPartPoint* selected,
-                    const TPartPoint* hovered, const TMarkerColours& colours) const;
+                    const TPartPoint* hovered, const TMarkerColours& colours,
+                    const TPartPoint* only = nullptr) const;
     void DrawBones(TOpenGLContext& context, const TMatrix4& view, const TPartBone* selected,
                    const TRGBA& normalColour, const TRGBA& selectedColour) const;
     // The nearest visible part instance hit (index -1 for none).

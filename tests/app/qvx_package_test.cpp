@@ -27,16 +27,22 @@ TEST(QvxPackageTest, CheckPrintsTheLoadLogTheContainersAndTheProblems) {
                          "\".\n"
                          "  .Binding inter package dependencies for project packages.\n"
                          "  ..Binding package \"robots\".\n"
-                         // Parts without an LDraw file cannot stay; headless, nobody is asked to locate it.
+                         // Parts without an LDraw file stay; headless, nobody is asked to locate it.
                          "  ...Error: LDraw file \"\" not found.\n"
-                         "  ...LDraw file removed from package, by user request.\n"
+                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
                          "  ...Error: LDraw file \"\" not found.\n"
-                         "  ...LDraw file removed from package, by user request.\n"
+                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
                          "  ...Done.\n"
                          "  ..Done.\n"
                          "  .Done.\n"
                          "items:\n"
                          "  Parts\n"
+                         "    Part \"Torso\" (TPart)\n"
+                         "      Points \"PartPoints\" (TPartPoints)\n"
+                         "      Bones \"PartBones\" (TPartBones)\n"
+                         "    Part \"Arm\" (TPart)\n"
+                         "      Points \"PartPoints\" (TPartPoints)\n"
+                         "      Bones \"PartBones\" (TPartBones)\n"
                          "  Actors: 1 element(s) kept as they are\n"
                          "  Animations: 1 element(s) kept as they are\n"
                          "problems:\n"
@@ -91,6 +97,19 @@ TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
     const TResult r = RunQvx({"package", "resave", (dir / "packages/rigged.qpk").string(), out});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(qvtest::ReadFile(out), qvtest::ReadFile(Fixture("rigged.qpk")));
+    // Parts whose files are missing here are kept as they are: nobody can be asked to locate them.
+    for (const char* name : {"robots.qpk", "minimal.qpk"}) {
+        const std::string copy = (dir / name).string();
+        const TResult again = RunQvx({"package", "resave", Fixture(name), copy});
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(qvtest::ReadFile(copy), qvtest::ReadFile(Fixture(name))) << name;
+    }
+    // Two parts named alike (ignoring case) cannot both keep the name.
+    const std::string copy = (dir / "bad_names.qpk").string();
+    ASSERT_EQ(RunQvx({"package", "resave", Fixture("bad_names.qpk"), copy}).code, 0);
+    const std::string text = qvtest::ReadFile(copy);
+    EXPECT_NE(text.find("<Part name=\"Wheel 1\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Part name=\"wheel\"/>"), std::string::npos) << text;
 }
 
 TEST(QvxPackageTest, ResaveRefusesToWriteOverItsInput) {
