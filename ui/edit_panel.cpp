@@ -189,7 +189,10 @@ void TEditPanel::wheelEvent(QWheelEvent* event) {
     // With Alt held Qt reports a vertical wheel as a horizontal one.
     const QPoint d = event->angleDelta();
     const int delta = d.y() != 0 ? d.y() : d.x();
-    const int steps = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : delta < 0 ? -1 : 0);
+    // Fine-grained wheels and touchpads send parts of a notch: they add up to whole steps.
+    wheelRest_ += delta;
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
     Views().Wheel(steps, ModsOf(event->modifiers()));
     update();
     event->accept();

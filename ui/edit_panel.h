@@ -72,6 +72,7 @@ private:
     TEditViews own_;
     TEditWindowState* provider_ = nullptr;
     Qt::MouseButton dragButton_ = Qt::NoButton;
+    int wheelRest_ = 0; // eighths of a degree not yet used for a zoom step
 };
 
 } // namespace qv

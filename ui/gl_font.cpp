@@ -1,9 +1,13 @@
 #include "ui/gl_font.h"
 
+#include "app/resource_manager.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -35,9 +39,15 @@ TFontImage DrawFontImage() {
 
 } // namespace
 
-const TFontImage& PanelFontImage() {
-    static const TFontImage image = DrawFontImage();
-    return image;
+TFontImage PanelFontImage() {
+    if (ResourceManager) {
+        const std::vector<uint8_t>& texture = ResourceManager->FontTexture();
+        if (texture.size() == TResourceManager::kFontTextureBytes &&
+            std::any_of(texture.begin(), texture.end(), [](uint8_t b) { return b != 0; }))
+            return {.width = 256, .height = 256, .rgba = texture};
+    }
+    static const TFontImage drawn = DrawFontImage();
+    return drawn;
 }
 
 } // namespace qv

@@ -48,8 +48,8 @@ void TQVXOpenGlPanel::initializeGL() {
     // A new context (first show, or the widget moved to another window): what the old one held is gone.
     if (resourcesActive_) DoneGL();
     const bool doubleBuffered = format().swapBehavior() != QSurfaceFormat::SingleBuffer;
-    glReady_ = gl_.Init([this] { return ContextFailure(); }, WantsFont() ? &PanelFontImage() : nullptr,
-                        doubleBuffered);
+    const TFontImage font = WantsFont() ? PanelFontImage() : TFontImage{};
+    glReady_ = gl_.Init([this] { return ContextFailure(); }, WantsFont() ? &font : nullptr, doubleBuffered);
     if (!glReady_) return;
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TQVXOpenGlPanel::DoneGL,
             Qt::UniqueConnection);

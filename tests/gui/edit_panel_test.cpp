@@ -3,6 +3,7 @@
 // keyed through the real widgets.
 #include "app/key_text.h"
 #include "app/language.h"
+#include "app/resource_manager.h"
 #include "render/part_renderer.h"
 #include "tests/support/test_env.h"
 #include "ui/edit_panel.h"
@@ -149,6 +150,34 @@ protected:
         return n;
     }
 
+    // The cube in every viewport, a caption in each, the outline only around the current one.
+    void ExpectQuadPicture(const QImage& image) {
+        ASSERT_EQ(image.width(), panel->width());
+        for (int i = 0; i < 4; ++i) {
+            const TViewRect& r = panel->Views().ViewPort(Port(i)).rect;
+            // The cube (lit, so a range of reds) fills part of every viewport.
+            int red = 0;
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const QColor p = image.pixelColor(x, image.height() - 1 - y);
+                    red += p.red() > 60 && p.green() < 30 && p.blue() < 30;
+                }
+            EXPECT_GT(red, r.width * r.height / 50) << i;
+            // The caption in the upper left corner: greys that are neither the background nor a grid line.
+            int text = 0;
+            for (int y = r.y + r.height - 28; y < r.y + r.height - 4; ++y)
+                for (int x = r.x + 4; x < r.x + 200; ++x) {
+                    const QColor p = image.pixelColor(x, image.height() - 1 - y);
+                    const int v = p.red();
+                    text += p.green() == v && p.blue() == v && v > 20 && v != 100 && v != 200;
+                }
+            EXPECT_GT(text, 40) << i;
+        }
+        // Only the current viewport has the yellow outline.
+        EXPECT_GT(CountColour(image, panel->Views().ViewPort(Port(0)).rect, Qt::yellow), 400);
+        EXPECT_LT(CountColour(image, panel->Views().ViewPort(Port(3)).rect, Qt::yellow), 50);
+    }
+
     TEnglish english;
     QMainWindow window;
     TEditPanel* panel = nullptr;
@@ -156,29 +185,31 @@ protected:
     TCubeState state;
 };
 
+// With the program's resources: the command images and the font texture of the resource pack.
+class EditPanelWithResources : public EditPanel {
+protected:
+    void SetUp() override {
+        if (!ResourceManager && resources.LoadResources()) ResourceManager = &resources;
+        EditPanel::SetUp();
+    }
+    void TearDown() override {
+        if (ResourceManager == &resources) ResourceManager = nullptr;
+    }
+    TResourceManager resources{(qvtest::BinDir() / "resources.qrp").string()};
+};
+
 } // namespace
 
-TEST_F(EditPanel, TheQuadLayoutDrawsEveryViewWithItsFrameOutlineAndCaption) {
-    const QImage image = panel->RenderedImage();
-    ASSERT_EQ(image.width(), panel->width());
+TEST_F(EditPanelWithResources, TheQuadLayoutDrawsEveryViewWithItsFrameOutlineAndCaption) {
+    ASSERT_NE(ResourceManager, nullptr);
+    ExpectQuadPicture(panel->RenderedImage());
     // The whole window with its view commands, for a look (docs/edit-views-quad.png).
     window.grab().save(QString::fromStdString((qvtest::BinDir() / "edit-views-quad.png").string()));
-    for (int i = 0; i < 4; ++i) {
-        const TViewRect& r = panel->Views().ViewPort(Port(i)).rect;
-        // The cube (lit, so a range of reds) fills part of every viewport.
-        int red = 0;
-        for (int y = r.y; y < r.y + r.height; ++y)
-            for (int x = r.x; x < r.x + r.width; ++x) {
-                const QColor p = image.pixelColor(x, image.height() - 1 - y);
-                red += p.red() > 60 && p.green() < 30 && p.blue() < 30;
-            }
-        EXPECT_GT(red, r.width * r.height / 50) << i;
-        // The white caption in the upper left corner.
-        EXPECT_GT(CountColour(image, {r.x, r.y + r.height - 28, 200, 24}, Qt::white), 15) << i;
-    }
-    // Only the current viewport has the yellow outline.
-    EXPECT_GT(CountColour(image, panel->Views().ViewPort(Port(0)).rect, Qt::yellow), 400);
-    EXPECT_LT(CountColour(image, panel->Views().ViewPort(Port(3)).rect, Qt::yellow), 50);
+}
+
+TEST_F(EditPanel, WithoutAResourcePackTheCaptionsUseAFontOfTheirOwn) {
+    ASSERT_EQ(ResourceManager, nullptr);
+    ExpectQuadPicture(panel->RenderedImage());
 }
 
 TEST_F(EditPanel, AClickMakesAViewportCurrentAndASecondPicksTheCube) {
@@ -234,6 +265,13 @@ TEST_F(EditPanel, SpaceDigitsWheelAndArrowKeys) {
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &wheel);
     EXPECT_DOUBLE_EQ(panel->Views().CurrentView().zoom, 1);
+    // Half notches add up to one step.
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent half(QPointF(50, 50), panel->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -60),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel, &half);
+        EXPECT_DOUBLE_EQ(panel->Views().CurrentView().zoom, i == 0 ? 1 : 0.5);
+    }
     // Arrows pan the view, unless the window has a selection to move.
     Key(Qt::Key_1, Qt::ControlModifier);
     Key(Qt::Key_5); // front

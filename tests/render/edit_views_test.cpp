@@ -15,6 +15,14 @@ namespace {
 
 constexpr TKeyMods kNone{}, kCtrl{.ctrl = true}, kAlt{.alt = true}, kCtrlAlt{.ctrl = true, .alt = true};
 
+TEditKeyPress Press(TEditKey key, int value = 0, TKeyMods mods = {}) {
+    return {key, value, mods};
+}
+TEditKeyAction Act(TEditCommand command, int value = 0, int dx = 0, int dy = 0, int dz = 0,
+                   TKeyMods mods = {}) {
+    return {command, value, dx, dy, dz, mods};
+}
+
 TEditViews Views(TViewLayout layout, int width, int height) {
     TEditViews v;
     v.SetLayout(layout);
@@ -147,7 +155,7 @@ TEST(EditViews, SyncZoomZoomsEveryViewOfTheLayout) {
 TEST(EditViews, SpaceTogglesSingleAndBack) {
     TEditViews v = Views(TViewLayout::Quad, 400, 400);
     v.SetCurrentViewPort(LayoutFirstViewPort(TViewLayout::Quad) + 3); // shows view 3
-    const auto space = MapEditKey({.key = TEditKey::Space});
+    const auto space = MapEditKey(Press(TEditKey::Space));
     ASSERT_TRUE(v.ApplyKey(space));
     EXPECT_EQ(v.Layout(), TViewLayout::Single);
     EXPECT_EQ(v.CurrentView().index, 3);
@@ -164,11 +172,11 @@ TEST(EditViews, ShowViewSwapsWithTheViewportThatShowedIt) {
     TEditViews v = Views(TViewLayout::Quad, 400, 400);
     const int first = LayoutFirstViewPort(TViewLayout::Quad);
     ASSERT_EQ(v.CurrentViewPort(), first); // shows view 0; view 2 is in the third viewport
-    ASSERT_TRUE(v.ApplyKey(MapEditKey({.key = TEditKey::Digit, .value = 3, .mods = kCtrl})));
+    ASSERT_TRUE(v.ApplyKey(MapEditKey(Press(TEditKey::Digit, 3, kCtrl))));
     EXPECT_EQ(v.ViewPort(first).view, 2);
     EXPECT_EQ(v.ViewPort(first + 2).view, 0);
     // Ctrl+1 shows view 1 (index 0) again.
-    v.ApplyKey(MapEditKey({.key = TEditKey::Digit, .value = 1, .mods = kCtrl}));
+    v.ApplyKey(MapEditKey(Press(TEditKey::Digit, 1, kCtrl)));
     EXPECT_EQ(v.ViewPort(first).view, 0);
 }
 
@@ -176,7 +184,7 @@ TEST(EditViews, DigitOneTurnsAFrontViewIntoABackView) {
     TEditViews v = Views(TViewLayout::Single, 400, 400);
     v.ShowView(0);
     ASSERT_EQ(v.CurrentView().kind, TViewKind::Front);
-    v.ApplyKey(MapEditKey({.key = TEditKey::Digit, .value = 1}));
+    v.ApplyKey(MapEditKey(Press(TEditKey::Digit, 1)));
     EXPECT_EQ(v.CurrentView().kind, TViewKind::Back);
 }
 
@@ -186,32 +194,33 @@ TEST(EditViews, KeyMap) {
         TEditKeyPress press;
         TEditKeyAction action;
     } cases[] = {
-        {{TEditKey::Space}, {C::ToggleSingle}},
-        {{TEditKey::Space, 0, kCtrl}, {}},
-        {{TEditKey::Letter, 'S'}, {C::MouseMode, int(TMouseMode::Select)}},
-        {{TEditKey::Letter, 'M'}, {C::MouseMode, int(TMouseMode::Move)}},
-        {{TEditKey::Letter, 'R'}, {C::MouseMode, int(TMouseMode::Rotate)}},
-        {{TEditKey::Letter, 'D'}, {C::MouseMode, int(TMouseMode::DepthMove)}},
-        {{TEditKey::Letter, 'A', kCtrl}, {C::MouseMode, int(TMouseMode::Auto), 0, 0, 0, kCtrl}},
-        {{TEditKey::Letter, 'A'}, {}},
-        {{TEditKey::Digit, 1}, {C::Kind, int(TViewKind::Back)}},
-        {{TEditKey::Digit, 2}, {C::Kind, int(TViewKind::Bottom)}},
-        {{TEditKey::Digit, 3}, {C::Kind, int(TViewKind::Perspective)}},
-        {{TEditKey::Digit, 4}, {C::Kind, int(TViewKind::Left)}},
-        {{TEditKey::Digit, 5}, {C::Kind, int(TViewKind::Front)}},
-        {{TEditKey::Digit, 6}, {C::Kind, int(TViewKind::Right)}},
-        {{TEditKey::Digit, 7}, {}},
-        {{TEditKey::Digit, 8}, {C::Kind, int(TViewKind::Top)}},
-        {{TEditKey::Digit, 6, kCtrl}, {C::ShowView, 5, 0, 0, 0, kCtrl}},
-        {{TEditKey::Digit, 7, kCtrl}, {}},
-        {{TEditKey::NumPlus, 0, kAlt}, {C::ZoomIn, 0, 0, 0, 0, kAlt}},
-        {{TEditKey::NumMinus}, {C::ZoomOut}},
-        {{TEditKey::Home}, {C::Centre}},
-        {{TEditKey::Left}, {C::Move, 0, -1, 0, 0}},
-        {{TEditKey::Up}, {C::Move, 0, 0, 1, 0}},
-        {{TEditKey::PageUp}, {C::Move, 0, 0, 0, -1}},
-        {{TEditKey::PageDown, 0, {.shift = true}}, {C::Move, 0, 0, 0, 1, {.shift = true}}},
-        {{TEditKey::Other}, {}},
+        {Press(TEditKey::Space), Act(C::ToggleSingle)},
+        {Press(TEditKey::Space, 0, kCtrl), {}},
+        {Press(TEditKey::Letter, 'S'), Act(C::MouseMode, int(TMouseMode::Select))},
+        {Press(TEditKey::Letter, 'M'), Act(C::MouseMode, int(TMouseMode::Move))},
+        {Press(TEditKey::Letter, 'R'), Act(C::MouseMode, int(TMouseMode::Rotate))},
+        {Press(TEditKey::Letter, 'D'), Act(C::MouseMode, int(TMouseMode::DepthMove))},
+        {Press(TEditKey::Letter, 'A', kCtrl), Act(C::MouseMode, int(TMouseMode::Auto), 0, 0, 0, kCtrl)},
+        {Press(TEditKey::Letter, 'A'), {}},
+        {Press(TEditKey::Digit, 1), Act(C::Kind, int(TViewKind::Back))},
+        {Press(TEditKey::Digit, 2), Act(C::Kind, int(TViewKind::Bottom))},
+        {Press(TEditKey::Digit, 3), Act(C::Kind, int(TViewKind::Perspective))},
+        {Press(TEditKey::Digit, 4), Act(C::Kind, int(TViewKind::Left))},
+        {Press(TEditKey::Digit, 5), Act(C::Kind, int(TViewKind::Front))},
+        {Press(TEditKey::Digit, 6), Act(C::Kind, int(TViewKind::Right))},
+        {Press(TEditKey::Digit, 7), {}},
+        {Press(TEditKey::Digit, 8), Act(C::Kind, int(TViewKind::Top))},
+        {Press(TEditKey::Digit, 6, kCtrl), Act(C::ShowView, 5, 0, 0, 0, kCtrl)},
+        {Press(TEditKey::Digit, 7, kCtrl), {}},
+        {Press(TEditKey::NumPlus, 0, kAlt), Act(C::ZoomIn, 0, 0, 0, 0, kAlt)},
+        {Press(TEditKey::NumMinus), Act(C::ZoomOut)},
+        {Press(TEditKey::Home), Act(C::Centre)},
+        {Press(TEditKey::Left), Act(C::Move, 0, -1, 0, 0)},
+        {Press(TEditKey::Up), Act(C::Move, 0, 0, 1, 0)},
+        {Press(TEditKey::PageUp), Act(C::Move, 0, 0, 0, -1)},
+        {Press(TEditKey::PageDown, 0, TKeyMods{.shift = true}),
+         Act(C::Move, 0, 0, 0, 1, TKeyMods{.shift = true})},
+        {Press(TEditKey::Other), {}},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(MapEditKey(c.press), c.action) << int(c.press.key) << " " << c.press.value;
@@ -222,7 +231,7 @@ TEST(EditViews, ArrowKeysMoveAlongTheViewsAxes) {
     v.ShowView(0);
     auto dir = [&](TViewKind kind, TEditKey key, bool shift) {
         v.CurrentView().kind = kind;
-        return v.MoveDirection(MapEditKey({.key = key, .mods = {.shift = shift}}));
+        return v.MoveDirection(MapEditKey(Press(key, 0, {.shift = shift})));
     };
     auto near = [](TVec3D a, TVec3D b) {
         return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 && std::abs(a.z - b.z) < 1e-9;
@@ -237,11 +246,11 @@ TEST(EditViews, ArrowKeysMoveAlongTheViewsAxes) {
     EXPECT_TRUE(near(dir(TViewKind::Top, TEditKey::Right, true), {1, 0, 0}));
     // The view pans a tenth of the visible width.
     v.CurrentView().kind = TViewKind::Front;
-    v.ApplyKey(MapEditKey({.key = TEditKey::Right}));
+    v.ApplyKey(MapEditKey(Press(TEditKey::Right)));
     EXPECT_DOUBLE_EQ(v.CurrentView().lookAt.x, 20);
     // Keys are ignored while a drag runs.
     v.BeginDrag(TDragState::Panning, 10, 10);
-    EXPECT_FALSE(v.ApplyKey(MapEditKey({.key = TEditKey::Right})));
+    EXPECT_FALSE(v.ApplyKey(MapEditKey(Press(TEditKey::Right))));
 }
 
 TEST(EditViews, DraggingPansSoTheSceneFollowsTheMouse) {
