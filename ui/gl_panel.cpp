@@ -5,6 +5,7 @@
 #include "app/message_keys.h"
 #include "model/object_data.h"
 #include "render/gl_api.h"
+#include "ui/gl_font.h"
 #include "ui/qt_platform.h"
 
 #include <QElapsedTimer>
@@ -47,7 +48,8 @@ void TQVXOpenGlPanel::initializeGL() {
     // A new context (first show, or the widget moved to another window): what the old one held is gone.
     if (resourcesActive_) DoneGL();
     const bool doubleBuffered = format().swapBehavior() != QSurfaceFormat::SingleBuffer;
-    glReady_ = gl_.Init([this] { return ContextFailure(); }, nullptr, doubleBuffered);
+    const TFontImage font = WantsFont() ? PanelFontImage() : TFontImage{};
+    glReady_ = gl_.Init([this] { return ContextFailure(); }, WantsFont() ? &font : nullptr, doubleBuffered);
     if (!glReady_) return;
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TQVXOpenGlPanel::DoneGL,
             Qt::UniqueConnection);
