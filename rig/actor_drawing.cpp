@@ -2,10 +2,10 @@
 // (the GPU buffers are shared by every instance of a part), boxes, the skeleton of points and bones,
 // the joint marker of the selection and the springs.
 
+#include "foundation/ray_picking.h"
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_materials.h"
 #include "render/gl_api.h"
-#include "foundation/ray_picking.h"
 #include "render/point_markers.h"
 #include "rig/actor_pose.h"
 #include "rig/parts.h"
@@ -65,7 +65,8 @@ double PickSpring(const TSpringInfo& s, const TVec3& start, const TVec3& end) {
     const auto& q = s.mesh.quads;
     for (size_t i = 0; i + 3 < q.size(); i += 4)
         // The quads run around their outline; the ray test takes them in strip order.
-        if (RayHitsQuad(ray, v[q[i]], v[q[i + 1]], v[q[i + 3]], v[q[i + 2]])) consider(v[q[i]], v[q[i + 1]], v[q[i + 2]]);
+        if (RayHitsQuad(ray, v[q[i]], v[q[i + 1]], v[q[i + 3]], v[q[i + 2]]))
+            consider(v[q[i]], v[q[i + 1]], v[q[i + 2]]);
     return best;
 }
 
@@ -106,8 +107,9 @@ void TActorRenderHelperBase::Draw(TOpenGLContext& context, const TMatrix4& view,
         for (size_t i = 0; i < springs_.size(); ++i)
             if (const TSpringInfo& s = springs_[i]; s.visible)
                 if (const TSpring* spring = s.spring.As<TSpring>())
-                    DrawSpringMesh(context, s.mesh, MatrixMultiply(s.matrix, view),
-                                   SpringColour(spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
+                    DrawSpringMesh(
+                        context, s.mesh, MatrixMultiply(s.matrix, view),
+                        SpringColour(spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
         break;
     case TRenderMode::RecBoxed:
         renderer_->DrawBoxes(posed_, view, colours.colour16);
@@ -157,8 +159,9 @@ TActorHit TActorRenderHelperBase::Pick(const TVec3& start, const TVec3& end, TRe
         for (size_t k = 0; k < posed_.size(); ++k)
             flags[k].visible = posedVisible_[k] != 0;
         const TLDPickHit h = qv::Pick(posed_, flags, start, end);
-        if (h.index >= 0) keep(posedOwner_[static_cast<size_t>(h.index)] == 0 ? 1 : 2,
-                               posedOwner_[static_cast<size_t>(h.index)], h.distance);
+        if (h.index >= 0)
+            keep(posedOwner_[static_cast<size_t>(h.index)] == 0 ? 1 : 2,
+                 posedOwner_[static_cast<size_t>(h.index)], h.distance);
     }
     for (size_t i = 0; i < springs_.size(); ++i)
         if (springs_[i].visible) keep(3, static_cast<int>(i), PickSpring(springs_[i], start, end));

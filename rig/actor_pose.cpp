@@ -41,8 +41,7 @@ void Extend(TVec3& lo, TVec3& hi, bool& any, const TVec3& p) {
 
 void ExtendBox(TVec3& lo, TVec3& hi, bool& any, const TVec3& a, const TVec3& b, const TMatrix4& m) {
     for (int c = 0; c < 8; ++c)
-        Extend(lo, hi, any,
-               Transformed(Vec3(c & 1 ? b.x : a.x, c & 2 ? b.y : a.y, c & 4 ? b.z : a.z), m));
+        Extend(lo, hi, any, Transformed(Vec3(c & 1 ? b.x : a.x, c & 2 ? b.y : a.y, c & 4 ? b.z : a.z), m));
 }
 
 // True when `path` lies below `folder` (letters compared ignoring case, as LDraw names are).
@@ -158,11 +157,11 @@ TActorRenderHelperBase::~TActorRenderHelperBase() {
 
 void TActorRenderHelperBase::ActorChanged(int change, const void* object) {
     dirty_ = true;
-    const bool selectedGone =
-        (change == acJointDeleted && selKind_ == 2 && selInfo_ >= 0 && selInfo_ < InfoCount() &&
-         Info(selInfo_).joint_.Get() == object) ||
-        (change == acSpringDeleted && selKind_ == 3 && selInfo_ >= 0 &&
-         selInfo_ < static_cast<int>(springs_.size()) && springs_[static_cast<size_t>(selInfo_)].spring.Get() == object);
+    const bool selectedGone = (change == acJointDeleted && selKind_ == 2 && selInfo_ >= 0 &&
+                               selInfo_ < InfoCount() && Info(selInfo_).joint_.Get() == object) ||
+                              (change == acSpringDeleted && selKind_ == 3 && selInfo_ >= 0 &&
+                               selInfo_ < static_cast<int>(springs_.size()) &&
+                               springs_[static_cast<size_t>(selInfo_)].spring.Get() == object);
     if (selectedGone) Select(0, -1);
 }
 
@@ -183,11 +182,11 @@ TJointInfo* TActorRenderHelperBase::InfoOf(const TJoint* joint) const {
 
 void TActorRenderHelperBase::Rebuild() {
     dirty_ = false;
-    const TQVXObject* selected = selKind_ == 2 && selInfo_ >= 0 && selInfo_ < InfoCount()
-                                     ? Info(selInfo_).joint_.Get()
-                                 : selKind_ == 3 && selInfo_ >= 0 && selInfo_ < static_cast<int>(springs_.size())
-                                     ? springs_[static_cast<size_t>(selInfo_)].spring.Get()
-                                     : nullptr;
+    const TQVXObject* selected =
+        selKind_ == 2 && selInfo_ >= 0 && selInfo_ < InfoCount() ? Info(selInfo_).joint_.Get()
+        : selKind_ == 3 && selInfo_ >= 0 && selInfo_ < static_cast<int>(springs_.size())
+            ? springs_[static_cast<size_t>(selInfo_)].spring.Get()
+            : nullptr;
     std::vector<std::unique_ptr<TJointInfo>> old = std::move(infos_);
     infos_.clear();
     springs_.clear();
@@ -284,7 +283,8 @@ void TActorRenderHelperBase::Pose() {
             info.restFrame_ = centre ? MatrixMultiply(Translation(centre->Position(), -1),
                                                       Transposed(centre->Orientation()))
                                      : MatrixIdentity();
-            info.matrix_ = info.rootMotion ? MatrixMultiply(info.restFrame_, JointMotion(v, false)) : info.restFrame_;
+            info.matrix_ =
+                info.rootMotion ? MatrixMultiply(info.restFrame_, JointMotion(v, false)) : info.restFrame_;
             info.visible_ = v.visible;
         } else {
             const TJointInfo& parent = Info(info.parent_);
@@ -292,8 +292,8 @@ void TActorRenderHelperBase::Pose() {
             const TPartPoint* from = j ? j->FromPoint() : nullptr;
             const TPartPoint* to = j ? j->ToPoint() : nullptr;
             if (from && to) {
-                info.restFrame_ = MatrixMultiply(JointLocalMatrix(from->PointDef(), to->PointDef(), MatrixIdentity()),
-                                                 parent.matrix_);
+                info.restFrame_ = MatrixMultiply(
+                    JointLocalMatrix(from->PointDef(), to->PointDef(), MatrixIdentity()), parent.matrix_);
                 info.matrix_ = MatrixMultiply(
                     JointLocalMatrix(from->PointDef(), to->PointDef(), JointMotion(v, info.MoveFirst())),
                     parent.matrix_);
@@ -301,7 +301,8 @@ void TActorRenderHelperBase::Pose() {
                 info.restFrame_ = info.matrix_ = parent.matrix_;
             }
             // Below a parent that hides recursively, a part shows only while its parent does.
-            info.visible_ = v.visible && (!values[static_cast<size_t>(info.parent_)].recHide || parent.visible_);
+            info.visible_ =
+                v.visible && (!values[static_cast<size_t>(info.parent_)].recHide || parent.visible_);
         }
         for (size_t k = 0; k < info.instances_.size(); ++k) {
             posed_[info.first_ + k].matrix = MatrixMultiply(info.instances_[k].matrix, info.matrix_);
@@ -395,7 +396,8 @@ void TActorRenderHelper::ResetPose(bool fromSelected, bool angles, bool flags, b
 
 // ---- LDraw text ---------------------------------------------------------------------------------------
 
-std::string PosedActorLDrawText(TActorRenderHelperBase& helper, const std::vector<std::string>& searchFolders) {
+std::string PosedActorLDrawText(TActorRenderHelperBase& helper,
+                                const std::vector<std::string>& searchFolders) {
     helper.Pose();
     std::string out = "0 " + (helper.Actor() ? helper.Actor()->Name() : std::string()) + "\r\n";
     for (int i = 0; i < helper.InfoCount(); ++i) {
@@ -410,7 +412,8 @@ std::string PosedActorLDrawText(TActorRenderHelperBase& helper, const std::vecto
                 if (rel.size() < name.size()) name = rel;
             }
         if (!part->SubModel().empty()) {
-            out += "0 // " + part->GetName() + ": sub-model " + part->SubModel() + " of " + part->DiskFile() + "\r\n";
+            out += "0 // " + part->GetName() + ": sub-model " + part->SubModel() + " of " + part->DiskFile() +
+                   "\r\n";
             name = part->SubModel();
         }
         out += "1 16 " + Spaced(MatrixToText(info.Matrix(), 6, true)) + " " + name + "\r\n";

@@ -212,6 +212,7 @@ protected:
 
 // One type 1 line per visible part of the posed actor, through the parts' files: the file's name as the
 // library finds it (relative to a search folder) or else its path, in colour 16 (lines end in CR LF).
-std::string PosedActorLDrawText(TActorRenderHelperBase& helper, const std::vector<std::string>& searchFolders);
+std::string PosedActorLDrawText(TActorRenderHelperBase& helper,
+                                const std::vector<std::string>& searchFolders);
 
 } // namespace qv

@@ -99,10 +99,10 @@ void TActor::ExchangeData(bool loading) {
         for (const char* a : {"defMoveFirst", "mainPart", "centerPoint"})
             OmitIfEmpty(*e, a);
     TKQXMLElement* before = e->FindChild("Joints");
-    ExchangeRecordChild(*e, "DefVisible", loading, [&](TKQXMLElement& c) { defVisible_->ExchangeBools(c, loading); },
-                        before);
-    ExchangeRecordChild(*e, "DefRecHide", loading, [&](TKQXMLElement& c) { defRecHide_->ExchangeBools(c, loading); },
-                        before);
+    ExchangeRecordChild(
+        *e, "DefVisible", loading, [&](TKQXMLElement& c) { defVisible_->ExchangeBools(c, loading); }, before);
+    ExchangeRecordChild(
+        *e, "DefRecHide", loading, [&](TKQXMLElement& c) { defRecHide_->ExchangeBools(c, loading); }, before);
 }
 
 void TActor::BindReferences() {
@@ -111,17 +111,16 @@ void TActor::BindReferences() {
     centerPoint_.Reset();
     TQVXPackage* package = OwningPackage();
     if (mainPartName_.empty() && centerPointName_.empty()) {
-        // Its main part was deleted (or never chosen): the actor waits for a new one instead of vanishing.
-        AddLoadProblem(package, llWarning,
-                       FormatMsg("Actor \"%1\" has no main part, it is kept until one is chosen.", {name_}), liNone);
+        // Its main part was deleted (or never chosen): the actor waits for a new one instead of vanishing;
+        // its state and inspector say so.
         return;
     }
     auto* parts = package ? dynamic_cast<TParts*>(package->Container(TStdContainer::Parts)) : nullptr;
     TPart* part = parts ? parts->FindByName(mainPartName_, false, false) : nullptr;
     TPartPoint* centre = part ? part->Points().FindPoint(centerPointName_) : nullptr;
     if (!part || !centre) {
-        AddLoadProblem(package, llError, FormatMsg("Actor \"%1\" is incomplete, it will be removed.", {name_}),
-                       liNone);
+        AddLoadProblem(package, llError,
+                       FormatMsg("Actor \"%1\" is incomplete, it will be removed.", {name_}), liNone);
         removeRequested_ = true;
         return;
     }
@@ -131,7 +130,8 @@ void TActor::BindReferences() {
 
 void TActor::BindAll() {
     BindReferences();
-    if (removeRequested_) return;
+    // Without a main part nothing below can bind; what is stored stays as it is.
+    if (removeRequested_ || Incomplete()) return;
     Joints().BindAll();
     Springs().BindAll();
 }

@@ -241,17 +241,21 @@ void TJoint::ExchangeData(bool loading) {
     e->ExchangeStr("name", "", false, loading, name_);
     e->ExchangeBool("defMoveFirst", true, true, loading, moveFirst_);
     if (!loading) OmitIfEmpty(*e, "defMoveFirst");
-    e->ExchangeStr("fromPoint", "", false, loading, fromPointName_);
-    e->ExchangeStr("toPart", "", false, loading, toPartName_);
-    e->ExchangeStr("toPoint", "", false, loading, toPointName_);
+    e->ExchangeStr("fromPoint", "", true, loading, fromPointName_);
+    e->ExchangeStr("toPart", "", true, loading, toPartName_);
+    e->ExchangeStr("toPoint", "", true, loading, toPointName_);
+    if (!loading)
+        for (const char* a : {"fromPoint", "toPart", "toPoint"})
+            OmitIfEmpty(*e, a);
     TKQXMLElement* before = e->FindChild("Joint");
-    ExchangeRecordChild(*e, "DefVisible", loading, [&](TKQXMLElement& c) { defVisible_->ExchangeBools(c, loading); },
-                        before);
-    ExchangeRecordChild(*e, "DefRecHide", loading, [&](TKQXMLElement& c) { defRecHide_->ExchangeBools(c, loading); },
-                        before);
-    ExchangeRecordChild(*e, "Angles", loading, [&](TKQXMLElement& c) { angles_->ExchangeXYZ(c, loading); }, before);
-    ExchangeRecordChild(*e, "Movement", loading, [&](TKQXMLElement& c) { movement_->ExchangeXYZ(c, loading); },
-                        before);
+    ExchangeRecordChild(
+        *e, "DefVisible", loading, [&](TKQXMLElement& c) { defVisible_->ExchangeBools(c, loading); }, before);
+    ExchangeRecordChild(
+        *e, "DefRecHide", loading, [&](TKQXMLElement& c) { defRecHide_->ExchangeBools(c, loading); }, before);
+    ExchangeRecordChild(
+        *e, "Angles", loading, [&](TKQXMLElement& c) { angles_->ExchangeXYZ(c, loading); }, before);
+    ExchangeRecordChild(
+        *e, "Movement", loading, [&](TKQXMLElement& c) { movement_->ExchangeXYZ(c, loading); }, before);
 }
 
 void TJoint::BindReferences() {
@@ -308,7 +312,8 @@ TJoint* TJoint::InsertJointBefore(TPart* toPart, TPartPoint* toPoint, TPartPoint
                                   const std::string& name) {
     TJointAware* parent = ParentAware();
     if (!parent || !toPart || !toPoint || !newFrom) return nullptr;
-    TJoint& inserted = parent->AddJoint(FromPoint(), toPart, toPoint, name.empty() ? toPart->GetName() : name);
+    TJoint& inserted =
+        parent->AddJoint(FromPoint(), toPart, toPoint, name.empty() ? toPart->GetName() : name);
     TPackageItem::MoveItemBefore(inserted, *this);
     TPackageItem::MoveItemTo(*this, inserted);
     SetLinks(newFrom, ToPart(), ToPoint());

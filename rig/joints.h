@@ -8,6 +8,7 @@
 #include "model/object_handle.h"
 #include "model/package_item.h"
 #include "model/value_records.h"
+#include "rig/parts.h"
 
 #include <array>
 #include <functional>
@@ -138,6 +139,7 @@ std::string NextNumberedName(const std::string& name);
 // Reads or writes a value record in the child element `name` of `e` (a new child goes before `before`
 // when given); a child left empty is not written.
 void ExchangeRecordChild(TKQXMLElement& e, const char* name, bool loading,
-                         const std::function<void(TKQXMLElement&)>& exchange, TKQXMLElement* before = nullptr);
+                         const std::function<void(TKQXMLElement&)>& exchange,
+                         TKQXMLElement* before = nullptr);
 
 } // namespace qv

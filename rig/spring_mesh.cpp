@@ -22,9 +22,7 @@ std::string Vertex(const TVec3& v) {
 
 TSpringShape CappedSpringShape(const TSpringShape& shape, bool* capped) {
     TSpringShape s = shape;
-    const auto total = [&] {
-        return static_cast<int64_t>(s.totWindings) * s.resolution * s.wireResolution;
-    };
+    const auto total = [&] { return static_cast<int64_t>(s.totWindings) * s.resolution * s.wireResolution; };
     if (capped) *capped = false;
     if (total() <= kMaxSpringQuads) return s;
     if (capped) *capped = true;
@@ -50,13 +48,14 @@ TSpringMesh BuildSpringMesh(const TSpringShape& shape) {
     mesh.ringNormals.reserve(static_cast<size_t>(n * m));
     for (int j = 0; j < n; ++j) {
         const double theta = 2 * std::numbers::pi * j / n;
-        const TVec3 centre = Vec3(static_cast<float>(big * std::sin(theta)), 0,
-                                  static_cast<float>(big * std::cos(theta)));
+        const TVec3 centre =
+            Vec3(static_cast<float>(big * std::sin(theta)), 0, static_cast<float>(big * std::cos(theta)));
         for (int k = 0; k < m; ++k) {
             const double phi = 2 * std::numbers::pi * k / m;
             const double rho = ri + r + r * std::sin(phi);
-            const TVec3 p = Vec3(static_cast<float>(rho * std::sin(theta)), static_cast<float>(r * std::cos(phi)),
-                                 static_cast<float>(rho * std::cos(theta)));
+            const TVec3 p =
+                Vec3(static_cast<float>(rho * std::sin(theta)), static_cast<float>(r * std::cos(phi)),
+                     static_cast<float>(rho * std::cos(theta)));
             TVec3 normal = Vec3Sub(p, centre);
             Vec3Normalize(normal);
             mesh.ring.push_back(p);
@@ -72,9 +71,11 @@ TSpringMesh BuildSpringMesh(const TSpringShape& shape) {
         for (int k = 0; k < m; ++k) {
             const auto a = static_cast<uint32_t>(s * m + k);
             const auto a1 = static_cast<uint32_t>(s * m + (k + 1) % m);
-            mesh.quads.insert(mesh.quads.end(), {a, a1, a1 + static_cast<uint32_t>(m), a + static_cast<uint32_t>(m)});
+            mesh.quads.insert(mesh.quads.end(),
+                              {a, a1, a1 + static_cast<uint32_t>(m), a + static_cast<uint32_t>(m)});
         }
-    const uint32_t capA = ringVertices, capB = ringVertices + 1, last = ringVertices - static_cast<uint32_t>(m);
+    const uint32_t capA = ringVertices, capB = ringVertices + 1,
+                   last = ringVertices - static_cast<uint32_t>(m);
     for (int k = 0; k < m; ++k) {
         const auto k1 = static_cast<uint32_t>((k + 1) % m);
         mesh.triangles.insert(mesh.triangles.end(), {capA, k1, static_cast<uint32_t>(k)});
@@ -89,7 +90,8 @@ TSpringMesh BuildSpringMesh(const TSpringShape& shape) {
 double SpringFreeStep(const TSpringShape& s, double length) {
     const int free = s.totWindings - s.toStatic - s.fromStatic;
     if (free <= 0 || s.resolution <= 0) return 0;
-    return (length - (s.fromStatic + s.toStatic + 1) * s.thickness) / (static_cast<double>(free) * s.resolution);
+    return (length - (s.fromStatic + s.toStatic + 1) * s.thickness) /
+           (static_cast<double>(free) * s.resolution);
 }
 
 double SpringRingHeight(const TSpringShape& s, int w, int j, double length) {

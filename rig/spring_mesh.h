@@ -14,7 +14,7 @@ namespace qv {
 // What the shape of a coil depends on (already clamped).
 struct TSpringShape {
     double innerDiameter = 12;
-    int resolution = 16; // steps per winding (N)
+    int resolution = 16;  // steps per winding (N)
     int totWindings = 14; // W
     double thickness = 2;
     int wireResolution = 8; // segments around the wire (M)

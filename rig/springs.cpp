@@ -22,8 +22,10 @@ const TNameRecord kSpringName{"spring", mkSpring};
 
 } // namespace
 
-const TQVXClassInfo TSpring::kClass{
-    .className = "TSpring", .base = &TPackageItem::kClass, .nameRecord = &kSpringName, .openAncestorWindow = true};
+const TQVXClassInfo TSpring::kClass{.className = "TSpring",
+                                    .base = &TPackageItem::kClass,
+                                    .nameRecord = &kSpringName,
+                                    .openAncestorWindow = true};
 const TPackageItemClass TSpring::kItemClass{&TSpring::kClass, "Spring", &AddPackageItemOf<TSpring>};
 const TQVXClassInfo TSprings::kClass{
     .className = "TSprings", .base = &TPackageItems::kClass, .nameRecord = &kSpringsName};
@@ -205,12 +207,13 @@ TSpringShape TSpring::Shape() {
     if (capped && !capWarned_) {
         capWarned_ = true;
         if (Log)
-            Log->AddFmt(llWarning,
-                        "Spring \"%1\" asks for %2 x %3 x %4 wire segments; it is drawn with %5 x %6 per winding.",
-                        liNone,
-                        {name_, std::to_string(totWindings), std::to_string(resolution),
-                         std::to_string(wireResolution), std::to_string(shape.resolution),
-                         std::to_string(shape.wireResolution)});
+            Log->AddFmt(
+                llWarning,
+                "Spring \"%1\" asks for %2 x %3 x %4 wire segments; it is drawn with %5 x %6 per winding.",
+                liNone,
+                {name_, std::to_string(totWindings), std::to_string(resolution),
+                 std::to_string(wireResolution), std::to_string(shape.resolution),
+                 std::to_string(shape.wireResolution)});
     }
     return shape;
 }
