@@ -80,8 +80,8 @@ const TCommandDesc kCommands[] = {
      nullptr},
     {C::BoneAdd, "actBoneAdd", mkBone, nullptr, mkPartEditBoneBeginAddHint, "RC_24_PARTEDITBONEADD", "Insert"},
     {C::BoneDelete, "actBoneDel", mkDelete, nullptr, mkPartEditBoneDelHint, "RC_24_PARTEDITBONEDEL", "Delete"},
-    {C::Previous, "actPrevious", mkPrevious, nullptr, mkPrevious, nullptr, ", <"},
-    {C::Next, "actNext", mkNext, nullptr, mkNext, nullptr, ". >"},
+    {C::Previous, "actPrevious", mkPrevious, nullptr, mkPrevious, "RC_24_PARTEDITPREV", ", <"},
+    {C::Next, "actNext", mkNext, nullptr, mkNext, "RC_24_PARTEDITNEXT", ". >"},
 };
 
 // The tool bar groups, separated.
