@@ -12,11 +12,11 @@ TResourceManager* ResourceManager = nullptr;
 namespace {
 
 void LogLine(int level, const std::string& text, int indent = liNone) {
-    if (Log) Log->Add(level, text, indent);
+    Logger().Add(level, text, indent);
 }
 
 void LogLine(int level, const std::string& format, const std::string& value, int indent = liNone) {
-    if (Log) Log->AddFmt(level, format, indent, {value});
+    Logger().AddFmt(level, format, indent, {value});
 }
 
 const char* const kMissingBitmap = "Could not load / find bitmap resource \"%1\".";

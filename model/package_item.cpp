@@ -171,8 +171,7 @@ bool TPackageItem::ValidateLoaded() {
     if (RepairName()) {
         MarkPackageModified();
         const std::string repaired = GetName();
-        if (Log)
-            Log->AddFmt(llInfo, "\"%1\" item name changed from \"%2\" to \"%3\".", liClose,
+        Logger().AddFmt(llInfo, "\"%1\" item name changed from \"%2\" to \"%3\".", liClose,
                         {typeId, name, repaired});
         if (package) package->LoadReport().repairedNames.push_back(typeId + ": " + name + " -> " + repaired);
         return true;

@@ -28,7 +28,7 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
 }
 
 void Warn(const std::string& format, const std::vector<std::string>& values = {}) {
-    if (Log) Log->AddFmt(llWarning, format, liNone, values);
+    Logger().AddFmt(llWarning, format, liNone, values);
 }
 
 } // namespace
@@ -44,13 +44,13 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     NewProject(true, false, false, false);
 
     fileName_ = fileName;
-    if (Log) Log->AddFmt(llInfo, "Loading project \"%1\".", liOpen, {fileName});
+    Logger().AddFmt(llInfo, "Loading project \"%1\".", liOpen, {fileName});
     DetachStates();
     packageElements_.clear();
     doc_.Clear();
     const int error = doc_.LoadFromFile(fileName);
     if (error != kXmlOk) {
-        if (Log) Log->AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(error)});
+        Logger().AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(error)});
         // The broken file keeps its name out of the new project, so nothing ever saves over it.
         NewProject(true, false, true, true);
         if (workspace) ShowMessage(FormatMsg(KeyText(mkPrjLoadError), {fileName}));
@@ -62,7 +62,7 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     PrepareSave();
     savedDoc_.Assign(doc_);
     if (Config) Config->AddRecentProject(fileName);
-    if (Log) Log->Done();
+    Logger().Done();
     return true;
 }
 
@@ -82,7 +82,7 @@ void TProjectManager::LoadProjectContent() {
 void TProjectManager::LoadPackages() {
     // Without a package side the entries stay as they are, for a later save to write back.
     if (!packages_) return;
-    if (Log) Log->Add(llInfo, "Loading project packages.", liOpen);
+    Logger().Add(llInfo, "Loading project packages.", liOpen);
     open_ = false;
     const std::vector<TKQXMLElement*> entries = Children(packagesElement_, "Package");
     int loaded = 0;
@@ -90,7 +90,7 @@ void TProjectManager::LoadPackages() {
         std::string path = MakeAbsolute(ProjectFolder(), NormalizeSeparators(e->GetAttribute("Name")));
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            if (Log) Log->AddFmt(llError, "Package \"%1\" not found.", liNone, {path});
+            Logger().AddFmt(llError, "Package \"%1\" not found.", liNone, {path});
             std::string located;
             if (AskYesNo(FormatMsg(KeyText(mkPrjPackNotFoundLocate), {path})) && host_.chooseFile) {
                 TProjectFileRequest request;
@@ -102,11 +102,11 @@ void TProjectManager::LoadPackages() {
                 if (host_.chooseFile(request)) located = request.fileName;
             }
             if (located.empty()) {
-                if (Log) Log->AddFmt(llInfo, "Project package \"%1\" skipped.", liNone, {path});
+                Logger().AddFmt(llInfo, "Project package \"%1\" skipped.", liNone, {path});
                 packagesElement_->Remove(e);
                 continue;
             }
-            if (Log) Log->AddFmt(llInfo, "User located package at \"%1\".", liNone, {located});
+            Logger().AddFmt(llInfo, "User located package at \"%1\".", liNone, {located});
             path = located;
         }
         if (!packages_->CheckCanLoad(path)) {
@@ -123,11 +123,9 @@ void TProjectManager::LoadPackages() {
     }
     packages_->Bind();
     open_ = true;
-    if (Log) {
-        Log->AddFmt(llDetail, "%1 of %2 packages loaded.", liNone,
+    Logger().AddFmt(llDetail, "%1 of %2 packages loaded.", liNone,
                     {std::to_string(loaded), std::to_string(entries.size())});
-        Log->Done();
-    }
+    Logger().Done();
 }
 
 void TProjectManager::MergeIntoPrimary(TKQXMLElement& from, TKQXMLElement& primary) {

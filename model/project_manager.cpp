@@ -434,8 +434,8 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     copy.Pack();
     std::error_code ec;
     if (Config && Config->prjAutoBackup && std::filesystem::is_regular_file(fileName_, ec)) {
-        if (Log) Log->Add(llInfo, "Backuping old version.");
-        if (!BackupFile(fileName_) && Log) Log->Add(llInfo, "Failed.", liOnce);
+        Logger().Add(llInfo, "Backuping old version.");
+        if (!BackupFile(fileName_)) Logger().Add(llInfo, "Failed.", liOnce);
     }
     std::string error;
     std::string bytes;
@@ -449,7 +449,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     } else {
         const std::string attempted = fileName_;
         fileName_ = oldFileName;
-        if (Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+        Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
         block.Fail();
         // The block ends before the user is told.
         block.Close();
@@ -488,7 +488,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
     RefreshItems();
     ClearBookmarks();
     if (!noConfirm && Config) Config->lastPrjWasNew = true;
-    if (log && Log) Log->Add(llInfo, "Creating new project.", liOpen);
+    if (log) Logger().Add(llInfo, "Creating new project.", liOpen);
 
     // Closing windows and packages must not register anything in the document about to go.
     open_ = false;
@@ -522,7 +522,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
         PrepareSave();
         savedDoc_.Assign(doc_);
     }
-    if (log && Log) Log->Done();
+    if (log) Logger().Done();
     return true;
 }
 
