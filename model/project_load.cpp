@@ -203,7 +203,7 @@ void TProjectManager::LoadDesktops() {
     if (!wm) return;
     open_ = false;
     for (TKQXMLElement* w : Children(workspaces_, "Workspace")) {
-        auto* workspace = static_cast<IWorkspace*>(w->Tag());
+        auto* workspace = w->TagAs<IWorkspace>();
         if (!workspace) continue;
         for (TKQXMLElement* d : Children(w->FindChild("Desktops"), "Desktop")) {
             const std::string name(d->GetAttribute("name"));
@@ -241,7 +241,7 @@ void TProjectManager::OpenObjectWindows() {
         if (!w->Tag()) continue;
         TKQXMLElement* objects = w->FindChild("Objects");
         for (TKQXMLElement* o : Children(objects, "Object")) {
-            auto* state = static_cast<TQVXObjectState*>(o->Tag());
+            auto* state = o->TagAs<TQVXObjectState>();
             if (!state) {
                 o->RemoveAttribute("current");
                 Warn("Object with ID \"%1\" unknown, skipped.", {std::string(o->GetAttribute("id"))});

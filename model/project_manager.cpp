@@ -37,10 +37,6 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
     return list;
 }
 
-void* TagOf(const void* p) {
-    return const_cast<void*>(p);
-}
-
 } // namespace
 
 TProjectManager::TProjectManager(IProjectPackages* packages) : packages_(packages) {
@@ -123,7 +119,7 @@ void TProjectManager::RegisterWorkspace(IWorkspace& workspace, bool fresh) {
     // A fresh registration takes over nothing an earlier element of the workspace held.
     if (TKQXMLElement* old = WorkspaceElement(workspace)) old->SetTag(nullptr);
     e = workspaces_->AddElement("Workspace");
-    e->SetTag(TagOf(&workspace));
+    e->SetTag(&workspace);
     if (IWorkspaceManager* wm = ManagerLinks().workspaces)
         e->SetAttribute("index", std::to_string(wm->MonitorIndex(workspace)));
 }
@@ -140,7 +136,7 @@ void TProjectManager::RegisterDesktop(IDesktop& desktop) {
                 return;
             }
     TKQXMLElement* e = desktops->AddElement("Desktop");
-    e->SetTag(TagOf(&desktop));
+    e->SetTag(&desktop);
     e->SetAttribute("name", desktop.DesktopName());
 }
 
@@ -219,7 +215,7 @@ IWorkspace* WorkspaceOfWindow(const TQVXWindowState& state) {
 
 IWorkspace* WorkspaceOfElement(const TKQXMLElement* e) {
     for (; e; e = e->Parent())
-        if (e->Name() == "Workspace") return static_cast<IWorkspace*>(e->Tag());
+        if (e->Name() == "Workspace") return e->TagAs<IWorkspace>();
     return nullptr;
 }
 
