@@ -112,7 +112,8 @@ bool TKQMultiLanguageManager::MissingKeys(const TKQMultiLanguageFile& file,
     return complete;
 }
 
-TLanguageManager::TLanguageManager(std::string languagesFolder) : folder_(std::move(languagesFolder)) {
+TLanguageManager::TLanguageManager(std::string languagesFolder, TLog& log)
+    : folder_(std::move(languagesFolder)), log_(log) {
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     AddTable(std::make_unique<TMainLanguageTable>());
 }
@@ -124,7 +125,7 @@ void TLanguageManager::SetCurrentFileAccess(std::function<std::string()> get,
 }
 
 bool TLanguageManager::LoadLanguageFile(const std::string& fileName, int tableNo, int* xmlError) {
-    TLog& log = Logger();
+    TLog& log = log_;
     log.AddFmt(llInfo, "Loading languagefile \"%1\".", liOpen, {fileName});
     int code = 0;
     const TLoadResult r = ReadFile(fileName, tableNo, &code);
@@ -157,13 +158,13 @@ bool TLanguageManager::LoadLanguageFile(const std::string& fileName, int tableNo
 }
 
 bool TLanguageManager::InitLanguage(const std::string& preferred) {
-    Logger().Add(llInfo, "Initializing language", liOpen);
+    log_.Add(llInfo, "Initializing language", liOpen);
     const std::string current = getCurrent_ ? getCurrent_() : std::string();
     bool ok = !preferred.empty() && LoadLanguageFile(preferred, 0);
     if (!ok && !current.empty() && current != preferred) ok = LoadLanguageFile(current, 0);
     const std::string fallback = DefaultFile();
     if (!ok && fallback != current && fallback != preferred) {
-        Logger().Add(llWarning, "Could not load preferred language, trying default");
+        log_.Add(llWarning, "Could not load preferred language, trying default");
         ok = LoadLanguageFile(fallback, 0);
     }
     if (ok) {
@@ -171,7 +172,7 @@ bool TLanguageManager::InitLanguage(const std::string& preferred) {
         for (const auto& hook : reapply_)
             hook();
     }
-    Logger().DoneOrFailed(ok);
+    log_.DoneOrFailed(ok);
     return ok;
 }
 
