@@ -39,7 +39,7 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
 
 } // namespace
 
-TProjectManager::TProjectManager(IProjectPackages* packages) : packages_(packages) {
+TProjectManager::TProjectManager(IProjectPackages* packages, TLog& log) : packages_(packages), log_(log) {
     StartDocument();
 }
 
@@ -423,15 +423,15 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
         fileName_ = chosen;
         remember = true;
     }
-    TLogBlock block(llInfo, "Saving project \"%1\".", {fileName_});
+    TLogBlock block(log_, llInfo, FormatMsg("Saving project \"%1\".", {fileName_}));
     PrepareSave();
     TKQXMLDoc copy;
     copy.Assign(doc_);
     copy.Pack();
     std::error_code ec;
     if (Config && Config->prjAutoBackup && std::filesystem::is_regular_file(fileName_, ec)) {
-        Logger().Add(llInfo, "Backuping old version.");
-        if (!BackupFile(fileName_)) Logger().Add(llInfo, "Failed.", liOnce);
+        log_.Add(llInfo, "Backuping old version.");
+        if (!BackupFile(fileName_)) log_.Add(llInfo, "Failed.", liOnce);
     }
     std::string error;
     std::string bytes;
@@ -445,7 +445,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     } else {
         const std::string attempted = fileName_;
         fileName_ = oldFileName;
-        Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+        log_.AddFmt(llError, "Could not write the file: %1.", liNone, {error});
         block.Fail();
         // The block ends before the user is told.
         block.Close();
@@ -484,7 +484,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
     RefreshItems();
     ClearBookmarks();
     if (!noConfirm && Config) Config->lastPrjWasNew = true;
-    if (log) Logger().Add(llInfo, "Creating new project.", liOpen);
+    if (log) log_.Add(llInfo, "Creating new project.", liOpen);
 
     // Closing windows and packages must not register anything in the document about to go.
     open_ = false;
@@ -518,7 +518,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
         PrepareSave();
         savedDoc_.Assign(doc_);
     }
-    if (log) Logger().Done();
+    if (log) log_.Done();
     return true;
 }
 
