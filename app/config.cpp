@@ -112,28 +112,28 @@ std::vector<TMonitorInfo> TConfig::DefaultMonitors() {
 // ---- Load and save ----
 
 bool TConfig::LoadConfig() {
-    if (Log) Log->AddFmt(llInfo, "Loading configuration file \"%1\"", liOpen, {FileName()});
+    Logger().AddFmt(llInfo, "Loading configuration file \"%1\"", liOpen, {FileName()});
     defaultsUsed_ = false;
     loadFailed_ = false;
     std::error_code ec;
     if (!fs::exists(FileName(), ec)) {
         defaultsUsed_ = true;
-        if (Log) Log->Add(llWarning, "No configuration file found, will use defaults.", liClose);
+        Logger().Add(llWarning, "No configuration file found, will use defaults.", liClose);
         LoadDefaults();
         return true;
     }
     int rc = kXmlOk;
     if (Load(&rc)) {
         ReapplyFileAssociations();
-        if (Log) Log->Done();
+        Logger().Done();
         return true;
     }
     if (rc == kXmlOk) { // parsed, but the exchange failed
-        if (Log) Log->Failed();
+        Logger().Failed();
         return true;
     }
     loadFailed_ = true;
-    if (Log) Log->AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(rc)});
+    Logger().AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(rc)});
     LoadDefaults(); // the settings hold their defaults; the broken file is kept at the next save
     return false;
 }
@@ -143,7 +143,7 @@ bool TConfig::Save() {
 }
 
 bool TConfig::SaveAs(const std::string& path) {
-    if (Log) Log->AddFmt(llInfo, "Saving configuration file \"%1\".", liOpen, {path});
+    Logger().AddFmt(llInfo, "Saving configuration file \"%1\".", liOpen, {path});
     std::error_code ec;
     if (loadFailed_ && path == FileName() && fs::exists(path, ec)) {
         // An earlier broken file is kept too: the next free name of "config.xml.bad", ".bad.2", ...
@@ -151,15 +151,13 @@ bool TConfig::SaveAs(const std::string& path) {
         for (int n = 2; fs::exists(bad, ec) || fs::is_symlink(bad, ec); ++n)
             bad = path + ".bad." + std::to_string(n);
         fs::rename(path, bad, ec);
-        if (Log) {
-            if (ec)
-                Log->AddFmt(llError, "Could not keep the unreadable configuration file as \"%1\": %2.",
+        if (ec)
+            Logger().AddFmt(llError, "Could not keep the unreadable configuration file as \"%1\": %2.",
                             liNone, {bad, ec.message()});
-            else
-                Log->AddFmt(llWarning, "Kept the unreadable configuration file as \"%1\".", liNone, {bad});
-        }
+        else
+            Logger().AddFmt(llWarning, "Kept the unreadable configuration file as \"%1\".", liNone, {bad});
         if (ec) { // never write defaults over the only copy of the user's settings
-            if (Log) Log->Failed();
+            Logger().Failed();
             return false;
         }
         loadFailed_ = false;
@@ -172,19 +170,18 @@ bool TConfig::SaveAs(const std::string& path) {
         copy.Pack();
         std::string error;
         ok = copy.SaveToFile(path, &error);
-        if (!ok && Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+        if (!ok) Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     }
     if (ok && path == FileName()) defaultsUsed_ = false;
-    if (Log) Log->DoneOrFailed(ok);
+    Logger().DoneOrFailed(ok);
     return ok;
 }
 
 void TConfig::ReapplyFileAssociations() {
     // The desktop's file associations are left to the desktop environment on this platform, so there is
     // nothing to register or remove; the block keeps the log the same as elsewhere.
-    if (!Log) return;
-    Log->Add(llInfo, "Re enforcing file association preferences.", liOpen);
-    Log->Done();
+    Logger().Add(llInfo, "Re enforcing file association preferences.", liOpen);
+    Logger().Done();
 }
 
 // ---- Validation ----
@@ -281,8 +278,8 @@ void TConfig::SetLDrawDir(const std::string& folder) {
 void TConfig::ResolveLDrawDir() {
     ldrawValid_ = !ldrawDir.empty() && IsLDrawDirValid(ldrawDir);
     if (ldrawValid_) return;
-    if (DetectLDrawDir() && Log)
-        Log->AddFmt(llInfo, "Detected LDraw base directory \"%1\".", liNone, {ldrawDir});
+    if (DetectLDrawDir())
+        Logger().AddFmt(llInfo, "Detected LDraw base directory \"%1\".", liNone, {ldrawDir});
 }
 
 bool TConfig::EnsureLDrawDir(IMessageDialog* dialog, IFolderChooser* chooser) {
@@ -384,7 +381,7 @@ std::string TConfig::FindPovray(const TEnvLookup& env) {
 void TConfig::DetectPovray() {
     if (!povrayExe.empty()) return;
     povrayExe = FindPovray();
-    if (!povrayExe.empty() && Log) Log->AddFmt(llInfo, "Detected POV-Ray \"%1\".", liNone, {povrayExe});
+    if (!povrayExe.empty()) Logger().AddFmt(llInfo, "Detected POV-Ray \"%1\".", liNone, {povrayExe});
 }
 
 // ---- Lists ----

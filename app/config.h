@@ -346,8 +346,7 @@ private:
     void ExchangeExport(bool loading);
     void ExchangeScripting(bool loading);
     void ExchangeDialogs(bool loading);
-    void ExchangePath(TKQXMLElement* e, std::string_view attr, bool loading, std::string& value,
-                      std::string_view def, bool folder);
+    void ExchangePath(TAt at, std::string_view def, bool loading, std::string& value, bool folder);
     void ExchangePathList(TKQXMLElement* parent, std::string_view listName, std::string_view itemName,
                           bool loading, std::vector<std::string>& list);
     void ResolveLDrawDir();

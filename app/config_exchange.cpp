@@ -29,8 +29,8 @@ uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
 
 // An enumeration stored by name; an unknown name gives the default.
 template <typename T>
-void ExchangeEnum(E* e, std::string_view attr, bool loading, T& value, std::span<const char* const> names,
-                  T def) {
+void ExchangeEnum(TKQConfigXML::TAt at, T def, bool loading, T& value, std::span<const char* const> names) {
+    auto [e, attr] = at;
     if (!loading) {
         const auto i = static_cast<size_t>(value);
         e->SetAttribute(attr, i < names.size() ? names[i] : names[static_cast<size_t>(def)]);
@@ -154,15 +154,14 @@ bool TConfig::Exchange(bool loading) {
     return true;
 }
 
-void TConfig::ExchangePath(E* e, std::string_view attr, bool loading, std::string& value,
-                           std::string_view def, bool folder) {
+void TConfig::ExchangePath(TAt at, std::string_view def, bool loading, std::string& value, bool folder) {
     if (loading) {
         std::string stored;
-        ExchangeStr(e, attr, true, stored, def);
+        ExchangeStr(at, def, true, stored);
         value = FromStoredPath(stored, folder);
     } else {
         std::string stored = ToStoredPath(value);
-        ExchangeStr(e, attr, false, stored, def);
+        ExchangeStr(at, def, false, stored);
     }
 }
 
@@ -182,8 +181,8 @@ void TConfig::ExchangePathList(E* parent, std::string_view listName, std::string
 
 void TConfig::ExchangeSystem(bool loading) {
     E* sys = Section("System");
-    ExchangeInt(sys, "maxLogFileCount", loading, maxLogFileCount, 16);
-    ExchangeStr(sys, "languageFile", loading, languageFile, "");
+    ExchangeInt({sys, "maxLogFileCount"}, 16, loading, maxLogFileCount);
+    ExchangeStr({sys, "languageFile"}, "", loading, languageFile);
     if (loading) {
         // The language file lies among the read-only assets, so it is relative to the program folder.
         languageFile = languageFile.empty() ? std::string() : MakeAbsolute(programFolder_, languageFile);
@@ -195,7 +194,7 @@ void TConfig::ExchangeSystem(bool loading) {
         if (stored.size() > programFolder_.size() &&
             stored.compare(0, programFolder_.size(), programFolder_) == 0)
             stored = stored.substr(programFolder_.size());
-        ExchangeStr(sys, "languageFile", false, stored, "");
+        ExchangeStr({sys, "languageFile"}, "", false, stored);
     }
 }
 
@@ -204,14 +203,14 @@ void TConfig::ExchangeWorkspaces(bool loading) {
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         TWorkspaceConfig& ws = workspaces_[i];
         E* e = FindOrAddChild(list, "Workspace", IntToStr(static_cast<int64_t>(i)), "id");
-        ExchangeBool(e, "create", loading, ws.create, false);
-        ExchangeBool(e, "keepInPlace", loading, ws.keepInPlace, true);
-        ExchangeInt(e, "wallpaperIndex", loading, ws.wallpaperIndex, 0);
-        ExchangeBool(e, "showRuler", loading, ws.showRuler, false);
-        ExchangeInt(e, "rulerW", loading, ws.rulerW, 1280);
-        ExchangeInt(e, "rulerH", loading, ws.rulerH, 1000);
+        ExchangeBool({e, "create"}, false, loading, ws.create);
+        ExchangeBool({e, "keepInPlace"}, true, loading, ws.keepInPlace);
+        ExchangeInt({e, "wallpaperIndex"}, 0, loading, ws.wallpaperIndex);
+        ExchangeBool({e, "showRuler"}, false, loading, ws.showRuler);
+        ExchangeInt({e, "rulerW"}, 1280, loading, ws.rulerW);
+        ExchangeInt({e, "rulerH"}, 1000, loading, ws.rulerH);
         std::string posSize = PosSizeText(ws);
-        ExchangeStr(e, "posSize", loading, posSize, "100, 100, 1000, 750, false");
+        ExchangeStr({e, "posSize"}, "100, 100, 1000, 750, false", loading, posSize);
         if (loading) ReadPosSize(posSize, monitors_[i], ws);
     }
     if (loading && !workspaces_.empty()) workspaces_[0].create = true;
@@ -219,18 +218,18 @@ void TConfig::ExchangeWorkspaces(bool loading) {
 
 void TConfig::ExchangeProjectsAndLibrary(bool loading) {
     E* prj = Section("Projects");
-    ExchangeBool(prj, "autoBackup", loading, prjAutoBackup, true);
-    ExchangeBool(prj, "askSave", loading, prjAskSave, true);
-    ExchangeBool(prj, "askOverwrite", loading, prjAskOverwrite, true);
-    ExchangeBool(prj, "asoFiles", loading, prjAsoFiles, false);
-    ExchangeBool(prj, "reOpen", loading, reOpen, true);
-    ExchangeBool(prj, "lastPrjWasNew", loading, lastPrjWasNew, false);
-    ExchangePath(prj, "defDir", loading, prjDefDir, "projects/", true);
-    ExchangePath(prj, "lastLoadDir", loading, prjLastLoadDir, "", true);
+    ExchangeBool({prj, "autoBackup"}, true, loading, prjAutoBackup);
+    ExchangeBool({prj, "askSave"}, true, loading, prjAskSave);
+    ExchangeBool({prj, "askOverwrite"}, true, loading, prjAskOverwrite);
+    ExchangeBool({prj, "asoFiles"}, false, loading, prjAsoFiles);
+    ExchangeBool({prj, "reOpen"}, true, loading, reOpen);
+    ExchangeBool({prj, "lastPrjWasNew"}, false, loading, lastPrjWasNew);
+    ExchangePath({prj, "defDir"}, "projects/", loading, prjDefDir, true);
+    ExchangePath({prj, "lastLoadDir"}, "", loading, prjLastLoadDir, true);
     ExchangePathList(prj, "Recent", "File", loading, recentProjects_);
 
     E* lib = Section("Library");
-    ExchangePath(lib, "defDir", loading, libDefDir, "library/", true);
+    ExchangePath({lib, "defDir"}, "library/", loading, libDefDir, true);
     // Library packages are kept relative to the library folder, so the library can move as a whole.
     std::vector<std::string> stored;
     if (!loading)
@@ -249,40 +248,40 @@ void TConfig::ExchangeProjectsAndLibrary(bool loading) {
     ExchangePathList(lib, "SuggestionDBPackages", "SuggestionDBPackage", loading, suggestionPackages_);
 
     E* pkg = Section("Packages");
-    ExchangeBool(pkg, "autoBackup", loading, pkgAutoBackup, true);
-    ExchangeBool(pkg, "askSave", loading, pkgAskSave, true);
-    ExchangeBool(pkg, "askOverwrite", loading, pkgAskOverwrite, true);
-    ExchangeBool(pkg, "asoFiles", loading, pkgAsoFiles, false);
-    ExchangePath(pkg, "defLibDir", loading, pkgDefLibDir, "packages/", true);
+    ExchangeBool({pkg, "autoBackup"}, true, loading, pkgAutoBackup);
+    ExchangeBool({pkg, "askSave"}, true, loading, pkgAskSave);
+    ExchangeBool({pkg, "askOverwrite"}, true, loading, pkgAskOverwrite);
+    ExchangeBool({pkg, "asoFiles"}, false, loading, pkgAsoFiles);
+    ExchangePath({pkg, "defLibDir"}, "packages/", loading, pkgDefLibDir, true);
     E* sug = Section("SuggestionDBPackages");
-    ExchangeBool(sug, "autoBackup", loading, sugAutoBackup, true);
-    ExchangeBool(sug, "askSave", loading, sugAskSave, true);
-    ExchangeBool(sug, "askOverwrite", loading, sugAskOverwrite, true);
-    ExchangeBool(sug, "asoFiles", loading, sugAsoFiles, false);
-    ExchangePath(sug, "defLibDir", loading, sugDefLibDir, "sugDB/", true);
+    ExchangeBool({sug, "autoBackup"}, true, loading, sugAutoBackup);
+    ExchangeBool({sug, "askSave"}, true, loading, sugAskSave);
+    ExchangeBool({sug, "askOverwrite"}, true, loading, sugAskOverwrite);
+    ExchangeBool({sug, "asoFiles"}, false, loading, sugAsoFiles);
+    ExchangePath({sug, "defLibDir"}, "sugDB/", loading, sugDefLibDir, true);
     E* gl = Section("OpenGL");
-    ExchangeBool(gl, "forceSysMemRender", loading, forceSysMemRender, false);
-    ExchangeBool(gl, "doubleBuffer", loading, doubleBuffer, true);
+    ExchangeBool({gl, "forceSysMemRender"}, false, loading, forceSysMemRender);
+    ExchangeBool({gl, "doubleBuffer"}, true, loading, doubleBuffer);
 }
 
 void TConfig::ExchangeLDraw(bool loading) {
     E* ld = Section("LDraw");
-    ExchangePath(ld, "dir", loading, ldrawDir, "", true);
-    ExchangeBool(ld, "enableCaching", loading, enableCaching, true);
-    ExchangeBool(ld, "verboseLDraw", loading, verboseLDraw, false);
-    ExchangeBool(ld, "monitorChanges", loading, ldrawMonitorChanges, true);
-    ExchangeBool(ld, "confirmReload", loading, ldrawConfirmReload, true);
-    ExchangeBool(ld, "checkVersion", loading, checkVersion, true);
+    ExchangePath({ld, "dir"}, "", loading, ldrawDir, true);
+    ExchangeBool({ld, "enableCaching"}, true, loading, enableCaching);
+    ExchangeBool({ld, "verboseLDraw"}, false, loading, verboseLDraw);
+    ExchangeBool({ld, "monitorChanges"}, true, loading, ldrawMonitorChanges);
+    ExchangeBool({ld, "confirmReload"}, true, loading, ldrawConfirmReload);
+    ExchangeBool({ld, "checkVersion"}, true, loading, checkVersion);
 
     E* mat = Child(ld, "Materials");
-    ExchangeBool(mat, "calcTransparent", loading, calcTransparent, true);
-    ExchangeBool(mat, "calcDithered", loading, calcDithered, true);
-    ExchangeInt(mat, "calcTransparentDonor", loading, calcTransparentDonor, 33);
-    ExchangeInt(mat, "calcDitheredDonor", loading, calcDitheredDonor, 1);
-    ExchangeColor(mat, "nr16Color", loading, nr16Color, Rgb(68, 68, 68));
-    ExchangeColor(mat, "nrUnknownColor", loading, nrUnknownColor, Rgb(68, 68, 68));
-    ExchangeBool(mat, "monitorChanges", loading, matMonitorChanges, true);
-    ExchangeBool(mat, "confirmReload", loading, matConfirmReload, true);
+    ExchangeBool({mat, "calcTransparent"}, true, loading, calcTransparent);
+    ExchangeBool({mat, "calcDithered"}, true, loading, calcDithered);
+    ExchangeInt({mat, "calcTransparentDonor"}, 33, loading, calcTransparentDonor);
+    ExchangeInt({mat, "calcDitheredDonor"}, 1, loading, calcDitheredDonor);
+    ExchangeColor({mat, "nr16Color"}, Rgb(68, 68, 68), loading, nr16Color);
+    ExchangeColor({mat, "nrUnknownColor"}, Rgb(68, 68, 68), loading, nrUnknownColor);
+    ExchangeBool({mat, "monitorChanges"}, true, loading, matMonitorChanges);
+    ExchangeBool({mat, "confirmReload"}, true, loading, matConfirmReload);
     ExchangeStrings(mat, "Files", loading, materialFiles, "File", "name");
     if (loading) {
         std::vector<std::string> kept;
@@ -300,9 +299,9 @@ void TConfig::ExchangeLDraw(bool loading) {
         dirs->ChildrenNamed("UserDir", items);
         for (E* item : items) {
             TLDrawUserDir d;
-            ExchangePath(item, "dir", true, d.dir, "", true);
-            ExchangeBool(item, "highPrio", true, d.highPrio, false);
-            ExchangeBool(item, "isLib", true, d.isLib, false);
+            ExchangePath({item, "dir"}, "", true, d.dir, true);
+            ExchangeBool({item, "highPrio"}, false, true, d.highPrio);
+            ExchangeBool({item, "isLib"}, false, true, d.isLib);
             if (!d.dir.empty()) userDirs.push_back(d);
         }
     } else {
@@ -311,30 +310,30 @@ void TConfig::ExchangeLDraw(bool loading) {
             if (!d.dir.empty()) kept.push_back(d);
         std::vector<E*> items = ListItems(dirs, "UserDir", kept.size());
         for (size_t i = 0; i < kept.size(); ++i) {
-            ExchangePath(items[i], "dir", false, kept[i].dir, "", true);
-            ExchangeBool(items[i], "highPrio", false, kept[i].highPrio, false);
-            ExchangeBool(items[i], "isLib", false, kept[i].isLib, false);
+            ExchangePath({items[i], "dir"}, "", false, kept[i].dir, true);
+            ExchangeBool({items[i], "highPrio"}, false, false, kept[i].highPrio);
+            ExchangeBool({items[i], "isLib"}, false, false, kept[i].isLib);
         }
     }
     for (auto [name, editor] : {std::pair{"Editor", &ldrawEditor}, std::pair{"SugDBEditor", &sugDBEditor}}) {
         E* e = Child(ld, name);
-        ExchangePath(e, "program", loading, editor->program, "", false);
-        ExchangeStr(e, "params", loading, editor->params, "\"%1\"");
+        ExchangePath({e, "program"}, "", loading, editor->program, false);
+        ExchangeStr({e, "params"}, "\"%1\"", loading, editor->params);
     }
 
     E* author = Section("defAuthor");
-    ExchangeStr(author, "name", loading, authorName, "");
-    ExchangeStr(author, "email", loading, authorEmail, "");
-    ExchangeStr(author, "website", loading, authorWebsite, "");
+    ExchangeStr({author, "name"}, "", loading, authorName);
+    ExchangeStr({author, "email"}, "", loading, authorEmail);
+    ExchangeStr({author, "website"}, "", loading, authorWebsite);
     E* online = Section("online");
-    ExchangeBool(online, "asked", loading, onlineAsked, false);
-    ExchangeBool(online, "enabled", loading, onlineEnabled, false);
-    ExchangeStr(online, "address", loading, onlineAddress, "");
+    ExchangeBool({online, "asked"}, false, loading, onlineAsked);
+    ExchangeBool({online, "enabled"}, false, loading, onlineEnabled);
+    ExchangeStr({online, "address"}, "", loading, onlineAddress);
 }
 
 void TConfig::ExchangeGen3D(bool loading) {
     E* gen = Section("Gen3D");
-    ExchangePath(gen, "defScreenShotDir", loading, defScreenShotDir, "screenShots/", true);
+    ExchangePath({gen, "defScreenShotDir"}, "screenShots/", loading, defScreenShotDir, true);
     const struct {
         const char* name;
         uint32_t* value;
@@ -352,7 +351,7 @@ void TConfig::ExchangeGen3D(bool loading) {
         {"boneSelectedColor", &boneSelectedColor, Rgb(255, 0, 0)},
     };
     for (const auto& c : colours)
-        ExchangeColor(gen, c.name, loading, *c.value, c.def);
+        ExchangeColor({gen, c.name}, c.def, loading, *c.value);
 
     E* grid = Child(gen, "Grid");
     constexpr TStepXYZ kMoveDefaults[5] = {{1, 1, 1}, {5, 8, 5}, {10, 12, 10}, {20, 24, 20}, {40, 48, 40}};
@@ -362,50 +361,50 @@ void TConfig::ExchangeGen3D(bool loading) {
     for (int i = 0; i < 5; ++i) {
         const std::string step = "Step" + IntToStr(i);
         E* m = Child(move, step);
-        ExchangeInt(m, "X", loading, moveSteps[i].x, kMoveDefaults[i].x);
-        ExchangeInt(m, "Y", loading, moveSteps[i].y, kMoveDefaults[i].y);
-        ExchangeInt(m, "Z", loading, moveSteps[i].z, kMoveDefaults[i].z);
+        ExchangeInt({m, "X"}, kMoveDefaults[i].x, loading, moveSteps[i].x);
+        ExchangeInt({m, "Y"}, kMoveDefaults[i].y, loading, moveSteps[i].y);
+        ExchangeInt({m, "Z"}, kMoveDefaults[i].z, loading, moveSteps[i].z);
         E* a = Child(angle, step);
-        ExchangeInt(a, "X", loading, angleSteps[i].x, kAngleDefaults[i]);
-        ExchangeInt(a, "Y", loading, angleSteps[i].y, kAngleDefaults[i]);
-        ExchangeInt(a, "Z", loading, angleSteps[i].z, kAngleDefaults[i]);
+        ExchangeInt({a, "X"}, kAngleDefaults[i], loading, angleSteps[i].x);
+        ExchangeInt({a, "Y"}, kAngleDefaults[i], loading, angleSteps[i].y);
+        ExchangeInt({a, "Z"}, kAngleDefaults[i], loading, angleSteps[i].z);
     }
-    ExchangeInt(move, "defStep", loading, moveDefStep, 2);
-    ExchangeInt(angle, "defStep", loading, angleDefStep, 2);
-    ExchangeInt(grid, "lineStep", loading, gridLineStep, 3);
-    ExchangeInt(grid, "lineFreqX", loading, lineFreqX, 5);
-    ExchangeInt(grid, "lineFreqY", loading, lineFreqY, 5);
-    ExchangeInt(grid, "lineFreqZ", loading, lineFreqZ, 5);
+    ExchangeInt({move, "defStep"}, 2, loading, moveDefStep);
+    ExchangeInt({angle, "defStep"}, 2, loading, angleDefStep);
+    ExchangeInt({grid, "lineStep"}, 3, loading, gridLineStep);
+    ExchangeInt({grid, "lineFreqX"}, 5, loading, lineFreqX);
+    ExchangeInt({grid, "lineFreqY"}, 5, loading, lineFreqY);
+    ExchangeInt({grid, "lineFreqZ"}, 5, loading, lineFreqZ);
 }
 
 void TConfig::ExchangeEditing(bool loading) {
     E* edit = Section("Edit3D");
-    ExchangeColor(edit, "backgroundColor", loading, edit3DBackgroundColor, Rgb(0, 0, 0));
-    ExchangeColor(edit, "activeRectColor", loading, edit3DActiveRectColor, Rgb(255, 255, 0));
-    ExchangeColor(edit, "gridFreqColor", loading, gridFreqColor, Rgb(200, 200, 200));
-    ExchangeColor(edit, "gridSubFreqColor", loading, gridSubFreqColor, Rgb(100, 100, 100));
+    ExchangeColor({edit, "backgroundColor"}, Rgb(0, 0, 0), loading, edit3DBackgroundColor);
+    ExchangeColor({edit, "activeRectColor"}, Rgb(255, 255, 0), loading, edit3DActiveRectColor);
+    ExchangeColor({edit, "gridFreqColor"}, Rgb(200, 200, 200), loading, gridFreqColor);
+    ExchangeColor({edit, "gridSubFreqColor"}, Rgb(100, 100, 100), loading, gridSubFreqColor);
     E* part = Section("PartEditing");
-    ExchangeEnum(part, "defPartEditMode", loading, defPartEditMode, kPartEditModes, TPartEditMode::None);
-    ExchangeBool(part, "defSelHideMode", loading, partDefSelHideMode, false);
-    ExchangeBool(part, "askResetAddedSugDB", loading, askResetAddedSugDB, true);
+    ExchangeEnum({part, "defPartEditMode"}, TPartEditMode::None, loading, defPartEditMode, kPartEditModes);
+    ExchangeBool({part, "defSelHideMode"}, false, loading, partDefSelHideMode);
+    ExchangeBool({part, "askResetAddedSugDB"}, true, loading, askResetAddedSugDB);
     ExchangeViewArrangement(part, loading, partViewDefaults, false);
     E* sugDB = Section("PartSugDBEditing");
-    ExchangeBool(sugDB, "defSelHideMode", loading, sugDBDefSelHideMode, false);
+    ExchangeBool({sugDB, "defSelHideMode"}, false, loading, sugDBDefSelHideMode);
     ExchangeViewArrangement(sugDB, loading, sugDBViewDefaults, false);
     E* actor = Section("ActorEditing");
-    ExchangeBool(actor, "defShowJointOri", loading, defShowJointOri, false);
-    ExchangeBool(actor, "defShowSelected", loading, defShowSelected, true);
+    ExchangeBool({actor, "defShowJointOri"}, false, loading, defShowJointOri);
+    ExchangeBool({actor, "defShowSelected"}, true, loading, defShowSelected);
     ExchangeViewArrangement(actor, loading, actorViewDefaults, true);
     E* springs = Child(actor, "springs");
-    ExchangeInt(springs, "resolution", loading, springResolution, 16);
-    ExchangeFloat(springs, "innerDiameter", loading, springInnerDiameter, 12, 4);
-    ExchangeInt(springs, "totalWindings", loading, springTotalWindings, 14);
-    ExchangeInt(springs, "startWindings", loading, springStartWindings, 2);
-    ExchangeInt(springs, "endWindings", loading, springEndWindings, 2);
-    ExchangeFloat(springs, "rollAngle", loading, springRollAngle, 0, 4);
-    ExchangeInt(springs, "wireRes", loading, springWireRes, 8);
-    ExchangeFloat(springs, "wireThickness", loading, springWireThickness, 2, 4);
-    ExchangeInt(springs, "wireColor", loading, springWireColor, 150);
+    ExchangeInt({springs, "resolution"}, 16, loading, springResolution);
+    ExchangeFloat({springs, "innerDiameter"}, 12, loading, springInnerDiameter, 4);
+    ExchangeInt({springs, "totalWindings"}, 14, loading, springTotalWindings);
+    ExchangeInt({springs, "startWindings"}, 2, loading, springStartWindings);
+    ExchangeInt({springs, "endWindings"}, 2, loading, springEndWindings);
+    ExchangeFloat({springs, "rollAngle"}, 0, loading, springRollAngle, 4);
+    ExchangeInt({springs, "wireRes"}, 8, loading, springWireRes);
+    ExchangeFloat({springs, "wireThickness"}, 2, loading, springWireThickness, 4);
+    ExchangeInt({springs, "wireColor"}, 150, loading, springWireColor);
     // File-browser settings objects exchange their own children of FileBrowsers.
     E* browsers = Section("FileBrowsers");
     Child(browsers, "Bookmarks"); // ahead of the settings objects in the file
@@ -422,24 +421,24 @@ void TConfig::ExchangeEditing(bool loading) {
     for (size_t i = 0; i < kFileBrowserNames.size(); ++i) {
         E* e = Child(browsers, kFileBrowserNames[i]);
         TFileBrowserConfig& b = fileBrowsers_[i];
-        ExchangeInt(e, "dlgWidth", loading, b.dlgWidth, 900);
-        ExchangeInt(e, "dlgHeight", loading, b.dlgHeight, 700);
-        ExchangeInt(e, "dirWidth", loading, b.dirWidth, 275);
-        ExchangeInt(e, "sortIndex", loading, b.sortIndex, -1);
-        ExchangeInt(e, "sortMode", loading, b.sortMode, 0);
+        ExchangeInt({e, "dlgWidth"}, 900, loading, b.dlgWidth);
+        ExchangeInt({e, "dlgHeight"}, 700, loading, b.dlgHeight);
+        ExchangeInt({e, "dirWidth"}, 275, loading, b.dirWidth);
+        ExchangeInt({e, "sortIndex"}, -1, loading, b.sortIndex);
+        ExchangeInt({e, "sortMode"}, 0, loading, b.sortMode);
     }
     Section("Joysticks"); // owned by the input devices
     E* tablet = Section("Tablet");
     E* printer = Child(tablet, "Printer");
-    ExchangeInt(printer, "index", loading, printerIndex, -1);
-    ExchangeInt(printer, "limitTo", loading, printerLimitTo, -1);
-    ExchangeInt(printer, "limitW", loading, printerLimitW, 0);
-    ExchangeInt(printer, "limitH", loading, printerLimitH, 0);
-    ExchangeInt(printer, "margin", loading, printerMargin, 10);
-    ExchangeBool(printer, "landscape", loading, printerLandscape, true);
+    ExchangeInt({printer, "index"}, -1, loading, printerIndex);
+    ExchangeInt({printer, "limitTo"}, -1, loading, printerLimitTo);
+    ExchangeInt({printer, "limitW"}, 0, loading, printerLimitW);
+    ExchangeInt({printer, "limitH"}, 0, loading, printerLimitH);
+    ExchangeInt({printer, "margin"}, 10, loading, printerMargin);
+    ExchangeBool({printer, "landscape"}, true, loading, printerLandscape);
     E* sheet = Child(tablet, "SelectSheetDlg");
-    ExchangeInt(sheet, "width", loading, selectSheetDlgWidth, 0);
-    ExchangeInt(sheet, "height", loading, selectSheetDlgHeight, 0);
+    ExchangeInt({sheet, "width"}, 0, loading, selectSheetDlgWidth);
+    ExchangeInt({sheet, "height"}, 0, loading, selectSheetDlgHeight);
 }
 
 TFileBrowserConfig& TConfig::FileBrowser(std::string_view name) {
@@ -450,28 +449,29 @@ TFileBrowserConfig& TConfig::FileBrowser(std::string_view name) {
 
 void TConfig::ExchangeObjects(bool loading) {
     E* ani = Section("Animation");
-    ExchangeFloat(ani, "defAspectRatio", loading, defAspectRatio, 1.78, 2);
-    ExchangeInt(ani, "defFPS", loading, defFPS, 25);
+    ExchangeFloat({ani, "defAspectRatio"}, 1.78, loading, defAspectRatio, 2);
+    ExchangeInt({ani, "defFPS"}, 25, loading, defFPS);
     E* light = Section("Light");
-    ExchangeBool(light, "autoCreate", loading, lightAutoCreate, true);
-    ExchangeEnum(light, "autoCreateKind", loading, lightAutoCreateKind, kLightKinds, TLightKind::Directional);
-    ExchangeBool(light, "defInitToRest", loading, lightDefInitToRest, false);
+    ExchangeBool({light, "autoCreate"}, true, loading, lightAutoCreate);
+    ExchangeEnum({light, "autoCreateKind"}, TLightKind::Directional, loading, lightAutoCreateKind,
+                 kLightKinds);
+    ExchangeBool({light, "defInitToRest"}, false, loading, lightDefInitToRest);
     E* camera = Section("Camera");
-    ExchangeBool(camera, "autoCreate", loading, cameraAutoCreate, true);
-    ExchangeEnum(camera, "autoCreateKind", loading, cameraAutoCreateKind, kCameraKinds,
-                 TCameraKind::ThirdPerson);
-    ExchangeBool(camera, "defInitToRest", loading, cameraDefInitToRest, false);
-    ExchangeBool(Section("Variable"), "defInitToRest", loading, variableDefInitToRest, false);
-    ExchangeBool(Section("Character"), "defInitToRest", loading, characterDefInitToRest, false);
+    ExchangeBool({camera, "autoCreate"}, true, loading, cameraAutoCreate);
+    ExchangeEnum({camera, "autoCreateKind"}, TCameraKind::ThirdPerson, loading, cameraAutoCreateKind,
+                 kCameraKinds);
+    ExchangeBool({camera, "defInitToRest"}, false, loading, cameraDefInitToRest);
+    ExchangeBool({Section("Variable"), "defInitToRest"}, false, loading, variableDefInitToRest);
+    ExchangeBool({Section("Character"), "defInitToRest"}, false, loading, characterDefInitToRest);
     E* panel = Section("ControlPanel");
-    ExchangeBool(panel, "autoCreate", loading, ctrlPanelAutoCreate, true);
-    ExchangeColor(panel, "defTagColor", loading, defTagColor, Rgb(0, 0, 0));
-    ExchangeBool(panel, "calcDisabled", loading, calcDisabled, true);
+    ExchangeBool({panel, "autoCreate"}, true, loading, ctrlPanelAutoCreate);
+    ExchangeColor({panel, "defTagColor"}, Rgb(0, 0, 0), loading, defTagColor);
+    ExchangeBool({panel, "calcDisabled"}, true, loading, calcDisabled);
     E* mon = Section("CameraMonitor");
-    ExchangeBool(mon, "autoCreate", loading, camMonAutoCreate, true);
-    ExchangeColor(mon, "backgroundColor", loading, camMonBackgroundColor, Rgb(0, 0, 0));
-    ExchangeColor(mon, "activeRectColor", loading, camMonActiveRectColor, Rgb(255, 255, 0));
-    ExchangeColor(mon, "ativeAreaFrameColor", loading, camMonActiveAreaFrameColor, Rgb(255, 255, 255));
+    ExchangeBool({mon, "autoCreate"}, true, loading, camMonAutoCreate);
+    ExchangeColor({mon, "backgroundColor"}, Rgb(0, 0, 0), loading, camMonBackgroundColor);
+    ExchangeColor({mon, "activeRectColor"}, Rgb(255, 255, 0), loading, camMonActiveRectColor);
+    ExchangeColor({mon, "ativeAreaFrameColor"}, Rgb(255, 255, 255), loading, camMonActiveAreaFrameColor);
 }
 
 void TConfig::ExchangeExport(bool loading) {
@@ -482,7 +482,7 @@ void TConfig::ExchangeExport(bool loading) {
                           bool folder) {
         if (loading) {
             std::string s;
-            ExchangeStr(e, attr, true, s, def);
+            ExchangeStr({e, attr}, def, true, s);
             s = NormalizeSeparators(s);
             value = s.find(':') != std::string::npos || (!s.empty() && s[0] == '/')
                         ? s
@@ -491,37 +491,37 @@ void TConfig::ExchangeExport(bool loading) {
         } else {
             std::string s =
                 value.find(':') != std::string::npos ? NormalizeSeparators(value) : ToStoredPath(value);
-            ExchangeStr(e, attr, false, s, def);
+            ExchangeStr({e, attr}, def, false, s);
         }
     };
     E* gif = Child(exp, "GIF");
-    ExchangeEnum(gif, "exportRange", loading, gifExportRange, kExportRanges, TExportRange::All);
+    ExchangeEnum({gif, "exportRange"}, TExportRange::All, loading, gifExportRange, kExportRanges);
     exportPath(gif, "fileName", gifFileName, ":prjDir:/exports/gif/:prjName:.gif", false);
-    ExchangeBool(gif, "loop", loading, gifLoop, true);
-    ExchangeBool(gif, "askOverwrite", loading, gifAskOverwrite, true);
+    ExchangeBool({gif, "loop"}, true, loading, gifLoop);
+    ExchangeBool({gif, "askOverwrite"}, true, loading, gifAskOverwrite);
     E* bmp = Child(exp, "BMP");
-    ExchangeEnum(bmp, "exportRange", loading, bmpExportRange, kExportRanges, TExportRange::Environment);
+    ExchangeEnum({bmp, "exportRange"}, TExportRange::Environment, loading, bmpExportRange, kExportRanges);
     exportPath(bmp, "dir", bmpDir, ":prjDir:/exports/bmp/", true);
-    ExchangeStr(bmp, "prefix", loading, bmpPrefix, "frame");
-    ExchangeEnum(bmp, "overwriteMode", loading, bmpOverwriteMode, kOverwriteModes, TOverwriteMode::Ask);
+    ExchangeStr({bmp, "prefix"}, "frame", loading, bmpPrefix);
+    ExchangeEnum({bmp, "overwriteMode"}, TOverwriteMode::Ask, loading, bmpOverwriteMode, kOverwriteModes);
     E* ldr = Child(exp, "LDR");
-    ExchangeEnum(ldr, "exportRange", loading, ldrExportRange, kExportRanges, TExportRange::Environment);
+    ExchangeEnum({ldr, "exportRange"}, TExportRange::Environment, loading, ldrExportRange, kExportRanges);
     exportPath(ldr, "dir", ldrDir, ":prjDir:/exports/ldr/", true);
-    ExchangeStr(ldr, "prefix", loading, ldrPrefix, "frame");
-    ExchangeStr(ldr, "MPDName", loading, ldrMPDName, ":prjName:.mpd");
-    ExchangeEnum(ldr, "LDrawLocationFilter", loading, ldrLocationFilter, kLocationFilters,
-                 TLDrawLocationFilter::NonOffLib);
-    ExchangeEnum(ldr, "overwriteMode", loading, ldrOverwriteMode, kOverwriteModes, TOverwriteMode::Ask);
-    ExchangeBool(ldr, "doMPD", loading, ldrDoMPD, false);
-    ExchangeBool(ldr, "onlyFramesInMPD", loading, ldrOnlyFramesInMPD, false);
-    ExchangeBool(ldr, "rotateToCam", loading, ldrRotateToCam, false);
+    ExchangeStr({ldr, "prefix"}, "frame", loading, ldrPrefix);
+    ExchangeStr({ldr, "MPDName"}, ":prjName:.mpd", loading, ldrMPDName);
+    ExchangeEnum({ldr, "LDrawLocationFilter"}, TLDrawLocationFilter::NonOffLib, loading, ldrLocationFilter,
+                 kLocationFilters);
+    ExchangeEnum({ldr, "overwriteMode"}, TOverwriteMode::Ask, loading, ldrOverwriteMode, kOverwriteModes);
+    ExchangeBool({ldr, "doMPD"}, false, loading, ldrDoMPD);
+    ExchangeBool({ldr, "onlyFramesInMPD"}, false, loading, ldrOnlyFramesInMPD);
+    ExchangeBool({ldr, "rotateToCam"}, false, loading, ldrRotateToCam);
     // The POV-Ray options exchange their own attributes of POV.
     E* pov = Child(exp, "POV");
-    ExchangePath(pov, "povrayExe", loading, povrayExe, "", false);
+    ExchangePath({pov, "povrayExe"}, "", loading, povrayExe, false);
     std::string dims;
     for (const auto& [w, h] : povPicDims)
         dims += (dims.empty() ? "" : ", ") + IntToStr(w) + ", " + IntToStr(h);
-    ExchangeStr(pov, "picDims", loading, dims, "");
+    ExchangeStr({pov, "picDims"}, "", loading, dims);
     if (loading) {
         std::vector<std::string> parts;
         SplitText(dims, ",", parts, true);
@@ -530,35 +530,35 @@ void TConfig::ExchangeExport(bool loading) {
             povPicDims.emplace_back(StrToIntDef(parts[i]), StrToIntDef(parts[i + 1]));
     }
     E* seq = Section("Sequence");
-    ExchangeBool(seq, "autoCreate", loading, seqAutoCreate, true);
-    ExchangeInt(seq, "defNrOfChannels", loading, seqDefNrOfChannels, 4);
-    ExchangeInt(seq, "defLength", loading, seqDefLength, 4000);
-    ExchangeInt(seq, "defTimeStep", loading, seqDefTimeStep, 50);
+    ExchangeBool({seq, "autoCreate"}, true, loading, seqAutoCreate);
+    ExchangeInt({seq, "defNrOfChannels"}, 4, loading, seqDefNrOfChannels);
+    ExchangeInt({seq, "defLength"}, 4000, loading, seqDefLength);
+    ExchangeInt({seq, "defTimeStep"}, 50, loading, seqDefTimeStep);
 }
 
 void TConfig::ExchangeScripting(bool loading) {
     E* s = Section("Scripting");
-    ExchangeColor(s, "backgroundColor", loading, scriptBackgroundColor, Rgb(0, 0, 128));
-    ExchangeColor(s, "errorColor", loading, scriptErrorColor, Rgb(255, 0, 0));
-    ExchangeColor(s, "commentColor", loading, scriptCommentColor, Rgb(192, 192, 192));
-    ExchangeColor(s, "identifierColor", loading, scriptIdentifierColor, Rgb(255, 255, 0));
-    ExchangeColor(s, "keywordColor", loading, scriptKeywordColor, Rgb(255, 255, 255));
-    ExchangeColor(s, "valueColor", loading, scriptValueColor, Rgb(0, 255, 0));
-    ExchangeColor(s, "symbolColor", loading, scriptSymbolColor, Rgb(0, 255, 255));
-    ExchangeBool(s, "reportSucTestRun", loading, reportSucTestRun, true);
-    ExchangeBool(s, "dumpCommands2Log", loading, dumpCommands2Log, false);
-    ExchangeInt(s, "maxRunTime", loading, maxRunTime, 40);
+    ExchangeColor({s, "backgroundColor"}, Rgb(0, 0, 128), loading, scriptBackgroundColor);
+    ExchangeColor({s, "errorColor"}, Rgb(255, 0, 0), loading, scriptErrorColor);
+    ExchangeColor({s, "commentColor"}, Rgb(192, 192, 192), loading, scriptCommentColor);
+    ExchangeColor({s, "identifierColor"}, Rgb(255, 255, 0), loading, scriptIdentifierColor);
+    ExchangeColor({s, "keywordColor"}, Rgb(255, 255, 255), loading, scriptKeywordColor);
+    ExchangeColor({s, "valueColor"}, Rgb(0, 255, 0), loading, scriptValueColor);
+    ExchangeColor({s, "symbolColor"}, Rgb(0, 255, 255), loading, scriptSymbolColor);
+    ExchangeBool({s, "reportSucTestRun"}, true, loading, reportSucTestRun);
+    ExchangeBool({s, "dumpCommands2Log"}, false, loading, dumpCommands2Log);
+    ExchangeInt({s, "maxRunTime"}, 40, loading, maxRunTime);
 }
 
 void TConfig::ExchangeDialogs(bool loading) {
     Section("AniElmFilters"); // exchanged by the animation-element filters
-    ExchangeInt(Section("ConfigForm"), "lastPageIndex", loading, configFormLastPageIndex, 0);
+    ExchangeInt({Section("ConfigForm"), "lastPageIndex"}, 0, loading, configFormLastPageIndex);
     Section("MiniFigGen"); // exchanged by the minifig generator
-    ExchangeStr(Section("SinglePartActorGen"), "centerName", loading, singlePartCenterName, "center");
+    ExchangeStr({Section("SinglePartActorGen"), "centerName"}, "center", loading, singlePartCenterName);
     E* dlg = Section("missingLDrawfilesDlg");
-    ExchangeInt(dlg, "w", loading, missingDlgW, 0);
-    ExchangeInt(dlg, "h", loading, missingDlgH, 0);
-    ExchangeInt(dlg, "fnColW", loading, missingDlgFnColW, 0);
+    ExchangeInt({dlg, "w"}, 0, loading, missingDlgW);
+    ExchangeInt({dlg, "h"}, 0, loading, missingDlgH);
+    ExchangeInt({dlg, "fnColW"}, 0, loading, missingDlgFnColW);
     Section("depreciatedFiles"); // kept by the start-up's deprecated-file check
 }
 

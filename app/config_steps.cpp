@@ -21,11 +21,9 @@ bool CreateConfig(const TConfigFolders& folders) {
     Config = new TConfig(folders);
     Config->LoadConfig();
     Config->Validate();
-    if (Log) {
-        Log->SetLogFolder(Config->LogFolder());
-        // At least one file, so pruning never deletes the log being written.
-        Log->SetMaxLogFileCount(std::max(1, Config->maxLogFileCount));
-    }
+    Logger().SetLogFolder(Config->LogFolder());
+    // At least one file, so pruning never deletes the log being written.
+    Logger().SetMaxLogFileCount(std::max(1, Config->maxLogFileCount));
     return true;
 }
 
@@ -78,9 +76,10 @@ void RegisterConfigSteps(TApplicationSpine& spine, const TConfigStepServices& se
         return in;
     });
     spine.SetStep(TWorkspaceStep::EnsureLDrawDir, [services] {
-        if (Config && !Config->EnsureLDrawDir(Platform().dialog, services.folderChooser) && Log)
-            Log->Add(llWarning, "No LDraw library is set, so no parts can be loaded. Choose the LDraw folder "
-                                "under Project > Options > LDraw, or set LDRAWDIR and start again.");
+        if (Config && !Config->EnsureLDrawDir(Platform().dialog, services.folderChooser))
+            Logger().Add(llWarning,
+                         "No LDraw library is set, so no parts can be loaded. Choose the LDraw folder "
+                         "under Project > Options > LDraw, or set LDRAWDIR and start again.");
     });
     spine.SetStep(TWorkspaceStep::DeprecatedFiles, [] {
         if (Config) CheckDeprecatedFiles(*Config, Platform().dialog);

@@ -112,7 +112,8 @@ bool TKQMultiLanguageManager::MissingKeys(const TKQMultiLanguageFile& file,
     return complete;
 }
 
-TLanguageManager::TLanguageManager(std::string languagesFolder) : folder_(std::move(languagesFolder)) {
+TLanguageManager::TLanguageManager(std::string languagesFolder, TLog& log)
+    : folder_(std::move(languagesFolder)), log_(log) {
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     AddTable(std::make_unique<TMainLanguageTable>());
 }
@@ -124,52 +125,46 @@ void TLanguageManager::SetCurrentFileAccess(std::function<std::string()> get,
 }
 
 bool TLanguageManager::LoadLanguageFile(const std::string& fileName, int tableNo, int* xmlError) {
-    TLog* log = Log;
-    if (log) log->AddFmt(llInfo, "Loading languagefile \"%1\".", liOpen, {fileName});
+    TLog& log = log_;
+    log.AddFmt(llInfo, "Loading languagefile \"%1\".", liOpen, {fileName});
     int code = 0;
     const TLoadResult r = ReadFile(fileName, tableNo, &code);
     if (xmlError) *xmlError = code;
     bool ok = r == TLoadResult::Ok;
-    if (r == TLoadResult::ParseError && log)
-        log->AddFmt(llError, "XML Error \"%1\".", liNone, {XmlErrorText(code)});
+    if (r == TLoadResult::ParseError) log.AddFmt(llError, "XML Error \"%1\".", liNone, {XmlErrorText(code)});
     if (ok) {
         const TKQMultiLanguageFile& file = File(tableNo);
         std::vector<std::string> missing;
         if (file.hostName != kHostName) {
-            if (log)
-                log->AddFmt(llError, "Languagefile is for a different application (\"%1\").", liNone,
-                            {file.hostName});
+            log.AddFmt(llError, "Languagefile is for a different application (\"%1\").", liNone,
+                       {file.hostName});
             ok = false;
         } else if (!MissingKeys(file, Table(tableNo), &missing)) {
-            if (log) {
-                // Unknown and repeated keys take the places of real ones: name them, not only the
-                // keys that were left out because of them.
-                for (const std::string& key : file.unknownKeys)
-                    log->AddFmt(llWarning, "Languagefile has a string for the unknown key \"%1\".", liNone,
-                                {key});
-                for (const std::string& key : file.repeatedKeys)
-                    log->AddFmt(llWarning, "Languagefile has more than one string for \"%1\".", liNone,
-                                {key});
-                for (const std::string& key : missing)
-                    log->AddFmt(llWarning, "Languagefile misses string for \"%1\".", liNone, {key});
-                log->Add(llError, "Languagefile is incomplete, it might be an old version.");
-            }
+            // Unknown and repeated keys take the places of real ones: name them, not only the keys that
+            // were left out because of them.
+            for (const std::string& key : file.unknownKeys)
+                log.AddFmt(llWarning, "Languagefile has a string for the unknown key \"%1\".", liNone, {key});
+            for (const std::string& key : file.repeatedKeys)
+                log.AddFmt(llWarning, "Languagefile has more than one string for \"%1\".", liNone, {key});
+            for (const std::string& key : missing)
+                log.AddFmt(llWarning, "Languagefile misses string for \"%1\".", liNone, {key});
+            log.Add(llError, "Languagefile is incomplete, it might be an old version.");
             ok = false;
         }
     }
     if (!ok) MutableFile(tableNo).Clear();
-    if (log) log->DoneOrFailed(ok);
+    log.DoneOrFailed(ok);
     return ok;
 }
 
 bool TLanguageManager::InitLanguage(const std::string& preferred) {
-    if (Log) Log->Add(llInfo, "Initializing language", liOpen);
+    log_.Add(llInfo, "Initializing language", liOpen);
     const std::string current = getCurrent_ ? getCurrent_() : std::string();
     bool ok = !preferred.empty() && LoadLanguageFile(preferred, 0);
     if (!ok && !current.empty() && current != preferred) ok = LoadLanguageFile(current, 0);
     const std::string fallback = DefaultFile();
     if (!ok && fallback != current && fallback != preferred) {
-        if (Log) Log->Add(llWarning, "Could not load preferred language, trying default");
+        log_.Add(llWarning, "Could not load preferred language, trying default");
         ok = LoadLanguageFile(fallback, 0);
     }
     if (ok) {
@@ -177,7 +172,7 @@ bool TLanguageManager::InitLanguage(const std::string& preferred) {
         for (const auto& hook : reapply_)
             hook();
     }
-    if (Log) Log->DoneOrFailed(ok);
+    log_.DoneOrFailed(ok);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 // generated from app/message_keys.list; a language file supplies one text per key and is rejected as a
 // whole when it lacks any.
 
+#include "app/log.h"
 #include "app/message_keys.h"
 
 #include <functional>
@@ -81,8 +82,8 @@ public:
     static constexpr const char* kDefaultFile = "english.xml";
 
     // `languagesFolder` ends with "/"; the current-file accessors connect to the configuration (either
-    // may be empty while there is none).
-    explicit TLanguageManager(std::string languagesFolder);
+    // may be empty while there is none). Loading reports to `log`, which must outlive the manager.
+    explicit TLanguageManager(std::string languagesFolder, TLog& log = Logger());
     void SetCurrentFileAccess(std::function<std::string()> get, std::function<void(const std::string&)> set);
     // Called after a language loaded, so everything shown takes the new texts.
     void AddReapplyHook(std::function<void()> hook) { reapply_.push_back(std::move(hook)); }
@@ -94,6 +95,7 @@ public:
 
 private:
     std::string folder_;
+    TLog& log_;
     std::function<std::string()> getCurrent_;
     std::function<void(const std::string&)> setCurrent_;
     std::vector<std::function<void()>> reapply_;

@@ -16,6 +16,11 @@ namespace qv {
 
 TLog* Log = nullptr;
 
+TLog& Logger() {
+    static TLog discarding{TLog::TDiscarding{}};
+    return Log ? *Log : discarding;
+}
+
 namespace {
 
 const char* const kWriteFailed = "Could not write to logfile, logfile disabled.";
@@ -124,6 +129,8 @@ TLog::TLog() {
     }
 }
 
+TLog::TLog(TDiscarding) : discard_(true) {}
+
 TLog::~TLog() {
     if (g_hookOwner == this) {
         std::set_terminate(g_previousTerminate);
@@ -134,6 +141,7 @@ TLog::~TLog() {
 }
 
 void TLog::Add(int level, const std::string& message, int indent) {
+    if (discard_) return;
     if (indent == liOnce) ++depth_;
     std::string line = LogTimeOfDay(std::chrono::system_clock::now());
     line += " | ";
@@ -193,27 +201,28 @@ void TLog::FailedUnlessOk(bool ok) {
     if (!ok) Add(llError, "Failed.", liOnce);
 }
 
-TLogBlock::TLogBlock(int level, const std::string& text, TBlockEnd end)
-    : open_(Log != nullptr), ok_(end == TBlockEnd::Done) {
-    if (open_) Log->Add(level, text, liOpen);
+TLogBlock::TLogBlock(TLog& log, int level, const std::string& text, TBlockEnd end)
+    : log_(log), ok_(end == TBlockEnd::Done) {
+    log_.Add(level, text, liOpen);
 }
+
+TLogBlock::TLogBlock(int level, const std::string& text, TBlockEnd end)
+    : TLogBlock(Logger(), level, text, end) {}
 
 TLogBlock::TLogBlock(int level, const std::string& format, const std::vector<std::string>& values,
                      TBlockEnd end)
-    : open_(Log != nullptr), ok_(end == TBlockEnd::Done) {
-    if (open_) Log->AddFmt(level, format, liOpen, values);
-}
+    : TLogBlock(Logger(), level, FormatMsg(format, values), end) {}
 
 void TLogBlock::Close() {
     if (!open_) return;
     open_ = false;
-    if (Log) Log->DoneOrFailed(ok_);
+    log_.DoneOrFailed(ok_);
 }
 
 void TLogBlock::CloseWith(int level, const std::string& text) {
     if (!open_) return;
     open_ = false;
-    if (Log) Log->Add(level, text, liClose);
+    log_.Add(level, text, liClose);
 }
 
 bool TLog::OpenFile() {
@@ -232,6 +241,7 @@ bool TLog::OpenFile() {
 }
 
 bool TLog::OpenFileAt(const std::string& path) {
+    if (discard_) return false;
     CloseFile();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -254,6 +264,7 @@ bool TLog::OpenFileAt(const std::string& path) {
 }
 
 void TLog::RemoveOldFiles() {
+    if (discard_) return;
     namespace fs = std::filesystem;
     Add(llInfo, "Removing old logfiles.", liOpen);
     std::vector<std::string> names;
@@ -292,6 +303,7 @@ void TLog::RemoveOldFiles() {
 }
 
 void TLog::AddPanel(ILogObserver* panel) {
+    if (discard_) return;
     if (std::find(panels_.begin(), panels_.end(), panel) == panels_.end()) panels_.push_back(panel);
 }
 
@@ -300,10 +312,12 @@ void TLog::RemovePanel(ILogObserver* panel) {
 }
 
 void TLog::ShowMessage(const std::string& text) {
+    if (discard_) return;
     ShowNotice(TextOfKeyOr("Message", "Message"), text);
 }
 
 void TLog::HandleUnhandled(const std::string& message) {
+    if (discard_) return; // nobody to report to
     std::string oneLine = message;
     std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
     Add(llError, FormatMsg("Unhanded exception: \"%1\".", {oneLine}));

@@ -38,6 +38,9 @@ public:
     static constexpr int kDefaultMaxLogFileCount = 16;
 
     TLog();
+    // A log that discards everything: what Logger() hands out while no log is installed.
+    struct TDiscarding {};
+    explicit TLog(TDiscarding);
     ~TLog();
     TLog(const TLog&) = delete;
     TLog& operator=(const TLog&) = delete;
@@ -74,6 +77,7 @@ public:
     int ErrorCount() const { return errorCount_; }
     int WarningCount() const { return warningCount_; }
     int Depth() const { return depth_; }
+    bool Discards() const { return discard_; }
 
 private:
     void WriteToFile(const std::string& line);
@@ -86,23 +90,29 @@ private:
     int maxFiles_ = kDefaultMaxLogFileCount;
     std::FILE* file_ = nullptr;
     std::string fileName_;
+    bool discard_ = false;
 };
 
-// The global log; empty before start-up creates it and after shut-down frees it.
+// The installed log; empty before start-up creates it and after shut-down frees it. Code that writes
+// asks Logger() instead, which never fails.
 extern TLog* Log;
+
+// The installed log, or a log that discards everything when there is none.
+TLog& Logger();
 
 // "Warning: ", "Error: " or nothing: what a line of the level starts with after its indentation.
 const char* LogLevelPrefix(int level);
 
-// One block of the global log for a scope: the constructor writes the opening line, and the block ends
-// with "Done." or "Failed." (whichever was marked last; the caller chooses the start) when the scope
-// ends or Close is called. Does nothing when there was no log at the start.
+// One block of a log for a scope: the constructor writes the opening line, and the block ends with
+// "Done." or "Failed." (whichever was marked last; the caller chooses the start) when the scope ends
+// or Close is called. The block ends in the log it opened in (the installed one unless given).
 enum class TBlockEnd { Done, Failed };
 class TLogBlock {
 public:
     TLogBlock(int level, const std::string& text, TBlockEnd end = TBlockEnd::Done);
     TLogBlock(int level, const std::string& format, const std::vector<std::string>& values,
               TBlockEnd end = TBlockEnd::Done);
+    TLogBlock(TLog& log, int level, const std::string& text, TBlockEnd end = TBlockEnd::Done);
     ~TLogBlock() { Close(); }
     TLogBlock(const TLogBlock&) = delete;
     TLogBlock& operator=(const TLogBlock&) = delete;
@@ -110,14 +120,16 @@ public:
     void SetOk(bool ok) { ok_ = ok; }
     void Fail() { ok_ = false; }
     bool Ok() const { return ok_; }
-    bool IsOpen() const { return open_; }
+    // Whether the block still waits for its end in a log that keeps lines.
+    bool IsOpen() const { return open_ && !log_.Discards(); }
     // Ends the block now with "Done." or "Failed."; later calls and the destructor write nothing.
     void Close();
     // Ends the block now with the given line instead of "Done." or "Failed.".
     void CloseWith(int level, const std::string& text);
 
 private:
-    bool open_;
+    TLog& log_;
+    bool open_ = true;
     bool ok_;
 };
 

@@ -143,24 +143,23 @@ TOnlineInfo CheckOnlineInformation(TConfig& config, bool manual, const TOnlineSe
     TOnlineInfo info;
     if (!manual && !config.onlineEnabled) return info;
     info.checked = true;
-    if (Log) Log->Add(llInfo, "Checking online information.", liOpen);
+    Logger().Add(llInfo, "Checking online information.", liOpen);
     const std::string& address = config.onlineAddress;
     if (address.empty()) {
-        if (Log) Log->Add(llDetail, "No online information address is configured.");
+        Logger().Add(llDetail, "No online information address is configured.");
     } else if (!IsAllowedOnlineAddress(address)) {
-        if (Log)
-            Log->AddFmt(llWarning, "Refused the online information address \"%1\": only https is used.",
+        Logger().AddFmt(llWarning, "Refused the online information address \"%1\": only https is used.",
                         liNone, {address});
     } else if (services.fetcher) {
         THttpResult r = services.fetcher->Get(address, services.timeoutMs);
         if (r.ok)
             info = ParseOnlineInfo(r.body);
-        else if (Log)
-            Log->AddFmt(llDetail, "%1", liNone, {r.error});
+        else
+            Logger().AddFmt(llDetail, "%1", liNone, {r.error});
         info.checked = true;
     }
     if (info.status != TOnlineInfo::TStatus::Ok) {
-        if (Log) Log->Add(llError, OnlineErrorText(info.status), liClose);
+        Logger().Add(llError, OnlineErrorText(info.status), liClose);
         Tell(services.dialog,
              TextOfKeyOr("OnlineErrorSeeLog",
                          "The online information could not be read; see the log for details."));
@@ -174,7 +173,7 @@ TOnlineInfo CheckOnlineInformation(TConfig& config, bool manual, const TOnlineSe
                 {info.currentVersion})) == TMsgButton::Yes &&
         services.opener)
         services.opener->Open(kDownloadsPage);
-    if (Log) Log->Done();
+    Logger().Done();
     if (manual && !info.newerVersion)
         Tell(services.dialog, TextOfKeyOr("OnlineNoNewInfoAvail", "There is no new information available."));
     return info;

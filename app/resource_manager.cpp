@@ -11,14 +11,6 @@ TResourceManager* ResourceManager = nullptr;
 
 namespace {
 
-void LogLine(int level, const std::string& text, int indent = liNone) {
-    if (Log) Log->Add(level, text, indent);
-}
-
-void LogLine(int level, const std::string& format, const std::string& value, int indent = liNone) {
-    if (Log) Log->AddFmt(level, format, indent, {value});
-}
-
 const char* const kMissingBitmap = "Could not load / find bitmap resource \"%1\".";
 
 TRgbaImage ToRgba(const TPackBitmap& bitmap, bool masked) {
@@ -56,7 +48,8 @@ int TImageList::Add(const TPackBitmap& bitmap) {
     return Count() - 1;
 }
 
-TResourceManager::TResourceManager(std::string packPath) : packPath_(std::move(packPath)) {
+TResourceManager::TResourceManager(std::string packPath, TLog& log)
+    : packPath_(std::move(packPath)), log_(log) {
     if (packPath_.empty()) packPath_ = DefaultResourcePackPath();
 }
 

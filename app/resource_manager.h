@@ -3,6 +3,7 @@
 // the resource pack in the program folder. Images are plain RGBA buffers; the Qt side turns them into
 // pixmaps and icons.
 
+#include "app/log.h"
 #include "app/resource_pack.h"
 
 #include <cstdint>
@@ -49,8 +50,9 @@ class TResourceManager {
 public:
     static constexpr size_t kFontTextureBytes = 262144; // 256 x 256 x RGBA
 
-    // The pack to read; empty means the program folder's "resources.qrp".
-    explicit TResourceManager(std::string packPath = {});
+    // The pack to read; empty means the program folder's "resources.qrp". Loading reports to `log`, which
+    // must outlive the manager.
+    explicit TResourceManager(std::string packPath = {}, TLog& log = Logger());
     TResourceManager(const TResourceManager&) = delete;
     TResourceManager& operator=(const TResourceManager&) = delete;
 
@@ -76,8 +78,13 @@ private:
     bool LoadStrip(const std::string& name, TRgbaImage& strip);
     bool LoadImage(TImageList& list, const std::string& name);
     bool LoadAll();
+    void LogLine(int level, const std::string& text, int indent = liNone) { log_.Add(level, text, indent); }
+    void LogLine(int level, const std::string& format, const std::string& value, int indent = liNone) {
+        log_.AddFmt(level, format, indent, {value});
+    }
 
     std::string packPath_;
+    TLog& log_;
     TResourcePack pack_; // open only while loading
     TImageList small_{16, 16, true}, commands_{24, 24, true}, wallpapers_{64, 64, false},
         layouts_{120, 90, true}, states_{12, 12, true};

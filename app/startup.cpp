@@ -27,7 +27,7 @@ void WarnIfDataRootReadOnly() {
     if (FolderWritable(root, &why)) return;
     const std::string text = "The data folder \"" + root + "\" cannot be written (" + why +
                              "): settings, logs and caches will not be saved.";
-    if (Log) Log->Add(llWarning, text);
+    Logger().Add(llWarning, text);
     std::cerr << kProductName << ": " << text << '\n';
     ShowNotice(kProductName, text);
 }
@@ -93,7 +93,7 @@ bool TApplicationSpine::InitializeApplication(const std::vector<std::string>& ar
         fileArgument_ = AbsolutePath(FirstFileArgument(arguments, exists));
         ok = RunStartSteps();
     } catch (const std::exception& e) {
-        if (Log) Log->Add(llError, e.what());
+        Logger().Add(llError, e.what());
         ok = false;
     }
     if (!ok) {
@@ -150,10 +150,10 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
         bool opened = !project.empty() && openProject_ && openProject_(project);
         if (!opened && newProject_) newProject_();
     } catch (const std::exception&) {
-        if (Log) Log->Add(llError, "Could not initialize project.");
+        Logger().Add(llError, "Could not initialize project.");
         result = false;
     }
-    if (Log) Log->AddFmt(llInfo, "Done initializing, have fun using %1.", liClose, {kProductText});
+    Logger().AddFmt(llInfo, "Done initializing, have fun using %1.", liClose, {kProductText});
     Run(workspace_[static_cast<int>(TWorkspaceStep::StartWindowTimer)]);
     HideSplash(0);
     if (fileKind == fkProject) {
@@ -167,7 +167,7 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
 
 void TApplicationSpine::DeinitializeApplication() {
     if (anotherInstance_) return;
-    if (Log) Log->AddFmt(llInfo, "Deinitializing %1.", liOpen, {kProductText});
+    Logger().AddFmt(llInfo, "Deinitializing %1.", liOpen, {kProductText});
     for (const TAction& a : deinit_)
         Run(a);
 }
@@ -180,11 +180,9 @@ void TApplicationSpine::FinalizeApplication() {
     }
     for (const TAction& a : free_)
         Run(a);
-    if (Log) {
-        Log->Done();
-        delete Log;
-        Log = nullptr;
-    }
+    Logger().Done();
+    delete Log;
+    Log = nullptr;
 }
 
 void TApplicationSpine::OpenFileByKind(const std::string& fileName, TFileKind kind) {
@@ -195,8 +193,7 @@ void TApplicationSpine::OpenFileByKind(const std::string& fileName, TFileKind ki
     if (const TFileOpener& opener = openers_[kind]) {
         opener(fileName);
     } else {
-        if (Log)
-            Log->AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.",
+        Logger().AddFmt(llWarning, "Could not open \"%1\": no part of the program opens this kind of file.",
                         liNone, {fileName});
         // The user asked for this file; a line in the log alone would look like nothing happened.
         ShowNotice(TextOfKey(mkMessage), FormatMsg(TextOfKey(mkNoWindowForFile), {fileName}));
@@ -206,17 +203,14 @@ void TApplicationSpine::OpenFileByKind(const std::string& fileName, TFileKind ki
 void TApplicationSpine::ReceiveHandOver(const std::string& fileName) {
     // A second start always sends an absolute path; anything else did not come from us.
     if (!fileName.empty() && fileName[0] != '/') {
-        if (Log)
-            Log->AddFmt(llWarning, "Ignored a hand-over that is not an absolute path: \"%1\".", liNone,
+        Logger().AddFmt(llWarning, "Ignored a hand-over that is not an absolute path: \"%1\".", liNone,
                         {fileName});
         return;
     }
-    if (Log) {
-        if (fileName.empty())
-            Log->Add(llDetail, "Another instance was started without a file.");
-        else
-            Log->AddFmt(llDetail, "Received \"%1\" from another instance.", liNone, {fileName});
-    }
+    if (fileName.empty())
+        Logger().Add(llDetail, "Another instance was started without a file.");
+    else
+        Logger().AddFmt(llDetail, "Received \"%1\" from another instance.", liNone, {fileName});
     OpenFileByKind(fileName, fkNone);
 }
 

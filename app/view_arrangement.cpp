@@ -98,13 +98,13 @@ void ExchangeViewArrangement(TKQXMLElement* section, bool loading, TViewArrangem
     const TViewArrangement defaults;
     using C = TKQConfigXML;
     std::string text = LayoutName(value.layout);
-    C::ExchangeStr(section, "defViewPortOri", loading, text, LayoutName(defaults.layout));
+    C::ExchangeStr({section, "defViewPortOri"}, LayoutName(defaults.layout), loading, text);
     if (loading) value.layout = LayoutFromName(text).value_or(defaults.layout);
     text = RenderModeWord(value.renderMode);
-    C::ExchangeStr(section, "defRenderMode", loading, text, RenderModeWord(defaults.renderMode));
+    C::ExchangeStr({section, "defRenderMode"}, RenderModeWord(defaults.renderMode), loading, text);
     if (loading) value.renderMode = AllowedRenderMode(text, allowsSkeleton).value_or(defaults.renderMode);
-    C::ExchangeBool(section, "syncZoom", loading, value.syncZoom, defaults.syncZoom);
-    C::ExchangeBool(section, "showGrid", loading, value.showGrid, defaults.showGrid);
+    C::ExchangeBool({section, "syncZoom"}, defaults.syncZoom, loading, value.syncZoom);
+    C::ExchangeBool({section, "showGrid"}, defaults.showGrid, loading, value.showGrid);
 
     TKQXMLElement* views = section->FindOrAddChild("Views");
     for (int i = 0; i < kEditViewCount; ++i) {
@@ -115,10 +115,10 @@ void ExchangeViewArrangement(TKQXMLElement* section, bool loading, TViewArrangem
         TViewLook& look = value.views[static_cast<size_t>(i)];
         const TViewLook& def = defaults.views[static_cast<size_t>(i)];
         text = ViewKindName(look.kind);
-        C::ExchangeStr(v, "defKind", loading, text, ViewKindName(def.kind));
+        C::ExchangeStr({v, "defKind"}, ViewKindName(def.kind), loading, text);
         if (loading) look.kind = ViewKindFromName(text).value_or(def.kind);
         text = MouseModeName(look.mouseMode);
-        C::ExchangeStr(v, "defMouseMode", loading, text, MouseModeName(def.mouseMode));
+        C::ExchangeStr({v, "defMouseMode"}, MouseModeName(def.mouseMode), loading, text);
         if (loading) look.mouseMode = MouseModeFromName(text).value_or(def.mouseMode);
     }
 

@@ -43,28 +43,24 @@ bool TKQConfigXML::LoadDefaults() {
     return Exchange(true);
 }
 
-void TKQConfigXML::ExchangeStr(TKQXMLElement* e, std::string_view attr, bool loading, std::string& value,
-                               std::string_view def) {
-    if (e) e->ExchangeStr(attr, def, false, loading, value);
+void TKQConfigXML::ExchangeStr(TAt at, std::string_view def, bool loading, std::string& value) {
+    if (at.element) at.element->ExchangeStr(at.attr, def, false, loading, value);
 }
 
-void TKQConfigXML::ExchangeInt(TKQXMLElement* e, std::string_view attr, bool loading, int32_t& value,
-                               int32_t def) {
-    if (e) e->ExchangeInt(attr, def, false, loading, value);
+void TKQConfigXML::ExchangeInt(TAt at, int32_t def, bool loading, int32_t& value) {
+    if (at.element) at.element->ExchangeInt(at.attr, def, false, loading, value);
 }
 
-void TKQConfigXML::ExchangeInt64(TKQXMLElement* e, std::string_view attr, bool loading, int64_t& value,
-                                 int64_t def) {
-    if (e) e->ExchangeInt64(attr, def, false, loading, value);
+void TKQConfigXML::ExchangeInt64(TAt at, int64_t def, bool loading, int64_t& value) {
+    if (at.element) at.element->ExchangeInt64(at.attr, def, false, loading, value);
 }
 
-void TKQConfigXML::ExchangeFloat(TKQXMLElement* e, std::string_view attr, bool loading, double& value,
-                                 double def, int decimals) {
-    if (e) e->ExchangeFloat(attr, def, false, loading, value, decimals);
+void TKQConfigXML::ExchangeFloat(TAt at, double def, bool loading, double& value, int decimals) {
+    if (at.element) at.element->ExchangeFloat(at.attr, def, false, loading, value, decimals);
 }
 
-void TKQConfigXML::ExchangeBool(TKQXMLElement* e, std::string_view attr, bool loading, bool& value,
-                                bool def) {
+void TKQConfigXML::ExchangeBool(TAt at, bool def, bool loading, bool& value) {
+    auto [e, attr] = at;
     if (!e) return;
     if (!loading) {
         e->SetAttribute(attr, value ? "true" : "false");
@@ -74,8 +70,8 @@ void TKQConfigXML::ExchangeBool(TKQXMLElement* e, std::string_view attr, bool lo
     value = s.empty() ? def : xml_detail::SameTextIgnoreCase(s, "true");
 }
 
-void TKQConfigXML::ExchangeColor(TKQXMLElement* e, std::string_view attr, bool loading, uint32_t& value,
-                                 uint32_t def) {
+void TKQConfigXML::ExchangeColor(TAt at, uint32_t def, bool loading, uint32_t& value) {
+    auto [e, attr] = at;
     if (!e) return;
     if (!loading) {
         e->SetAttribute(attr, "0x" + IntToHex(value, 8));

@@ -38,20 +38,21 @@ public:
     TKQXMLDoc& Doc() { return doc_; }
     TKQXMLElement* Root() const { return root_; }
 
-    // Setting helpers; each does nothing when `e` is none. Missing or empty attributes load the default.
-    static void ExchangeStr(TKQXMLElement* e, std::string_view attr, bool loading, std::string& value,
-                            std::string_view def);
-    static void ExchangeInt(TKQXMLElement* e, std::string_view attr, bool loading, int32_t& value,
-                            int32_t def);
-    static void ExchangeInt64(TKQXMLElement* e, std::string_view attr, bool loading, int64_t& value,
-                              int64_t def);
-    static void ExchangeFloat(TKQXMLElement* e, std::string_view attr, bool loading, double& value,
-                              double def, int decimals);
+    // Where a setting is stored: an attribute of an element.
+    struct TAt {
+        TKQXMLElement* element;
+        std::string_view attr;
+    };
+    // Setting helpers, in the order of the element's own: where, default, loading, value, then any format.
+    // Each does nothing without an element. Missing or empty attributes load the default.
+    static void ExchangeStr(TAt at, std::string_view def, bool loading, std::string& value);
+    static void ExchangeInt(TAt at, int32_t def, bool loading, int32_t& value);
+    static void ExchangeInt64(TAt at, int64_t def, bool loading, int64_t& value);
+    static void ExchangeFloat(TAt at, double def, bool loading, double& value, int decimals);
     // "true"/"false"; reading compares with "true" ignoring case.
-    static void ExchangeBool(TKQXMLElement* e, std::string_view attr, bool loading, bool& value, bool def);
+    static void ExchangeBool(TAt at, bool def, bool loading, bool& value);
     // A colour or other 32-bit value: "0x" and 8 upper-case hexadecimal digits.
-    static void ExchangeColor(TKQXMLElement* e, std::string_view attr, bool loading, uint32_t& value,
-                              uint32_t def);
+    static void ExchangeColor(TAt at, uint32_t def, bool loading, uint32_t& value);
     // A list element `listName` under `parent` whose `itemName` children hold one string each in the
     // attribute `itemAttr`. Loading keeps the non-empty values in order; saving reuses the items.
     static void ExchangeStrings(TKQXMLElement* parent, std::string_view listName, bool loading,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -98,39 +99,42 @@ public:
     int ParseCommaText(std::string_view text, bool clearFirst = true);
 };
 
-// 32-bit integers with an optional object reference per element, and a sorted mode in which
-// IndexOf and Add use binary search.
-class TKQIntList {
+// Stands in for the object type of a list whose elements carry none.
+struct TKQNoObject;
+
+// 32-bit integers with an optional object per element (of type TObject, not owned), and a sorted mode
+// in which IndexOf and Add use binary search.
+template <class TObject> class TKQIntListOf {
 public:
     int Count() const { return static_cast<int>(values_.size()); }
     int Capacity() const { return static_cast<int>(values_.capacity()); }
     bool Empty() const { return values_.empty(); }
 
     int32_t Get(int index) const { return InRange(index) ? values_[static_cast<size_t>(index)] : 0; }
-    void* GetObject(int index) const {
+    TObject* GetObject(int index) const {
         return InRange(index) ? objects_[static_cast<size_t>(index)] : nullptr;
     }
     // Ignored out of range. In sorted mode a new value moves the element to keep the order.
     void Set(int index, int32_t value);
-    void SetObject(int index, void* object) {
+    void SetObject(int index, TObject* object) {
         if (InRange(index)) objects_[static_cast<size_t>(index)] = object;
     }
 
     // The first index holding `value`, or -1 (binary search in sorted mode).
     int IndexOf(int32_t value) const;
-    int IndexOfObject(const void* object) const;
+    int IndexOfObject(const TObject* object) const;
     bool Contains(int32_t value) const { return IndexOf(value) >= 0; }
 
     // Appends, or in sorted mode inserts behind equal values; returns the element's index.
-    int Add(int32_t value, void* object = nullptr);
-    int Push(int32_t value, void* object = nullptr) { return Add(value, object); }
+    int Add(int32_t value, TObject* object = nullptr);
+    int Push(int32_t value, TObject* object = nullptr) { return Add(value, object); }
     // Index clamped to 0..Count(). In sorted mode the index is ignored and the order kept (as Add).
-    int Insert(int index, int32_t value, void* object = nullptr);
+    int Insert(int index, int32_t value, TObject* object = nullptr);
     void Delete(int index);
     // Swaps two elements with their objects; ignored when either index is out of range or sorted mode is on.
     void Swap(int a, int b);
     // True when both lists hold the same values in the same order (objects are not compared).
-    bool Compare(const TKQIntList& other) const { return values_ == other.values_; }
+    bool Compare(const TKQIntListOf& other) const { return values_ == other.values_; }
 
     int32_t Pop();
     int32_t Top() const { return values_.empty() ? 0 : values_.back(); }
@@ -153,14 +157,122 @@ public:
 
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
-    void InsertRaw(int index, int32_t value, void* object);
+    void InsertRaw(int index, int32_t value, TObject* object);
     int LowerBound(int32_t value) const;
     int UpperBound(int32_t value) const;
 
     std::vector<int32_t> values_;
-    std::vector<void*> objects_; // parallel to values_, nullptr where none was given
+    std::vector<TObject*> objects_; // parallel to values_, nullptr where none was given
     bool sorted_ = false;
 };
+
+template <class TObject> void TKQIntListOf<TObject>::InsertRaw(int index, int32_t value, TObject* object) {
+    if (values_.size() + 1 > values_.capacity()) {
+        values_.reserve(values_.size() + 1 + kKQListGrowth);
+        objects_.reserve(values_.capacity());
+    }
+    values_.insert(values_.begin() + index, value);
+    objects_.insert(objects_.begin() + index, object);
+}
+
+template <class TObject> int TKQIntListOf<TObject>::LowerBound(int32_t value) const {
+    return static_cast<int>(std::lower_bound(values_.begin(), values_.end(), value) - values_.begin());
+}
+
+template <class TObject> int TKQIntListOf<TObject>::UpperBound(int32_t value) const {
+    return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), value) - values_.begin());
+}
+
+template <class TObject> int TKQIntListOf<TObject>::IndexOf(int32_t value) const {
+    if (sorted_) {
+        int i = LowerBound(value);
+        return i < Count() && values_[static_cast<size_t>(i)] == value ? i : -1;
+    }
+    auto it = std::find(values_.begin(), values_.end(), value);
+    return it == values_.end() ? -1 : static_cast<int>(it - values_.begin());
+}
+
+template <class TObject> int TKQIntListOf<TObject>::IndexOfObject(const TObject* object) const {
+    auto it = std::find(objects_.begin(), objects_.end(), object);
+    return it == objects_.end() ? -1 : static_cast<int>(it - objects_.begin());
+}
+
+template <class TObject> int TKQIntListOf<TObject>::Add(int32_t value, TObject* object) {
+    int index = sorted_ ? UpperBound(value) : Count();
+    InsertRaw(index, value, object);
+    return index;
+}
+
+template <class TObject> int TKQIntListOf<TObject>::Insert(int index, int32_t value, TObject* object) {
+    if (sorted_) return Add(value, object);
+    index = std::clamp(index, 0, Count());
+    InsertRaw(index, value, object);
+    return index;
+}
+
+template <class TObject> void TKQIntListOf<TObject>::Delete(int index) {
+    if (!InRange(index)) return;
+    values_.erase(values_.begin() + index);
+    objects_.erase(objects_.begin() + index);
+}
+
+template <class TObject> void TKQIntListOf<TObject>::Set(int index, int32_t value) {
+    if (!InRange(index)) return;
+    if (sorted_) {
+        TObject* object = objects_[static_cast<size_t>(index)];
+        Delete(index);
+        Add(value, object);
+    } else {
+        values_[static_cast<size_t>(index)] = value;
+    }
+}
+
+template <class TObject> void TKQIntListOf<TObject>::Swap(int a, int b) {
+    if (sorted_ || !InRange(a) || !InRange(b)) return;
+    std::swap(values_[static_cast<size_t>(a)], values_[static_cast<size_t>(b)]);
+    std::swap(objects_[static_cast<size_t>(a)], objects_[static_cast<size_t>(b)]);
+}
+
+template <class TObject> int32_t TKQIntListOf<TObject>::Pop() {
+    if (values_.empty()) return 0;
+    int32_t value = values_.back();
+    values_.pop_back();
+    objects_.pop_back();
+    return value;
+}
+
+template <class TObject> void TKQIntListOf<TObject>::SetTop(int32_t value) {
+    if (!values_.empty()) Set(Count() - 1, value);
+}
+
+template <class TObject> void TKQIntListOf<TObject>::AddToTop(int32_t delta) {
+    if (values_.empty()) return;
+    // Wrap around like the 32-bit arithmetic callers expect, without signed-overflow UB.
+    SetTop(static_cast<int32_t>(static_cast<uint32_t>(values_.back()) + static_cast<uint32_t>(delta)));
+}
+
+template <class TObject> void TKQIntListOf<TObject>::SetSorted(bool sorted) {
+    if (sorted == sorted_) return;
+    sorted_ = sorted;
+    if (!sorted_) return;
+    // Sort a permutation so each object follows its value; stable, so equal values keep their order.
+    std::vector<size_t> order(values_.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return values_[a] < values_[b]; });
+    std::vector<int32_t> values;
+    std::vector<TObject*> objects;
+    values.reserve(values_.capacity());
+    objects.reserve(values_.capacity());
+    for (size_t i : order) {
+        values.push_back(values_[i]);
+        objects.push_back(objects_[i]);
+    }
+    values_.swap(values);
+    objects_.swap(objects);
+}
+
+using TKQIntList = TKQIntListOf<TKQNoObject>;
 
 // How many items of `list` occur in `other` (each item of `list` counted once per occurrence in `list`).
 template <typename ListA, typename ListB> int CountCommon(const ListA& list, const ListB& other) {

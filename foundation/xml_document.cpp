@@ -258,7 +258,7 @@ TKQXMLElement* TKQXMLBase::FindChildByAttribute(std::string_view name, std::stri
     return nullptr;
 }
 
-TKQXMLElement* TKQXMLBase::FindByTag(const void* tag) const {
+TKQXMLElement* TKQXMLBase::FindByTag(const TKQXMLTagTarget* tag) const {
     for (TKQXMLElement* c = first_; c; c = c->next_)
         if (c->tag_ == tag) return c;
     return nullptr;

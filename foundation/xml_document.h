@@ -8,6 +8,8 @@
 // Strings handed out as std::string_view stay valid until the node or value they came from changes.
 // No operation recurses over the tree, so deep documents cannot exhaust the stack.
 
+#include "foundation/xml_tag.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <new>
@@ -95,9 +97,11 @@ public:
     TKQXMLBase(const TKQXMLBase&) = delete;
     TKQXMLBase& operator=(const TKQXMLBase&) = delete;
 
-    // A free slot for the object that belongs to this node (not owned).
-    void* Tag() const { return tag_; }
-    void SetTag(void* tag) { tag_ = tag; }
+    // The object this node stands for (not owned).
+    TKQXMLTagTarget* Tag() const { return tag_; }
+    void SetTag(TKQXMLTagTarget* tag) { tag_ = tag; }
+    // The bound object when it is a T, else none.
+    template <class T> T* TagAs() const { return dynamic_cast<T*>(tag_); }
     bool IsDocument() const { return (flags_ & kFlagDoc) != 0; }
 
     TKQXMLElement* FirstChild() const { return first_; }
@@ -124,7 +128,7 @@ public:
     // First child `name` whose attribute `attrName` equals `value` (a missing attribute reads as "").
     TKQXMLElement* FindChildByAttribute(std::string_view name, std::string_view attrName,
                                         std::string_view value) const;
-    TKQXMLElement* FindByTag(const void* tag) const;
+    TKQXMLElement* FindByTag(const TKQXMLTagTarget* tag) const;
 
     // Parsing appends the file's elements to this node and returns an error code (0 = success); on an
     // error the tree keeps what was read before it.
@@ -160,7 +164,7 @@ protected:
     void LinkLast(TKQXMLElement* node);
     void Unlink(TKQXMLElement* node);
 
-    void* tag_ = nullptr;
+    TKQXMLTagTarget* tag_ = nullptr;
     TKQXMLElement* first_ = nullptr;
     TKQXMLElement* last_ = nullptr;
     uint8_t flags_;

@@ -99,7 +99,7 @@ bool TLDContent::LoadFromDisk(bool forceReload) {
     // Only a regular file is read: a FIFO or a device would block or never end.
     if (!ReadRegularFile(diskPath_, text, nullptr, &fileDate_)) {
         library_.ReportDefect(llError, "Could not open or read file.", {}, diskPath_, 0);
-        if (verbose && Log) Log->Unindent();
+        if (verbose) Logger().Unindent();
         return false;
     }
     TLDLoader loader(*this);

@@ -39,10 +39,16 @@ struct LDRefRec {
     bool inverted = false;
 };
 
+// Whatever a point belongs to (a rigging object); a picker asks it back with a checked cast.
+class IPointDefOwner {
+public:
+    virtual ~IPointDefOwner() = default;
+};
+
 // A point attached to a content by the rigging objects (drawn and picked with the content).
 class TPointDef {
 public:
-    explicit TPointDef(void* owner = nullptr) : owner_(owner), orientation_(MatrixIdentity()) {}
+    explicit TPointDef(IPointDefOwner* owner = nullptr) : owner_(owner), orientation_(MatrixIdentity()) {}
     void Set(const TVec3& position, const TMatrix4* orientation = nullptr) {
         position_ = position;
         orientation_ = orientation ? *orientation : MatrixIdentity();
@@ -55,10 +61,10 @@ public:
     void AssignTransformed(const TPointDef& other, const TMatrix4& m);
     const TVec3& Position() const { return position_; }
     const TMatrix4& Orientation() const { return orientation_; }
-    void* Owner() const { return owner_; }
+    IPointDefOwner* Owner() const { return owner_; }
 
 private:
-    void* owner_;
+    IPointDefOwner* owner_;
     TVec3 position_{};
     TMatrix4 orientation_;
 };

@@ -9,14 +9,14 @@
 namespace qv {
 
 inline void LDLog(int level, const std::string& message, int indent = liNone) {
-    if (Log) Log->Add(level, message, indent);
+    Logger().Add(level, message, indent);
 }
 inline void LDLogFmt(int level, const std::string& format, int indent,
                      const std::vector<std::string>& values) {
-    if (Log) Log->AddFmt(level, format, indent, values);
+    Logger().AddFmt(level, format, indent, values);
 }
 inline void LDLogDoneOrFailed(bool ok) {
-    if (Log) Log->DoneOrFailed(ok);
+    Logger().DoneOrFailed(ok);
 }
 
 } // namespace qv

@@ -35,30 +35,29 @@ std::string ExpandMaterialFile(const std::string& entry, const std::string& ldra
 }
 
 int LoadMaterialFiles(TLDMaterials& materials, const TLDMaterialSettings& settings) {
-    if (Log) Log->Add(llInfo, "Loading material (LDraw colors).", liOpen);
+    Logger().Add(llInfo, "Loading material (LDraw colors).", liOpen);
     materials.Clear();
     materials.ResetSpecials(settings.nr16Color, settings.nrUnknownColor);
     int loaded = 0;
     for (const std::string& entry : settings.files) {
         // Without a library there is nothing to read below ":ldr:"; say so instead of a failed open.
         if (settings.ldrawFolder.empty() && entry.rfind(":ldr:", 0) == 0) {
-            if (Log)
-                Log->AddFmt(llWarning, "Skipping \"%1\": no LDraw library is set (choose one in the settings, "
-                                       "or set LDRAWDIR).", liNone, {entry});
+            Logger().AddFmt(llWarning,
+                            "Skipping \"%1\": no LDraw library is set (choose one in the settings, "
+                            "or set LDRAWDIR).",
+                            liNone, {entry});
             continue;
         }
         if (materials.LoadFile(ExpandMaterialFile(entry, settings.ldrawFolder, settings.materialFolder)))
             ++loaded;
     }
-    if (Log)
-        Log->AddFmt(llInfo, "Processed %1 of %2 files successfully.", liNone,
+    Logger().AddFmt(llInfo, "Processed %1 of %2 files successfully.", liNone,
                     {IntToStr(loaded), IntToStr(static_cast<int64_t>(settings.files.size()))});
     // The donor's record is copied before the table grows, so a pointer into the table is safe here.
     auto donor = [&](int32_t nr) { return nr < 0 ? nullptr : materials.Find(static_cast<uint32_t>(nr)); };
     if (settings.calcTransparent) materials.AddTransparent(donor(settings.calcTransparentDonor));
     if (settings.calcDithered) materials.AddDithered(donor(settings.calcDitheredDonor));
-    if (Log)
-        Log->AddFmt(llInfo, "There is now material available for %1 LDraw color(s).", liClose,
+    Logger().AddFmt(llInfo, "There is now material available for %1 LDraw color(s).", liClose,
                     {IntToStr(materials.Count())});
     return loaded;
 }

@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 void LogFmt(int level, const std::string& format, int indent, const std::vector<std::string>& values = {}) {
-    if (Log) Log->AddFmt(level, format, indent, values);
+    Logger().AddFmt(level, format, indent, values);
 }
 
 // The file's lines, split at CR LF, LF or CR.

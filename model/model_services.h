@@ -4,6 +4,8 @@
 // only through these interfaces; the program installs the real ones, tests install fakes. Any of them
 // may be missing, and then the tree simply does without it.
 
+#include "foundation/xml_tag.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ class TQVXObjectState;
 class TQVXWindowState;
 
 // A workspace of the window manager; the tree keeps one object state per workspace.
-class IWorkspace {
+class IWorkspace : public TKQXMLTagTarget {
 public:
     virtual ~IWorkspace() = default;
     virtual std::string WorkspaceName() const = 0;

@@ -312,7 +312,7 @@ void TObjectManager::Execute(const TEntry& entry) {
     }
 }
 
-void TObjectManager::QueueError(const void* owner, const std::string& text) {
+void TObjectManager::QueueError(const IErrorReceiver* owner, const std::string& text) {
     const bool queued = std::any_of(errors_.begin(), errors_.end(),
                                     [&](const TError& e) { return e.owner == owner && e.text == text; });
     if (!queued) errors_.push_back({owner, text});

@@ -109,8 +109,8 @@ public:
     size_t QueuedCount() const { return queue_.size(); }
 
     // Adds the text unless the same text is already queued for the same owner, and posts code 28.
-    // The owner only tells the queued errors apart; it is never called.
-    void QueueError(const void* owner, const std::string& text);
+    // The receiver only tells the queued errors apart; it is never called.
+    void QueueError(const IErrorReceiver* owner, const std::string& text);
     size_t QueuedErrorCount() const { return errors_.size(); }
 
     // After this no deferred message is acted upon (the main window is closing).
@@ -124,7 +124,7 @@ private:
         IObjectWindow* window; // code 0 only; checked against the object's windows before use
     };
     struct TError {
-        const void* owner;
+        const IErrorReceiver* owner;
         std::string text;
     };
 

@@ -4,6 +4,8 @@
 // an element of the project's workspace data that the project manager attaches; that element belongs
 // to the project's document, and the project manager detaches it (SetElement(nullptr)) before freeing it.
 
+#include "foundation/xml_tag.h"
+
 #include <memory>
 #include <string>
 
@@ -20,7 +22,7 @@ public:
     virtual ~TQVXStateExtra() = default;
 };
 
-class TQVXObjectState {
+class TQVXObjectState : public TKQXMLTagTarget {
 public:
     TQVXObjectState(TQVXObject& object, IWorkspace* workspace);
     // Unregisters the state from the project manager.
@@ -58,7 +60,7 @@ private:
     bool registered_ = false;
 };
 
-class TQVXWindowState {
+class TQVXWindowState : public TKQXMLTagTarget {
 public:
     explicit TQVXWindowState(IObjectWindow* window = nullptr) : window_(window) {}
     virtual ~TQVXWindowState() = default;

@@ -187,7 +187,7 @@ void TQVXPackage::CreateContainers() {
 // ---- New, exchange, bind ------------------------------------------------------------------------------
 
 void TQVXPackage::NewPackage(bool quiet) {
-    if (!quiet && Log) Log->Add(llInfo, "Starting new package.", liOpen);
+    if (!quiet) Logger().Add(llInfo, "Starting new package.", liOpen);
     modified_ = false;
     SetFileName({});
     autoAttach_ = false;
@@ -216,7 +216,7 @@ void TQVXPackage::NewPackage(bool quiet) {
     CreateContainers();
     ExchangeAll(false);
     savedDoc_.Assign(doc_);
-    if (!quiet && Log) Log->Done();
+    if (!quiet) Logger().Done();
 }
 
 namespace {
@@ -273,10 +273,10 @@ void TQVXPackage::ValidateItems() {
 }
 
 void TQVXPackage::BindPackage() {
-    if (Log) Log->AddFmt(llInfo, "Binding package \"%1\".", liOpen, {GetName()});
+    Logger().AddFmt(llInfo, "Binding package \"%1\".", liOpen, {GetName()});
     for (int i = 0; i < kStdContainerCount; ++i)
         if (TPackageItems* c = Container(static_cast<TStdContainer>(i))) c->BindAll();
-    if (Log) Log->Done();
+    Logger().Done();
 }
 
 std::vector<std::pair<int, int>> TQVXPackage::InfoCounts() const {

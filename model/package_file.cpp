@@ -34,15 +34,15 @@ TKQXMLElement* FirstRootElement(const TKQXMLDoc& doc) {
 
 const TPackageProblem& TPackageLoadReport::AddProblem(int level, const std::string& text, int indent) {
     const TPackageProblem& problem = problems.emplace_back(TPackageProblem{level, text});
-    if (Log) Log->Add(problem.level, problem.text, indent);
+    Logger().Add(problem.level, problem.text, indent);
     return problem;
 }
 
 void AddLoadProblem(TQVXPackage* package, int level, const std::string& text, int indent) {
     if (package)
         package->LoadReport().AddProblem(level, text, indent);
-    else if (Log)
-        Log->Add(level, text, indent);
+    else
+        Logger().Add(level, text, indent);
 }
 
 void TQVXPackage::Upgrade() {
@@ -61,7 +61,7 @@ void TQVXPackage::Upgrade() {
             moved = true;
         }
     if (!moved) return;
-    if (Log) Log->Add(llDetail, "Upgraded actor joints to XML structure version 1.2.");
+    Logger().Add(llDetail, "Upgraded actor joints to XML structure version 1.2.");
     modified_ = true;
     loadReport_.upgraded = true;
 }
@@ -225,13 +225,13 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
     TLogBlock block(llInfo, "Saving package \"%1\".", {fileName});
     std::error_code ec;
     if (Config && Config->pkgAutoBackup && std::filesystem::exists(fileName, ec)) {
-        if (Log) Log->Add(llInfo, "Backuping old version");
-        if (!BackupFile(fileName) && Log) Log->Add(llError, "Failed.", liOnce);
+        Logger().Add(llInfo, "Backuping old version");
+        if (!BackupFile(fileName)) Logger().Add(llError, "Failed.", liOnce);
     }
     std::string error;
     const bool ok = SafeWriteFile(fileName, copy.ToString(), &error);
     if (ok) savedDoc_.Assign(doc_);
-    if (!ok && Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+    if (!ok) Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     block.SetOk(ok);
     block.Close();
     // A failed save keeps the package modified and open; the user must learn why.

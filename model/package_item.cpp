@@ -21,7 +21,7 @@ TQVXPackage* PackageOfElement(const TKQXMLElement* element) {
     const TKQXMLBase* node = element;
     while (node && !node->IsDocument())
         node = static_cast<const TKQXMLElement*>(node)->Owner();
-    return node ? static_cast<TQVXPackage*>(node->Tag()) : nullptr;
+    return node ? node->TagAs<TQVXPackage>() : nullptr;
 }
 
 // The elements of a subtree go with the subtree's top element, so the items below forget theirs.
@@ -171,8 +171,7 @@ bool TPackageItem::ValidateLoaded() {
     if (RepairName()) {
         MarkPackageModified();
         const std::string repaired = GetName();
-        if (Log)
-            Log->AddFmt(llInfo, "\"%1\" item name changed from \"%2\" to \"%3\".", liClose,
+        Logger().AddFmt(llInfo, "\"%1\" item name changed from \"%2\" to \"%3\".", liClose,
                         {typeId, name, repaired});
         if (package) package->LoadReport().repairedNames.push_back(typeId + ": " + name + " -> " + repaired);
         return true;
@@ -252,7 +251,7 @@ void TPackageItem::BindChildren() {
         // Children whose elements were listed follow the order of those elements.
         const TQVXObject* reference = nullptr;
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            auto* item = static_cast<TPackageItem*>((*it)->Tag());
+            auto* item = (*it)->TagAs<TPackageItem>();
             if (!item || item->Parent() != this) continue;
             MoveChildBefore(item, reference);
             reference = item;

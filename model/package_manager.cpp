@@ -62,7 +62,7 @@ void NotifyItems(TQVXObject& object) {
 
 } // namespace
 
-TPackageManager::TPackageManager() {
+TPackageManager::TPackageManager(TLog& log) : log_(log) {
     ownLibrary_ = TQVXObject::Create<TQVXPackages>(true);
     ownProject_ = TQVXObject::Create<TQVXPackages>(false);
     library_ = ownLibrary_->Handle();
@@ -126,19 +126,19 @@ void TPackageManager::ClosePackage(TQVXPackage& package, bool ask) {
     }
     package.SetClosing(true);
     if (host_.forgetPackage) host_.forgetPackage(package);
-    if (Log) Log->AddFmt(llInfo, "Closing package \"%1\".", liOpen, {package.GetName()});
+    log_.AddFmt(llInfo, "Closing package \"%1\".", liOpen, {package.GetName()});
     const bool library = package.IsLibraryPackage();
     const std::string fileName = package.FileName();
     // The project manager still needs the package to find its entry.
     if (!library && host_.projectPackageClosed) host_.projectPackageClosed(package);
     if (TQVXObject* parent = package.Parent()) parent->DeleteChild(&package);
-    if (Log) Log->Done();
+    log_.Done();
     if (host_.postTreeRefresh) host_.postTreeRefresh();
     if (library) RemoveFromLibraryList(fileName);
 }
 
 void TPackageManager::LoadLibraryPackages() {
-    if (Log) Log->Add(llInfo, "Loading library packages.", liOpen);
+    log_.Add(llInfo, "Loading library packages.", liOpen);
     const size_t total = Config ? Config->LibraryPackages().size() : 0;
     size_t loaded = 0;
     for (size_t i = 0; Config && i < Config->LibraryPackages().size();) {
@@ -159,7 +159,7 @@ void TPackageManager::LoadLibraryPackages() {
             drop = answer == TMsgButton::Yes;
         }
         if (drop) {
-            if (Log) Log->AddFmt(llDetail, "Package \"%1\" removed from library.", liNone, {entry});
+            log_.AddFmt(llDetail, "Package \"%1\" removed from library.", liNone, {entry});
             Config->RemoveLibraryPackage(static_cast<int>(i));
         } else {
             ++i;
@@ -169,19 +169,17 @@ void TPackageManager::LoadLibraryPackages() {
         BindGroups(true, false);
         if (host_.postTreeRefresh) host_.postTreeRefresh();
     }
-    if (Log) {
-        Log->AddFmt(llDetail, "Loaded %1 of %2 package(s).", liNone,
-                    {std::to_string(loaded), std::to_string(total)});
-        Log->Done();
-    }
+    log_.AddFmt(llDetail, "Loaded %1 of %2 package(s).", liNone,
+                {std::to_string(loaded), std::to_string(total)});
+    log_.Done();
 }
 
 void TPackageManager::BindGroups(bool library, bool project) {
     auto bind = [&](bool lib, const char* text) {
-        if (Log) Log->Add(llInfo, text, liOpen);
+        log_.Add(llInfo, text, liOpen);
         for (TQVXPackage* p : Group(lib).Packages())
             p->BindPackage();
-        if (Log) Log->Done();
+        log_.Done();
     };
     if (project) bind(false, "Binding inter package dependencies for project packages.");
     if (library) bind(true, "Binding inter package dependencies for library packages.");
@@ -274,7 +272,7 @@ void TPackageManager::ReportDuplicate(TDuplicateKind kind, bool library, const s
         key = loading ? (library ? mkPackLoadRelDupErrLib : mkPackLoadRelDupErrPrj)
                       : (library ? mkPackSaveRelDupErrLib : mkPackSaveRelDupErrPrj);
     }
-    if (Log) Log->AddFmt(llError, text, liNone, {fileName, shortName});
+    log_.AddFmt(llError, text, liNone, {fileName, shortName});
     ShowError(FormatMsg(KeyText(key), {fileName, shortName}));
 }
 

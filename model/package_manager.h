@@ -5,6 +5,7 @@
 // the two group containers belong to the object tree (SetGroups), the library list to the
 // configuration. Without groups handed over it makes and owns its own pair (qvx, tests).
 
+#include "app/log.h"
 #include "model/confirm_info.h"
 #include "model/object_handle.h"
 
@@ -74,7 +75,8 @@ enum TDuplicateKind : int { dupNone = 0, dupSameFile = 1, dupSameName = 2 };
 
 class TPackageManager {
 public:
-    TPackageManager();
+    // The manager reports to `log`, which must outlive it.
+    explicit TPackageManager(TLog& log = Logger());
     ~TPackageManager();
     TPackageManager(const TPackageManager&) = delete;
     TPackageManager& operator=(const TPackageManager&) = delete;
@@ -135,6 +137,7 @@ private:
     TPackageItem* ResolveAnimation(const std::vector<std::string>& parts, size_t count,
                                    const TPackageItem& from) const;
 
+    TLog& log_;
     TPackageHost host_;
     std::unique_ptr<TQVXPackages> ownLibrary_, ownProject_;
     TObjectHandle library_, project_;

@@ -27,8 +27,8 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
     return list;
 }
 
-void Warn(const std::string& format, const std::vector<std::string>& values = {}) {
-    if (Log) Log->AddFmt(llWarning, format, liNone, values);
+void Warn(TLog& log, const std::string& format, const std::vector<std::string>& values = {}) {
+    log.AddFmt(llWarning, format, liNone, values);
 }
 
 } // namespace
@@ -44,13 +44,13 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     NewProject(true, false, false, false);
 
     fileName_ = fileName;
-    if (Log) Log->AddFmt(llInfo, "Loading project \"%1\".", liOpen, {fileName});
+    log_.AddFmt(llInfo, "Loading project \"%1\".", liOpen, {fileName});
     DetachStates();
     packageElements_.clear();
     doc_.Clear();
     const int error = doc_.LoadFromFile(fileName);
     if (error != kXmlOk) {
-        if (Log) Log->AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(error)});
+        log_.AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(error)});
         // The broken file keeps its name out of the new project, so nothing ever saves over it.
         NewProject(true, false, true, true);
         if (workspace) ShowMessage(FormatMsg(KeyText(mkPrjLoadError), {fileName}));
@@ -62,7 +62,7 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     PrepareSave();
     savedDoc_.Assign(doc_);
     if (Config) Config->AddRecentProject(fileName);
-    if (Log) Log->Done();
+    log_.Done();
     return true;
 }
 
@@ -82,7 +82,7 @@ void TProjectManager::LoadProjectContent() {
 void TProjectManager::LoadPackages() {
     // Without a package side the entries stay as they are, for a later save to write back.
     if (!packages_) return;
-    if (Log) Log->Add(llInfo, "Loading project packages.", liOpen);
+    log_.Add(llInfo, "Loading project packages.", liOpen);
     open_ = false;
     const std::vector<TKQXMLElement*> entries = Children(packagesElement_, "Package");
     int loaded = 0;
@@ -90,7 +90,7 @@ void TProjectManager::LoadPackages() {
         std::string path = MakeAbsolute(ProjectFolder(), NormalizeSeparators(e->GetAttribute("Name")));
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            if (Log) Log->AddFmt(llError, "Package \"%1\" not found.", liNone, {path});
+            log_.AddFmt(llError, "Package \"%1\" not found.", liNone, {path});
             std::string located;
             if (AskYesNo(FormatMsg(KeyText(mkPrjPackNotFoundLocate), {path})) && host_.chooseFile) {
                 TProjectFileRequest request;
@@ -102,11 +102,11 @@ void TProjectManager::LoadPackages() {
                 if (host_.chooseFile(request)) located = request.fileName;
             }
             if (located.empty()) {
-                if (Log) Log->AddFmt(llInfo, "Project package \"%1\" skipped.", liNone, {path});
+                log_.AddFmt(llInfo, "Project package \"%1\" skipped.", liNone, {path});
                 packagesElement_->Remove(e);
                 continue;
             }
-            if (Log) Log->AddFmt(llInfo, "User located package at \"%1\".", liNone, {located});
+            log_.AddFmt(llInfo, "User located package at \"%1\".", liNone, {located});
             path = located;
         }
         if (!packages_->CheckCanLoad(path)) {
@@ -123,11 +123,9 @@ void TProjectManager::LoadPackages() {
     }
     packages_->Bind();
     open_ = true;
-    if (Log) {
-        Log->AddFmt(llDetail, "%1 of %2 packages loaded.", liNone,
-                    {std::to_string(loaded), std::to_string(entries.size())});
-        Log->Done();
-    }
+    log_.AddFmt(llDetail, "%1 of %2 packages loaded.", liNone,
+                {std::to_string(loaded), std::to_string(entries.size())});
+    log_.Done();
 }
 
 void TProjectManager::MergeIntoPrimary(TKQXMLElement& from, TKQXMLElement& primary) {
@@ -165,7 +163,7 @@ void TProjectManager::LoadWorkspaces() {
     if (!primary) {
         for (TKQXMLElement* w : list)
             workspaces_->Remove(w);
-        Warn("Can't find primary workspace, all workspaces removed from project.");
+        Warn(log_, "Can't find primary workspace, all workspaces removed from project.");
     } else {
         std::erase(list, primary);
         list.insert(list.begin(), primary);
@@ -173,12 +171,12 @@ void TProjectManager::LoadWorkspaces() {
         for (TKQXMLElement* w : list) {
             int32_t index = 0;
             if (!TryStrToInt(w->GetAttribute("index"), index)) {
-                Warn("Invalid workspace index, workspace removed.");
+                Warn(log_, "Invalid workspace index, workspace removed.");
                 workspaces_->Remove(w);
                 continue;
             }
             if (!seen.insert(index).second) {
-                Warn("Duplicate workspace index, workspace removed.");
+                Warn(log_, "Duplicate workspace index, workspace removed.");
                 workspaces_->Remove(w);
                 continue;
             }
@@ -189,9 +187,10 @@ void TProjectManager::LoadWorkspaces() {
                 w->SetTag(workspace);
                 continue;
             }
-            Warn("Project contains workspace for non- used / available monitor \"%1\".",
+            Warn(log_, "Project contains workspace for non- used / available monitor \"%1\".",
                  {std::to_string(index)});
-            Warn("All desktops and open windows for this workspace will be moved to the primary workspace.");
+            Warn(log_,
+                 "All desktops and open windows for this workspace will be moved to the primary workspace.");
             MergeIntoPrimary(*w, *primary);
             workspaces_->Remove(w);
         }
@@ -205,15 +204,15 @@ void TProjectManager::LoadDesktops() {
     if (!wm) return;
     open_ = false;
     for (TKQXMLElement* w : Children(workspaces_, "Workspace")) {
-        auto* workspace = static_cast<IWorkspace*>(w->Tag());
+        auto* workspace = w->TagAs<IWorkspace>();
         if (!workspace) continue;
         for (TKQXMLElement* d : Children(w->FindChild("Desktops"), "Desktop")) {
             const std::string name(d->GetAttribute("name"));
             if (name.empty()) {
-                Warn("Invalid desktop name \"%1\", desktop removed.", {name});
+                Warn(log_, "Invalid desktop name \"%1\", desktop removed.", {name});
                 d->Owner()->Remove(d);
             } else if (wm->FindDesktop(name)) {
-                Warn("Desktop name \"%1\" not unique, desktop removed.", {name});
+                Warn(log_, "Desktop name \"%1\" not unique, desktop removed.", {name});
                 d->Owner()->Remove(d);
             } else if (IDesktop* desktop = wm->CreateDesktop(*workspace, name)) {
                 d->SetTag(desktop);
@@ -230,7 +229,8 @@ void TProjectManager::LoadJoystickLinks() {
     input->ResetLinks();
     for (TKQXMLElement* j : Children(joysticks_, "Joystick"))
         if (!input->TakeJoystickElement(std::string(j->GetAttribute("name")), *j))
-            Warn("Unknown joystick profile reference in project, will be recycled if new one with same name "
+            Warn(log_,
+                 "Unknown joystick profile reference in project, will be recycled if new one with same name "
                  "is "
                  "created.");
 }
@@ -243,10 +243,10 @@ void TProjectManager::OpenObjectWindows() {
         if (!w->Tag()) continue;
         TKQXMLElement* objects = w->FindChild("Objects");
         for (TKQXMLElement* o : Children(objects, "Object")) {
-            auto* state = static_cast<TQVXObjectState*>(o->Tag());
+            auto* state = o->TagAs<TQVXObjectState>();
             if (!state) {
                 o->RemoveAttribute("current");
-                Warn("Object with ID \"%1\" unknown, skipped.", {std::string(o->GetAttribute("id"))});
+                Warn(log_, "Object with ID \"%1\" unknown, skipped.", {std::string(o->GetAttribute("id"))});
                 objects->Remove(o);
                 modified_ = true;
                 continue;
@@ -261,7 +261,7 @@ void TProjectManager::OpenObjectWindows() {
                     if (state->Object().WindowStateAt(i)->Window() == window)
                         ws = state->Object().WindowStateAt(i);
                 if (!ws) {
-                    Warn("Can not open window, unknown desktop \"%1\", widow removed.", {name});
+                    Warn(log_, "Can not open window, unknown desktop \"%1\", widow removed.", {name});
                     list->Remove(e);
                     continue;
                 }

@@ -37,13 +37,9 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
     return list;
 }
 
-void* TagOf(const void* p) {
-    return const_cast<void*>(p);
-}
-
 } // namespace
 
-TProjectManager::TProjectManager(IProjectPackages* packages) : packages_(packages) {
+TProjectManager::TProjectManager(IProjectPackages* packages, TLog& log) : packages_(packages), log_(log) {
     StartDocument();
 }
 
@@ -123,7 +119,7 @@ void TProjectManager::RegisterWorkspace(IWorkspace& workspace, bool fresh) {
     // A fresh registration takes over nothing an earlier element of the workspace held.
     if (TKQXMLElement* old = WorkspaceElement(workspace)) old->SetTag(nullptr);
     e = workspaces_->AddElement("Workspace");
-    e->SetTag(TagOf(&workspace));
+    e->SetTag(&workspace);
     if (IWorkspaceManager* wm = ManagerLinks().workspaces)
         e->SetAttribute("index", std::to_string(wm->MonitorIndex(workspace)));
 }
@@ -140,7 +136,7 @@ void TProjectManager::RegisterDesktop(IDesktop& desktop) {
                 return;
             }
     TKQXMLElement* e = desktops->AddElement("Desktop");
-    e->SetTag(TagOf(&desktop));
+    e->SetTag(&desktop);
     e->SetAttribute("name", desktop.DesktopName());
 }
 
@@ -219,7 +215,7 @@ IWorkspace* WorkspaceOfWindow(const TQVXWindowState& state) {
 
 IWorkspace* WorkspaceOfElement(const TKQXMLElement* e) {
     for (; e; e = e->Parent())
-        if (e->Name() == "Workspace") return static_cast<IWorkspace*>(e->Tag());
+        if (e->Name() == "Workspace") return e->TagAs<IWorkspace>();
     return nullptr;
 }
 
@@ -427,15 +423,15 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
         fileName_ = chosen;
         remember = true;
     }
-    TLogBlock block(llInfo, "Saving project \"%1\".", {fileName_});
+    TLogBlock block(log_, llInfo, FormatMsg("Saving project \"%1\".", {fileName_}));
     PrepareSave();
     TKQXMLDoc copy;
     copy.Assign(doc_);
     copy.Pack();
     std::error_code ec;
     if (Config && Config->prjAutoBackup && std::filesystem::is_regular_file(fileName_, ec)) {
-        if (Log) Log->Add(llInfo, "Backuping old version.");
-        if (!BackupFile(fileName_) && Log) Log->Add(llInfo, "Failed.", liOnce);
+        log_.Add(llInfo, "Backuping old version.");
+        if (!BackupFile(fileName_)) log_.Add(llInfo, "Failed.", liOnce);
     }
     std::string error;
     std::string bytes;
@@ -449,7 +445,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     } else {
         const std::string attempted = fileName_;
         fileName_ = oldFileName;
-        if (Log) Log->AddFmt(llError, "Could not write the file: %1.", liNone, {error});
+        log_.AddFmt(llError, "Could not write the file: %1.", liNone, {error});
         block.Fail();
         // The block ends before the user is told.
         block.Close();
@@ -488,7 +484,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
     RefreshItems();
     ClearBookmarks();
     if (!noConfirm && Config) Config->lastPrjWasNew = true;
-    if (log && Log) Log->Add(llInfo, "Creating new project.", liOpen);
+    if (log) log_.Add(llInfo, "Creating new project.", liOpen);
 
     // Closing windows and packages must not register anything in the document about to go.
     open_ = false;
@@ -522,7 +518,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
         PrepareSave();
         savedDoc_.Assign(doc_);
     }
-    if (log && Log) Log->Done();
+    if (log) log_.Done();
     return true;
 }
 

@@ -8,6 +8,7 @@
 // manager (IWorkspaceManager, workspace_link.h). Every element a window manager or input manager of
 // this version does not read is kept as it was loaded, so a project survives a round trip unchanged.
 
+#include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/confirm_info.h"
 #include "model/model_services.h"
@@ -76,7 +77,8 @@ struct TProjectHost {
 
 class TProjectManager : public IProjectManager {
 public:
-    explicit TProjectManager(IProjectPackages* packages = nullptr);
+    // The manager reports to `log`, which must outlive it.
+    explicit TProjectManager(IProjectPackages* packages = nullptr, TLog& log = Logger());
     ~TProjectManager() override;
     TProjectManager(const TProjectManager&) = delete;
     TProjectManager& operator=(const TProjectManager&) = delete;
@@ -176,6 +178,7 @@ private:
     bool ChooseProjectFile(bool saveAs, std::string& fileName);
 
     IProjectPackages* packages_;
+    TLog& log_;
     TProjectHost host_;
     bool open_ = false;
     bool modified_ = false;

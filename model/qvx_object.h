@@ -7,6 +7,7 @@
 // AddChild (a child) do both. Class-level settings live in one static descriptor per class (kClass),
 // which InitClass copies into the instance.
 
+#include "foundation/xml_tag.h"
 #include "model/model_services.h"
 #include "model/object_data.h"
 #include "model/object_handle.h"
@@ -95,7 +96,7 @@ enum : uint8_t {
     tfHasNote = 8,
 };
 
-class TQVXObject {
+class TQVXObject : public TKQXMLTagTarget {
 public:
     static const TQVXClassInfo kClass;
     virtual const TQVXClassInfo& ClassInfo() const { return kClass; }

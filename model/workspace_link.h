@@ -5,6 +5,8 @@
 // manager live in higher layers and install themselves here; tests install fakes. Any of them may be
 // missing: the managers then do without, and workspace data read from a project is kept as it was.
 
+#include "foundation/xml_tag.h"
+
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ class IObjectWindow;
 class IWorkspace;
 
 // A desktop of a workspace: a named page of object windows.
-class IDesktop {
+class IDesktop : public TKQXMLTagTarget {
 public:
     virtual ~IDesktop() = default;
     virtual std::string DesktopName() const = 0;

@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 void LogLine(int level, const std::string& text, int indent = liNone) {
-    if (Log) Log->Add(level, text, indent);
+    Logger().Add(level, text, indent);
 }
 std::string GLText(GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
@@ -42,7 +42,7 @@ bool TOpenGLContext::Init(const std::function<int()>& create, const TFontImage* 
     doubleBuffered_ = doubleBuffered;
     LogLine(llInfo, "Initializing OpenGl", liOpen);
     if (const int code = create ? create() : 4; code != 0) {
-        if (Log) Log->AddFmt(llError, "Failed, %1", liClose, {FailureText(code)});
+        Logger().AddFmt(llError, "Failed, %1", liClose, {FailureText(code)});
         return false;
     }
     if (!Setup()) return false;
@@ -82,13 +82,12 @@ bool TOpenGLContext::Setup() {
     GLint lights = 0;
     glGetIntegerv(GL_MAX_LIGHTS, &lights);
     maxLights_ = lights;
-    if (Log) {
-        Log->AddFmt(llDetail, "Vender: \"%1\", renderer: \"%2\", version: \"%3\".", liNone,
-                    {vendor_, renderer_, versionText_});
-        Log->AddFmt(llDetail, "OpenGL version: %1, Number of hardware lights supported: %2", liNone,
-                    {FloatToStrF(version_, 2), IntToStr(maxLights_)});
-        Log->Add(llInfo, "Done.", liClose);
-    }
+    TLog& log = Logger();
+    log.AddFmt(llDetail, "Vender: \"%1\", renderer: \"%2\", version: \"%3\".", liNone,
+               {vendor_, renderer_, versionText_});
+    log.AddFmt(llDetail, "OpenGL version: %1, Number of hardware lights supported: %2", liNone,
+               {FloatToStrF(version_, 2), IntToStr(maxLights_)});
+    log.Add(llInfo, "Done.", liClose);
     return true;
 }
 

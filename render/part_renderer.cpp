@@ -63,12 +63,10 @@ bool TLDPartRenderer::Upload(TLDContentInfo& e, const TPartData& d) {
     }
     context_.UnbindBuffers();
     if (!failed.empty()) {
-        if (Log) {
-            Log->AddFmt(llError,
+        Logger().AddFmt(llError,
                         "%1 error (%2), could not copy data to VGA memory, file: \"%3\", dir: \"%4\".",
                         liNone, {failed, IntToStr(error), e.content->Name(), e.content->FolderText()});
-            Log->Add(llDetail, "Part will will be rendered from system memory (slower)");
-        }
+        Logger().Add(llDetail, "Part will will be rendered from system memory (slower)");
         glDeleteBuffers(3, names);
         return false;
     }

@@ -3,11 +3,11 @@
 
 #include "app/log.h"
 #include "app/message_keys.h"
+#include "app/platform.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "model/package.h"
 #include "model/project_questions.h"
-#include "app/platform.h"
 #include "rig/parts.h"
 #include "rig/rig_dialogs.h"
 
@@ -58,7 +58,7 @@ bool TPart::BindFile() {
         // Without anybody to ask (qvx, batch runs) the part stays as it is, unbound: a resave must not
         // lose it because a file was missing on this machine.
         if (!Platform().dialog) {
-            if (Log) Log->Add(llInfo, "The part keeps its file reference; it is drawn once the file is found.");
+            Logger().Add(llInfo, "The part keeps its file reference; it is drawn once the file is found.");
             return true;
         }
         std::string chosen;
@@ -72,7 +72,7 @@ bool TPart::BindFile() {
                 chosen = request.files.empty() ? std::string() : request.files.front();
         }
         if (chosen.empty()) {
-            if (Log) Log->Add(llInfo, "LDraw file removed from package, by user request.");
+            Logger().Add(llInfo, "LDraw file removed from package, by user request.");
             return false;
         }
         Locate(disk, sub, chosen);
@@ -83,7 +83,7 @@ void TPart::Locate(const std::string& file, const std::string& sub, const std::s
     MarkPackageModified();
     if (sub.empty()) {
         file_ = chosen;
-        if (Log) Log->AddFmt(llInfo, "User located it at \"%1\".", liNone, {chosen});
+        Logger().AddFmt(llInfo, "User located it at \"%1\".", liNone, {chosen});
         return;
     }
     // Every part of this package taken from the same multi-part file moves with it.
@@ -94,11 +94,9 @@ void TPart::Locate(const std::string& file, const std::string& sub, const std::s
                 other->file_ = chosen + "?" + other->SubModel();
         }
     file_ = chosen + "?" + sub;
-    if (Log)
-        Log->AddFmt(
-            llInfo,
-            "User located it at \"%1\", all part references to this MPD in this package will be changed.",
-            liNone, {chosen});
+    Logger().AddFmt(
+        llInfo, "User located it at \"%1\", all part references to this MPD in this package will be changed.",
+        liNone, {chosen});
 }
 
 } // namespace qv

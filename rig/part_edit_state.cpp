@@ -38,43 +38,37 @@ void TPartEditState::ResetInstances(int count) {
 }
 
 void TPartEditState::SetMode(TPartEditMode mode) {
-    if (mode == mode_)
-        return;
+    if (mode == mode_) return;
     mode_ = mode;
     suggestionPoint_ = -1;
     if (mode != TPartEditMode::Bone) {
         selectedBone_.Reset();
         boneStart_.Reset();
     }
-    if (!EditsPoints(mode))
-        selectedPoint_.Reset();
+    if (!EditsPoints(mode)) selectedPoint_.Reset();
 }
 
 void TPartEditState::SelectPoint(const TObjectHandle& point) {
-    if (!EditsPoints(mode_))
-        return;
+    if (!EditsPoints(mode_)) return;
     selectedPoint_ = point;
     selectedBone_.Reset();
 }
 
 void TPartEditState::SelectBone(const TObjectHandle& bone) {
-    if (mode_ != TPartEditMode::Bone)
-        return;
+    if (mode_ != TPartEditMode::Bone) return;
     selectedBone_ = bone;
 }
 
 void TPartEditState::SelectInstance(int index) {
     ClearInstanceSelection();
-    if (index < 0 || index >= static_cast<int>(instances_.size()))
-        return;
+    if (index < 0 || index >= static_cast<int>(instances_.size())) return;
     selectedInstance_ = index;
     instances_[static_cast<size_t>(index)].highlighted = true;
 }
 
 void TPartEditState::Forget(const TObjectHandle& object) {
     for (TObjectHandle* h : {&selectedPoint_, &boneStart_, &selectedBone_})
-        if (*h == object || !h->Alive())
-            h->Reset();
+        if (*h == object || !h->Alive()) h->Reset();
 }
 
 void TPartEditState::ClearInstanceSelection() {
@@ -85,21 +79,17 @@ void TPartEditState::ClearInstanceSelection() {
 }
 
 bool TPartEditState::PointPickable(const TObjectHandle& point, bool passive) const {
-    if (!EditsPoints(mode_))
-        return false;
-    if (passive && mode_ != TPartEditMode::Bone)
-        return false;
+    if (!EditsPoints(mode_)) return false;
+    if (passive && mode_ != TPartEditMode::Bone) return false;
     return !showSelectedPointOnly_ || point == selectedPoint_;
 }
 
 void TPartEditState::HideInstance(int index) {
     TInstance& inst = instances_[static_cast<size_t>(index)];
-    if (!inst.visible)
-        return;
+    if (!inst.visible) return;
     inst.visible = false;
     inst.highlighted = false;
-    if (selectedInstance_ == index)
-        selectedInstance_ = -1;
+    if (selectedInstance_ == index) selectedInstance_ = -1;
     hidden_.push_back(index);
 }
 
@@ -118,8 +108,7 @@ bool TPartEditState::ApplyPick(const TPartPickResult& pick) {
             boneStart_ = before;
             selectedPoint_ = pick.point;
             selectedBone_.Reset();
-            if (boneStart_ == selectedPoint_)
-                boneStart_.Reset();
+            if (boneStart_ == selectedPoint_) boneStart_.Reset();
             pointHit = true;
         } else if (pick.bone.Alive()) {
             selectedBone_ = pick.bone;
@@ -135,19 +124,16 @@ bool TPartEditState::ApplyPick(const TPartPickResult& pick) {
             pointHit = true;
         }
         // A part instance behind the picked point does not count.
-        if (pointHit && instance >= 0 && pick.instanceDistance >= pick.pointDistance)
-            instance = -1;
+        if (pointHit && instance >= 0 && pick.instanceDistance >= pick.pointDistance) instance = -1;
     }
 
     if (pointHit || boneHit) {
-        if (mode_ != TPartEditMode::SugDB)
-            ClearInstanceSelection();
+        if (mode_ != TPartEditMode::SugDB) ClearInstanceSelection();
         return true;
     }
     switch (mode_) {
     case TPartEditMode::Dig:
-        if (instance >= 0)
-            HideInstance(instance);
+        if (instance >= 0) HideInstance(instance);
         return instance >= 0;
     case TPartEditMode::None:
     case TPartEditMode::SugDB:
@@ -158,8 +144,7 @@ bool TPartEditState::ApplyPick(const TPartPickResult& pick) {
             return had;
         }
         SelectInstance(instance);
-        if (mode_ == TPartEditMode::SugDB && suggestionPoint_ < 0)
-            suggestionPoint_ = 0;
+        if (mode_ == TPartEditMode::SugDB && suggestionPoint_ < 0) suggestionPoint_ = 0;
         return true;
     case TPartEditMode::Bone:
         return false;
@@ -172,15 +157,13 @@ bool TPartEditState::CanDigUndo() const {
 }
 
 void TPartEditState::DigUndo() {
-    if (!CanDigUndo())
-        return;
+    if (!CanDigUndo()) return;
     instances_[static_cast<size_t>(hidden_.back())].visible = true;
     hidden_.pop_back();
 }
 
 void TPartEditState::ShowAllInstances() {
-    if (!CanDigUndo())
-        return;
+    if (!CanDigUndo()) return;
     for (int index : hidden_)
         instances_[static_cast<size_t>(index)].visible = true;
     hidden_.clear();
@@ -191,8 +174,7 @@ bool TPartEditState::CanToggleShowSelectedInstanceOnly() const {
 }
 
 void TPartEditState::ToggleShowSelectedInstanceOnly() {
-    if (!CanToggleShowSelectedInstanceOnly())
-        return;
+    if (!CanToggleShowSelectedInstanceOnly()) return;
     showSelectedInstanceOnly_ = !showSelectedInstanceOnly_;
     for (size_t i = 0; i < instances_.size(); ++i) {
         TInstance& inst = instances_[i];
@@ -206,20 +188,16 @@ void TPartEditState::ToggleShowSelectedInstanceOnly() {
 }
 
 void TPartEditState::SetMoveStep(int index) {
-    if (index >= 0 && index < 5)
-        moveStep_ = index;
+    if (index >= 0 && index < 5) moveStep_ = index;
 }
 
 void TPartEditState::SetAngleStep(int index) {
-    if (index >= 0 && index < 5)
-        angleStep_ = index;
+    if (index >= 0 && index < 5) angleStep_ = index;
 }
 
 double TPartEditState::NudgeFactor(bool control, bool alt) {
-    if (control && alt)
-        return 0.1;
-    if (control)
-        return 10;
+    if (control && alt) return 0.1;
+    if (control) return 10;
     return alt ? 100 : 1;
 }
 
@@ -237,15 +215,13 @@ TVec3D AxisVector(int offset, double x, double y, double z) {
 } // namespace
 
 TVec3D TPartEditState::MoveDelta(TPartEditCommand command, const TConfig& config, double factor) const {
-    if (!Between(command, TPartEditCommand::MoveXPos, TPartEditCommand::MoveZNeg))
-        return {0, 0, 0};
+    if (!Between(command, TPartEditCommand::MoveXPos, TPartEditCommand::MoveZNeg)) return {0, 0, 0};
     const TStepXYZ& s = config.moveSteps[static_cast<size_t>(moveStep_)];
     return AxisVector(Offset(command, TPartEditCommand::MoveXPos), s.x * factor, s.y * factor, s.z * factor);
 }
 
 TVec3D TPartEditState::TurnAngles(TPartEditCommand command, const TConfig& config) const {
-    if (!Between(command, TPartEditCommand::TurnXPos, TPartEditCommand::TurnZNeg))
-        return {0, 0, 0};
+    if (!Between(command, TPartEditCommand::TurnXPos, TPartEditCommand::TurnZNeg)) return {0, 0, 0};
     const TStepXYZ& s = config.angleSteps[static_cast<size_t>(angleStep_)];
     return AxisVector(Offset(command, TPartEditCommand::TurnXPos), s.x, s.y, s.z);
 }
@@ -290,12 +266,9 @@ bool TPartEditState::Enabled(TPartEditCommand c, const TPartEditFacts& facts) co
     default:
         break;
     }
-    if (Between(c, C::MoveXPos, C::MoveZNeg))
-        return hasPoint;
-    if (Between(c, C::TurnXPos, C::TurnZNeg))
-        return hasPoint && !facts.selectedPointPassive;
-    if (Between(c, C::MoveStep1, C::AngleStep5))
-        return points;
+    if (Between(c, C::MoveXPos, C::MoveZNeg)) return hasPoint;
+    if (Between(c, C::TurnXPos, C::TurnZNeg)) return hasPoint && !facts.selectedPointPassive;
+    if (Between(c, C::MoveStep1, C::AngleStep5)) return points;
     return false;
 }
 
@@ -319,10 +292,8 @@ bool TPartEditState::Checked(TPartEditCommand c) const {
     default:
         break;
     }
-    if (Between(c, C::MoveStep1, C::MoveStep5))
-        return Offset(c, C::MoveStep1) == moveStep_;
-    if (Between(c, C::AngleStep1, C::AngleStep5))
-        return Offset(c, C::AngleStep1) == angleStep_;
+    if (Between(c, C::MoveStep1, C::MoveStep5)) return Offset(c, C::MoveStep1) == moveStep_;
+    if (Between(c, C::AngleStep1, C::AngleStep5)) return Offset(c, C::AngleStep1) == angleStep_;
     return false;
 }
 
@@ -331,18 +302,14 @@ TPartEditCommand TPartEditState::CommandForKey(const TPartEditKey& k, const TPar
     if (k.key >= kPartKeyF1 && k.key < kPartKeyF1 + 5) {
         const int n = k.key - kPartKeyF1;
         // Alt+F1..F5 are often the desktop's; Control+Shift+F1..F5 choose the rotation steps as well.
-        if (k.alt || (k.control && k.shift))
-            return static_cast<C>(static_cast<int>(C::AngleStep1) + n);
-        if (k.control || k.shift)
-            return static_cast<C>(static_cast<int>(C::MoveStep1) + n);
+        if (k.alt || (k.control && k.shift)) return static_cast<C>(static_cast<int>(C::AngleStep1) + n);
+        if (k.control || k.shift) return static_cast<C>(static_cast<int>(C::MoveStep1) + n);
         return C::None;
     }
-    if (k.control || k.alt)
-        return C::None;
+    if (k.control || k.alt) return C::None;
     switch (k.key) {
     case kPartKeyInsert:
-        if (mode_ == TPartEditMode::SugDB)
-            return C::SuggestionAccept;
+        if (mode_ == TPartEditMode::SugDB) return C::SuggestionAccept;
         return Enabled(C::BoneAdd, facts) ? C::BoneAdd : C::PointAdd;
     case kPartKeyDelete:
         return Enabled(C::BoneDelete, facts) ? C::BoneDelete : C::PointDelete;
@@ -384,11 +351,9 @@ void TPartEditState::Exchange(TKQXMLElement& element, bool loading) {
     int32_t move = moveStep_, angle = angleStep_;
     element.ExchangeInt("curMoveStep", 2, false, loading, move);
     element.ExchangeInt("curAngleStep", 2, false, loading, angle);
-    if (!loading)
-        return;
+    if (!loading) return;
     for (size_t i = 0; i < kModeNames.size(); ++i)
-        if (mode == kModeNames[i])
-            SetMode(static_cast<TPartEditMode>(i));
+        if (mode == kModeNames[i]) SetMode(static_cast<TPartEditMode>(i));
     showSelectedPointOnly_ = selHide;
     SetMoveStep(move);
     SetAngleStep(angle);

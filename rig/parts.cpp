@@ -175,7 +175,8 @@ void TPart::EditFile() {
     const TRunResult run = RunProgram(
         Config->ldrawEditor.program, TConfig::EditorArguments(Config->ldrawEditor, disk), FolderOfPath(disk));
     if (!run.started && Log)
-        Log->AddFmt(llError, "Could not start \"%1\": %2", liNone, {Config->ldrawEditor.program, run.error});
+        Logger().AddFmt(llError, "Could not start \"%1\": %2", liNone,
+                        {Config->ldrawEditor.program, run.error});
 }
 
 // ---- The part list ------------------------------------------------------------------------------------

@@ -206,14 +206,12 @@ TSpringShape TSpring::Shape() {
     TSpringShape shape = CappedSpringShape(stored, &capped);
     if (capped && !capWarned_) {
         capWarned_ = true;
-        if (Log)
-            Log->AddFmt(
-                llWarning,
-                "Spring \"%1\" asks for %2 x %3 x %4 wire segments; it is drawn with %5 x %6 per winding.",
-                liNone,
-                {name_, std::to_string(totWindings), std::to_string(resolution),
-                 std::to_string(wireResolution), std::to_string(shape.resolution),
-                 std::to_string(shape.wireResolution)});
+        Logger().AddFmt(
+            llWarning,
+            "Spring \"%1\" asks for %2 x %3 x %4 wire segments; it is drawn with %5 x %6 per winding.",
+            liNone,
+            {name_, std::to_string(totWindings), std::to_string(resolution), std::to_string(wireResolution),
+             std::to_string(shape.resolution), std::to_string(shape.wireResolution)});
     }
     return shape;
 }

@@ -257,10 +257,8 @@ void TfrmConfig::accept() {
     // The cache follows its check box without waiting for the next start.
     if (LDLibrary && LDLibrary->CacheOpen() != config_.enableCaching) LDLibrary->ApplyCacheSetting();
     // File associations are the desktop environment's business here; the block keeps the log alike.
-    if (Log) {
-        Log->Add(llInfo, "Re enforcing file association preferences.", liOpen);
-        Log->Done();
-    }
+    Logger().Add(llInfo, "Re enforcing file association preferences.", liOpen);
+    Logger().Done();
     QDialog::accept();
 }
 

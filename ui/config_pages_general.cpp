@@ -46,12 +46,11 @@ TLanguageInfo ReadLanguageInfo(const std::string& path) {
         return info;
     }
     info.state = TLanguageState::Incomplete;
-    if (Log) {
-        Log->AddFmt(llWarning, "Languagefile \"%1\" is incomplete, missing values are:", liOpen, {path});
-        for (const std::string& key : missing)
-            Log->Add(llWarning, key);
-        Log->Unindent();
-    }
+    TLog& log = Logger();
+    log.AddFmt(llWarning, "Languagefile \"%1\" is incomplete, missing values are:", liOpen, {path});
+    for (const std::string& key : missing)
+        log.Add(llWarning, key);
+    log.Unindent();
     return info;
 }
 

@@ -111,7 +111,7 @@ QImage TQVXOpenGlPanel::RenderedImage() {
 }
 
 bool TQVXOpenGlPanel::SaveScreenshot(const std::string& path) {
-    if (Log) Log->AddFmt(llInfo, "Saving OpenGl screenshot to \"%1\".", liOpen, {path});
+    Logger().AddFmt(llInfo, "Saving OpenGl screenshot to \"%1\".", liOpen, {path});
     bool ok = glReady_;
     if (ok) {
         const QImage image = RenderedImage();
@@ -119,7 +119,7 @@ bool TQVXOpenGlPanel::SaveScreenshot(const std::string& path) {
             path.size() > 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".bmp";
         ok = !image.isNull() && image.save(ToQt(path), bmp ? "BMP" : "PNG");
     }
-    if (Log) Log->DoneOrFailed(ok);
+    Logger().DoneOrFailed(ok);
     return ok;
 }
 

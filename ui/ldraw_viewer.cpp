@@ -97,7 +97,7 @@ TLDrawFileObj* OpenLDrawFile(const std::string& fileName) {
     // One entry per file, however the path was spelled.
     const std::string path = std::filesystem::path(fileName).lexically_normal().string();
     if (!LDLibrary->GetContent(path)) {
-        if (Log) Log->AddFmt(llError, "Could not load the LDraw file \"%1\".", liNone, {path});
+        Logger().AddFmt(llError, "Could not load the LDraw file \"%1\".", liNone, {path});
         ShowNotice(KeyText(mkMessage), KeyText(mkFileLoadFail) + "\n" + path);
         return nullptr;
     }

@@ -28,11 +28,11 @@ TLogPanel::TLogPanel(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     SetFontSize(kDefaultFontSize);
     SetScrollBars(true, true);
-    if (Log) Log->AddPanel(this);
+    Logger().AddPanel(this);
 }
 
 TLogPanel::~TLogPanel() {
-    if (Log) Log->RemovePanel(this);
+    Logger().RemovePanel(this);
 }
 
 void TLogPanel::SetFontSize(int size) {
@@ -68,7 +68,7 @@ void TLogPanel::LogLineAdded() {
 }
 
 void TLogPanel::UpdateScrollRange(bool toEnd) {
-    const int lines = Log ? static_cast<int>(Log->Lines().size()) : 0;
+    const int lines = static_cast<int>(Logger().Lines().size());
     const int page = std::max(1, viewport()->height() / LineHeight());
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, std::max(0, lines - page));
@@ -85,8 +85,7 @@ void TLogPanel::resizeEvent(QResizeEvent* event) {
 void TLogPanel::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), Qt::black);
-    if (!Log) return;
-    const auto& lines = Log->Lines();
+    const auto& lines = Logger().Lines();
     const int h = LineHeight();
     const int first = verticalScrollBar()->isVisible() || verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
                           ? verticalScrollBar()->value()

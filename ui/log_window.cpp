@@ -42,8 +42,9 @@ void TFrmeLogWindow::SetFontSize(int size) {
 }
 
 QString TFrmeLogWindow::StatusText() const {
-    const int total = Log ? static_cast<int>(Log->Lines().size()) : 0;
-    const int errors = Log ? Log->ErrorCount() : 0, warnings = Log ? Log->WarningCount() : 0;
+    const TLog& log = Logger();
+    const int total = static_cast<int>(log.Lines().size());
+    const int errors = log.ErrorCount(), warnings = log.WarningCount();
     return ToQt(TextOfKeyOr("MsgCntTotal", "Messages") + ": " + std::to_string(total) + ", " +
                 TextOfKeyOr("MsgCntError", "Errors") + ": " + std::to_string(errors) + ", " +
                 TextOfKeyOr("MsgCntWarning", "Warnings") + ": " + std::to_string(warnings));

@@ -4,9 +4,9 @@
 #include "app/key_text.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
+#include "foundation/path_utils.h"
 #include "model/object_manager.h"
 #include "rig/parts.h"
-#include "foundation/path_utils.h"
 #include "ui/edit_panel.h"
 #include "ui/edit_panel_toolbar.h"
 #include "ui/file_browser.h"
@@ -52,34 +52,44 @@ const TCommandDesc kCommands[] = {
     {C::ModePoints, "actPEMPoints", mkPEMPoint, nullptr, mkPEMPointHint, "RC_24_PARTEDITMODEPOINTS", "P"},
     {C::ModeBones, "actPEMBones", mkPEMBone, nullptr, mkPEMBoneHint, "RC_24_PARTEDITMODEBONES", "B"},
     {C::DigUndo, "actDigUndo", mkUndo, nullptr, mkPartEditDigUndoHint, "RC_24_PARTEDITDIGUNDO", "Backspace"},
-    {C::DigShowAll, "actDigReVisAll", mkShowAll, nullptr, mkPartEditUnhidePartsHint, "RC_24_PARTEDITDIGREVISALL",
-     "U"},
-    {C::DigShowSelectedOnly, "actDigShowSelOnly", mkPartEditShowSelOnly, nullptr, mkPartEditDigShowSelOnlyHint,
-     "RC_24_PARTEDITDIGSHOWSELONLY", "H"},
+    {C::DigShowAll, "actDigReVisAll", mkShowAll, nullptr, mkPartEditUnhidePartsHint,
+     "RC_24_PARTEDITDIGREVISALL", "U"},
+    {C::DigShowSelectedOnly, "actDigShowSelOnly", mkPartEditShowSelOnly, nullptr,
+     mkPartEditDigShowSelOnlyHint, "RC_24_PARTEDITDIGSHOWSELONLY", "H"},
     {C::SuggestionAccept, "actSugAccept", mkPartEditAddSugDBBased, nullptr, mkPartEditAddSugDBBasedHint,
      "RC_24_PARTEDITSUGACCEPT", "A"},
     {C::PointAdd, "actPointAdd", mkAdd, nullptr, mkPartEditPointAddHint, "RC_24_PARTEDITPOINTADD", "Insert"},
-    {C::PointDelete, "actPointDel", mkDelete, nullptr, mkPartEditPointDelHint, "RC_24_PARTEDITPOINTDEL", "Delete"},
+    {C::PointDelete, "actPointDel", mkDelete, nullptr, mkPartEditPointDelHint, "RC_24_PARTEDITPOINTDEL",
+     "Delete"},
     {C::PointShowSelectedOnly, "actPointShowSelOnly", mkPartEditShowSelOnly, nullptr,
      mkPartEditPointShowSelOnlyHint, "RC_24_PARTEDITPOINTSSHOWSELONLY", nullptr},
-    {C::MoveXPos, "actPointMoveXPos", -1, "X+", mkPartEditPointMoveXPosHint, "RC_24_PARTEDITMOVX", "arrow keys"},
-    {C::MoveXNeg, "actPointMoveXNeg", -1, "X-", mkPartEditPointMoveXNegHint, "RC_24_PARTEDITMOVXN", "arrow keys"},
-    {C::MoveYPos, "actPointMoveYPos", -1, "Y+", mkPartEditPointMoveYPosHint, "RC_24_PARTEDITMOVY", "arrow keys"},
-    {C::MoveYNeg, "actPointMoveYNeg", -1, "Y-", mkPartEditPointMoveYNegHint, "RC_24_PARTEDITMOVYN", "arrow keys"},
+    {C::MoveXPos, "actPointMoveXPos", -1, "X+", mkPartEditPointMoveXPosHint, "RC_24_PARTEDITMOVX",
+     "arrow keys"},
+    {C::MoveXNeg, "actPointMoveXNeg", -1, "X-", mkPartEditPointMoveXNegHint, "RC_24_PARTEDITMOVXN",
+     "arrow keys"},
+    {C::MoveYPos, "actPointMoveYPos", -1, "Y+", mkPartEditPointMoveYPosHint, "RC_24_PARTEDITMOVY",
+     "arrow keys"},
+    {C::MoveYNeg, "actPointMoveYNeg", -1, "Y-", mkPartEditPointMoveYNegHint, "RC_24_PARTEDITMOVYN",
+     "arrow keys"},
     {C::MoveZPos, "actPointMoveZPos", -1, "Z+", mkPartEditPointMoveZPosHint, "RC_24_PARTEDITMOVZ",
      "Page Up/Down"},
     {C::MoveZNeg, "actPointMoveZNeg", -1, "Z-", mkPartEditPointMoveZNegHint, "RC_24_PARTEDITMOVZN",
      "Page Up/Down"},
     {C::TurnXPos, "actPointRotXPos", -1, "RX+", mkPartEditPointRotateXPosHint, "RC_24_PARTEDITROTX", nullptr},
-    {C::TurnXNeg, "actPointRotXNeg", -1, "RX-", mkPartEditPointRotateXNegHint, "RC_24_PARTEDITROTXN", nullptr},
-    {C::TurnYPos, "actPointRotYPos", -1, "RY+", mkPartEditPointRotateYPosHint, "RC_24_PARTEDITROTY", nullptr},
-    {C::TurnYNeg, "actPointRotYNeg", -1, "RY-", mkPartEditPointRotateYNegHint, "RC_24_PARTEDITROTYN", nullptr},
-    {C::TurnZPos, "actPointRotZPos", -1, "RZ+", mkPartEditPointRotateZPosHint, "RC_24_PARTEDITROTZ", nullptr},
-    {C::TurnZNeg, "actPointRotZNeg", -1, "RZ-", mkPartEditPointRotateZNegHint, "RC_24_PARTEDITROTZN", nullptr},
-    {C::ResetRotation, "actRotReset", mkReset, nullptr, mkPartEditPointResetRotationHint, "RC_24_PARTEDITROTRESET",
+    {C::TurnXNeg, "actPointRotXNeg", -1, "RX-", mkPartEditPointRotateXNegHint, "RC_24_PARTEDITROTXN",
      nullptr},
-    {C::BoneAdd, "actBoneAdd", mkBone, nullptr, mkPartEditBoneBeginAddHint, "RC_24_PARTEDITBONEADD", "Insert"},
-    {C::BoneDelete, "actBoneDel", mkDelete, nullptr, mkPartEditBoneDelHint, "RC_24_PARTEDITBONEDEL", "Delete"},
+    {C::TurnYPos, "actPointRotYPos", -1, "RY+", mkPartEditPointRotateYPosHint, "RC_24_PARTEDITROTY", nullptr},
+    {C::TurnYNeg, "actPointRotYNeg", -1, "RY-", mkPartEditPointRotateYNegHint, "RC_24_PARTEDITROTYN",
+     nullptr},
+    {C::TurnZPos, "actPointRotZPos", -1, "RZ+", mkPartEditPointRotateZPosHint, "RC_24_PARTEDITROTZ", nullptr},
+    {C::TurnZNeg, "actPointRotZNeg", -1, "RZ-", mkPartEditPointRotateZNegHint, "RC_24_PARTEDITROTZN",
+     nullptr},
+    {C::ResetRotation, "actRotReset", mkReset, nullptr, mkPartEditPointResetRotationHint,
+     "RC_24_PARTEDITROTRESET", nullptr},
+    {C::BoneAdd, "actBoneAdd", mkBone, nullptr, mkPartEditBoneBeginAddHint, "RC_24_PARTEDITBONEADD",
+     "Insert"},
+    {C::BoneDelete, "actBoneDel", mkDelete, nullptr, mkPartEditBoneDelHint, "RC_24_PARTEDITBONEDEL",
+     "Delete"},
     {C::Previous, "actPrevious", mkPrevious, nullptr, mkPrevious, "RC_24_PARTEDITPREV", ", <"},
     {C::Next, "actNext", mkNext, nullptr, mkNext, "RC_24_PARTEDITNEXT", ". >"},
 };
@@ -176,7 +186,8 @@ TfrmePartWindow::TfrmePartWindow(TPart& part, QWidget* parent) : QWidget(parent)
     BuildCommands();
     for (size_t g = 0; g < kToolBarGroups.size(); ++g) {
         if (g) bar->addSeparator();
-        for (C c : kToolBarGroups[g]) bar->addAction(actions_[c]);
+        for (C c : kToolBarGroups[g])
+            bar->addAction(actions_[c]);
         if (g == 4) {
             moveSteps_ = new QToolButton(bar);
             moveSteps_->setObjectName("partMoveSteps");
@@ -283,7 +294,8 @@ void TfrmePartWindow::Notify(int) {
 
 void TfrmePartWindow::UpdateActions() {
     if (!state_) {
-        for (auto& [c, a] : actions_) a->setEnabled(false);
+        for (auto& [c, a] : actions_)
+            a->setEnabled(false);
         return;
     }
     const TPartEditState& edit = state_->Edit();
@@ -304,9 +316,11 @@ void TfrmePartWindow::UpdateActions() {
     angleSteps_->setIcon(CommandIcon("RC_24_PARTEDITROTSTEP" + std::to_string(edit.AngleStep() + 1)));
     const int modeHints[] = {mkPEMNoneHint, mkPEMDigHint, mkPEMSugDBHint, mkPEMPointHint, mkPEMBoneHint};
     QString line = Text(modeHints[static_cast<int>(edit.Mode())]);
-    if (TPartPoint* p = state_->SelectedPoint()) line += QString("   %1: %2").arg(Text(mkPoint), ToQt(p->Name()));
+    if (TPartPoint* p = state_->SelectedPoint())
+        line += QString("   %1: %2").arg(Text(mkPoint), ToQt(p->Name()));
     if (TPartPoint* p = state_->BoneStart()) line += QString("   %1 %2").arg(Text(mkFrom), ToQt(p->Name()));
-    if (TPartBone* b = state_->SelectedBone()) line += QString("   %1: %2").arg(Text(mkBone), ToQt(b->Name()));
+    if (TPartBone* b = state_->SelectedBone())
+        line += QString("   %1: %2").arg(Text(mkBone), ToQt(b->Name()));
     status_->setText(line);
 }
 

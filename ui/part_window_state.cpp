@@ -168,7 +168,8 @@ bool TPackagePartWindowState::PickRay(const TVec3& start, const TVec3& end) {
     if (mode != TPartEditMode::Bone) {
         LDContentInfoArray info(list_.size());
         const auto& inst = edit_.Instances();
-        for (size_t i = 0; i < info.size() && i < inst.size(); ++i) info[i].visible = inst[i].visible;
+        for (size_t i = 0; i < info.size() && i < inst.size(); ++i)
+            info[i].visible = inst[i].visible;
         const TLDPickHit hit = part->PickInstance(list_, info, start, end);
         pick.instance = hit.index;
         pick.instanceDistance = hit.distance;

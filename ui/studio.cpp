@@ -115,7 +115,7 @@ void TStudio::TParts::RegisterSteps() {
     spine.SetStep(TStartStep::CreateWorkspaces, [this] {
         // A command without its chooser would do nothing when clicked; better not to start at all.
         if (const std::string missing = MissingChoosers(); !missing.empty()) {
-            if (Log) Log->AddFmt(llError, "No %1 installed.", liNone, {missing});
+            Logger().AddFmt(llError, "No %1 installed.", liNone, {missing});
             return false;
         }
         WindowManager->CreateWorkspaces(false);

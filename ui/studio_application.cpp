@@ -67,9 +67,9 @@ bool TStudioApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        if (Log) Log->HandleUnhandled(e.what());
+        Logger().HandleUnhandled(e.what());
     } catch (...) {
-        if (Log) Log->HandleUnhandled("unknown error");
+        Logger().HandleUnhandled("unknown error");
     }
     return false;
 }

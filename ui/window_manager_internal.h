@@ -18,10 +18,10 @@ namespace qv::wm {
 std::map<std::string, TFrameFactory>& FrameClasses();
 
 inline void LogOpen(const std::string& text) {
-    if (Log) Log->Add(llInfo, text, liOpen);
+    Logger().Add(llInfo, text, liOpen);
 }
 inline void LogDone() {
-    if (Log) Log->Done();
+    Logger().Done();
 }
 
 template <class T> int IndexIn(const std::vector<T>& list, const void* item) {

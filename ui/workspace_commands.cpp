@@ -1,6 +1,7 @@
 // The commands of a workspace window: its actions, menus and toolbars, their texts and enabled states,
 // and what the desktop, window, bookmark and project commands do.
 
+#include "ui/workspace_command_rows.h"
 #include "ui/workspace_window.h"
 
 #include "app/log.h"
@@ -39,6 +40,26 @@ QString Text(int key) {
 
 // ---- Actions and menus ----------------------------------------------------------------------------------
 
+void TFrmWorkSpace::StepWindow(int by) {
+    TDesktop* d = CurrentDesktop();
+    if (!d || !d->current) return;
+    const std::vector<TWindow*> list = manager_.WindowsOf(*d);
+    const int n = static_cast<int>(list.size());
+    const int i = static_cast<int>(std::find(list.begin(), list.end(), d->current) - list.begin());
+    manager_.ActivateWindow(*list[(i + by + n) % n]);
+}
+
+void TFrmWorkSpace::RestoreWindowPlacement() {
+    TWindow* w = CurrentWindow();
+    if (!w) return;
+    for (int i = 0; i < w->object->WindowStateCount(); ++i)
+        if (TQVXWindowState* s = w->object->WindowStateAt(i); s->Window() == w) {
+            int l = 0, t = 0, wd = 0, h = 0;
+            s->DefaultPlacement(l, t, wd, h);
+            w->SetPlacement(l, t, wd, h);
+        }
+}
+
 void TFrmWorkSpace::BuildActions() {
     auto make = [this](const char* name, const char* icon, std::function<void()> fn, QKeySequence key = {}) {
         auto* a = new QAction(this);
@@ -49,57 +70,10 @@ void TFrmWorkSpace::BuildActions() {
         addAction(a);
         return a;
     };
-    auto ws = [this] { return workspace_; };
-    act.prgNew = make(
-        "actPrgNew", "RC_24_PROJECTNEW", [this] { RunProjectCommand(mkObjActNew); }, QKeySequence::New);
-    act.prgLoad = make(
-        "actPrgLoad", "RC_24_PROJECTLOAD", [this] { RunProjectCommand(mkObjActLoad); }, QKeySequence::Open);
-    act.prgSaveAll = make(
-        "actPrgSaveAll", "RC_24_APPSAVEALL", [this] { RunProjectCommand(mkObjActSave); }, QKeySequence::Save);
-    act.prgConfig = make("actPrgConfig", "RC_24_APPCONFIG", [this] {
-        if (!EditConfiguration(this)) return;
-        // A new LDraw folder, search folders or material files take effect at once, not at the next start.
-        if (LDLibrary) {
-            LDLibrary->RebuildSearchFolders();
-            LDLibrary->ReloadMaterials();
-        }
-        UpdateObjectPanel(); // the library's information tab shows the new folder
-    });
-    act.prgInfo = make("actPrgInfo", "RC_24_APPINFO", [this] {
-        TFrmAbout about(TFrmAbout::TForm::About, this);
-        about.exec();
-    });
-    act.prgExit = make(
-        "actPrgExit", "RC_24_APPEXIT", [this] { close(); }, QKeySequence::Quit);
+    for (const TCommandRow& row : CommandRows())
+        act.*row.action = make(
+            row.name, row.icon, [this, run = row.run] { run(*this); }, row.key);
 
-    act.dskNew = make(
-        "actDskNew", "RC_24_DESKTOPNEW",
-        [this, ws] {
-            if (ws()) manager_.CreateDesktop(*ws());
-        },
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    act.dskClose = make("actDskClose", "RC_24_DESKTOPCLOSE", [this] { CloseDesktopAsked(); });
-    act.dskRename = make(
-        "actDskRename", "RC_24_DESKTOPNAME", [this] { RenameDesktopAsked(); },
-        QKeySequence(Qt::Key_F2 | Qt::SHIFT));
-    act.dskPrev = make(
-        "actDskPrev", "RC_24_DESKTOPPREV",
-        [this, ws] {
-            if (TDesktop* d = ws() ? manager_.PreviousDesktop(*ws()) : nullptr) manager_.ActivateDesktop(*d);
-        },
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
-    act.dskNext = make(
-        "actDskNext", "RC_24_DESKTOPNEXT",
-        [this, ws] {
-            if (TDesktop* d = ws() ? manager_.NextDesktop(*ws()) : nullptr) manager_.ActivateDesktop(*d);
-        },
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
-    act.dskWin = make("ActDskWin", "RC_24_DESKTOPWINDOWED", [this] {
-        if (TDesktop* d = CurrentDesktop()) manager_.SetDesktopMode(*d, TDesktopMode::Windowed);
-    });
-    act.dskTab = make("actDskTab", "RC_24_DESKTOPTABBED", [this] {
-        if (TDesktop* d = CurrentDesktop()) manager_.SetDesktopMode(*d, TDesktopMode::Tabbed);
-    });
     act.dskWin->setCheckable(true);
     act.dskTab->setCheckable(true);
     auto* modes = new QActionGroup(this);
@@ -109,42 +83,6 @@ void TFrmWorkSpace::BuildActions() {
     connect(moveDesktopMenu_, &QMenu::aboutToShow, this, [this] { FillMoveDesktopMenu(moveDesktopMenu_); });
     act.dskMove = moveDesktopMenu_->menuAction();
 
-    act.winClose = make(
-        "actWinClose", "RC_24_WINDOWCLOSE",
-        [this] {
-            if (TWindow* w = CurrentWindow()) manager_.CloseWindow(*w, true);
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_W));
-    act.winCloseAll = make(
-        "actWinCloseAll", "RC_24_WINDOWCLOSEALL",
-        [this] {
-            if (TDesktop* d = CurrentDesktop())
-                for (TWindow* w : manager_.WindowsOf(*d))
-                    manager_.CloseWindow(*w, true);
-        },
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-    auto step = [this](int by) {
-        TDesktop* d = CurrentDesktop();
-        if (!d || !d->current) return;
-        const std::vector<TWindow*> list = manager_.WindowsOf(*d);
-        const int n = static_cast<int>(list.size());
-        const int i = static_cast<int>(std::find(list.begin(), list.end(), d->current) - list.begin());
-        manager_.ActivateWindow(*list[(i + by + n) % n]);
-    };
-    act.winPrev = make(
-        "actWinPrev", "RC_24_WINDOWPREV", [step] { step(-1); }, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    act.winNext = make(
-        "actWinNext", "RC_24_WINDOWNEXT", [step] { step(1); }, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    act.winRst = make("actWinRst", nullptr, [this] {
-        TWindow* w = CurrentWindow();
-        if (!w) return;
-        for (int i = 0; i < w->object->WindowStateCount(); ++i)
-            if (TQVXWindowState* s = w->object->WindowStateAt(i); s->Window() == w) {
-                int l = 0, t = 0, wd = 0, h = 0;
-                s->DefaultPlacement(l, t, wd, h);
-                w->SetPlacement(l, t, wd, h);
-            }
-    });
     moveWindowMenu_ = new QMenu(this);
     connect(moveWindowMenu_, &QMenu::aboutToShow, this,
             [this] { FillMoveWindowMenu(moveWindowMenu_, false); });
@@ -156,36 +94,9 @@ void TFrmWorkSpace::BuildActions() {
     connect(windowListMenu_, &QMenu::aboutToShow, this, [this] { FillWindowListMenu(windowListMenu_); });
     act.winList = windowListMenu_->menuAction();
     act.winList->setIcon(CommandIcon("RC_24_WINDOWLIST"));
-    act.winLog = make(
-        "actWinLog", nullptr, [this] { OpenLogWindow(); }, QKeySequence(Qt::CTRL | Qt::Key_L));
 
-    act.objUp = make(
-        "actObjUp", "RC_24_OBJSUP",
-        [this] {
-            TQVXObject* root = workspace_ ? workspace_->treeRoot.Get() : nullptr;
-            SetTreeRoot(root ? root->Parent() : nullptr);
-        },
-        QKeySequence(Qt::ALT | Qt::Key_Up));
-    act.objTop = make(
-        "actObjTop", "RC_24_OBJSTOP", [this] { SetTreeRoot(nullptr); }, QKeySequence(Qt::ALT | Qt::Key_Home));
-    act.objSetRoot = make("actObjSetRoot", "RC_24_OBJSSETROOT", [this] { SetTreeRoot(CurrentObject()); });
-    act.objCollapse = make("actObjCollapse", "RC_24_OBJSCOLALL", [this] { CollapseAll(false); });
-    act.objCollapseExCur =
-        make("actObjCollapseExCur", "RC_24_OBJSCOLALLEXCUR", [this] { CollapseAll(true); });
-    act.objSelCurWin = make("actObjSelCurWin", "RC_24_OBJSSELWIN", [this] {
-        if (TWindow* w = CurrentWindow()) SelectObject(w->object);
-    });
-    act.objSearch = make(
-        "actObjSearch", "RC_24_OBJSSEARCH", [this] { ShowSearch(); }, QKeySequence::Find);
-    act.objFindNote = make(
-        "actObjFindNote", "RC_24_OBJSFINDNOTE", [this] { FindNextNote(); },
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    act.objPanel = make(
-        "actObjPanel", nullptr, [this] { objectPanel_->setVisible(act.objPanel->isChecked()); },
-        QKeySequence(Qt::Key_F9));
     act.objPanel->setCheckable(true);
     act.objPanel->setChecked(true);
-    act.objPanelSide = make("actObjPanelSide", nullptr, [this] { SetObjectPanelLeft(!panelLeft_); });
 
     const Qt::Key digits[10] = {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
                                 Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
@@ -196,19 +107,27 @@ void TFrmWorkSpace::BuildActions() {
         act.setBookmark[n] = make(("actSetBookmark" + name).c_str(), nullptr, [this, n] { SetBookmark(n); },
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | digits[n]));
     }
-    act.clearAllBookmarks = make("actClearAllBookmarks", "RC_24_OBJSBOOKMARKS", [this] {
-        for (int n = 0; n < 10; ++n)
-            manager_.SetBookmark(n, nullptr);
-    });
-    act.about = make("actAbout", "RC_24_APPINFO", [this] {
-        TFrmAbout about(TFrmAbout::TForm::About, this);
-        about.exec();
-    });
-    act.website =
-        make("actWebsite", nullptr, [] { QDesktopServices::openUrl(QUrl("https://www.ldraw.org/")); });
 }
 
+namespace {
+
+using TActionSlot = QAction* TFrmWorkSpace::TActions::*;
+
+// Adds the actions in order to a menu or a tool bar; a null entry is a separator.
+template <class TBar>
+void AddActions(TBar* bar, const TFrmWorkSpace::TActions& act, std::initializer_list<TActionSlot> entries) {
+    for (TActionSlot entry : entries) {
+        if (entry)
+            bar->addAction(act.*entry);
+        else
+            bar->addSeparator();
+    }
+}
+
+} // namespace
+
 void TFrmWorkSpace::BuildMenus() {
+    using A = TActions;
     projectMenu_ = menuBar()->addMenu(QString());
     projectMenu_->addAction(act.prgNew);
     projectMenu_->addAction(act.prgLoad);
@@ -220,41 +139,18 @@ void TFrmWorkSpace::BuildMenus() {
     projectMenu_->addAction(act.prgExit);
 
     desktopMenu_ = menuBar()->addMenu(QString());
-    for (QAction* a : {act.dskNew, act.dskRename, act.dskClose})
-        desktopMenu_->addAction(a);
-    desktopMenu_->addSeparator();
-    for (QAction* a : {act.dskPrev, act.dskNext})
-        desktopMenu_->addAction(a);
-    desktopMenu_->addSeparator();
-    for (QAction* a : {act.dskWin, act.dskTab})
-        desktopMenu_->addAction(a);
-    desktopMenu_->addSeparator();
-    desktopMenu_->addAction(act.dskMove);
-
+    AddActions(desktopMenu_, act,
+               {&A::dskNew, &A::dskRename, &A::dskClose, nullptr, &A::dskPrev, &A::dskNext, nullptr,
+                &A::dskWin, &A::dskTab, nullptr, &A::dskMove});
     windowMenu_ = menuBar()->addMenu(QString());
-    for (QAction* a : {act.winClose, act.winCloseAll})
-        windowMenu_->addAction(a);
-    windowMenu_->addSeparator();
-    for (QAction* a : {act.winPrev, act.winNext, act.winList})
-        windowMenu_->addAction(a);
-    windowMenu_->addSeparator();
-    for (QAction* a : {act.winMove, act.winMoveAll, act.winRst})
-        windowMenu_->addAction(a);
-    windowMenu_->addSeparator();
-    windowMenu_->addAction(act.winLog);
-
+    AddActions(windowMenu_, act,
+               {&A::winClose, &A::winCloseAll, nullptr, &A::winPrev, &A::winNext, &A::winList, nullptr,
+                &A::winMove, &A::winMoveAll, &A::winRst, nullptr, &A::winLog});
     objectMenu_ = menuBar()->addMenu(QString());
-    for (QAction* a : {act.objUp, act.objTop, act.objSetRoot})
-        objectMenu_->addAction(a);
-    objectMenu_->addSeparator();
-    for (QAction* a : {act.objCollapse, act.objCollapseExCur, act.objSelCurWin})
-        objectMenu_->addAction(a);
-    objectMenu_->addSeparator();
-    for (QAction* a : {act.objSearch, act.objFindNote})
-        objectMenu_->addAction(a);
-    objectMenu_->addSeparator();
-    for (QAction* a : {act.objPanel, act.objPanelSide})
-        objectMenu_->addAction(a);
+    AddActions(objectMenu_, act,
+               {&A::objUp, &A::objTop, &A::objSetRoot, nullptr, &A::objCollapse, &A::objCollapseExCur,
+                &A::objSelCurWin, nullptr, &A::objSearch, &A::objFindNote, nullptr, &A::objPanel,
+                &A::objPanelSide});
 
     bookmarkMenu_ = menuBar()->addMenu(QString());
     for (QAction* a : act.goBookmark)
@@ -268,74 +164,42 @@ void TFrmWorkSpace::BuildMenus() {
     bookmarkMenu_->addAction(act.clearAllBookmarks);
 
     helpMenu_ = menuBar()->addMenu(QString());
-    helpMenu_->addAction(act.website);
-    helpMenu_->addSeparator();
-    helpMenu_->addAction(act.about);
+    AddActions(helpMenu_, act, {&A::website, nullptr, &A::about});
 
     mainBar_ = addToolBar(QString());
     mainBar_->setObjectName("mainToolBar");
     mainBar_->setIconSize(QSize(24, 24));
     mainBar_->setMovable(false);
-    for (QAction* a : {act.prgNew, act.prgLoad, act.prgSaveAll})
-        mainBar_->addAction(a);
-    mainBar_->addSeparator();
-    for (QAction* a : {act.dskNew, act.dskPrev, act.dskNext, act.dskWin, act.dskTab})
-        mainBar_->addAction(a);
-    mainBar_->addSeparator();
-    for (QAction* a : {act.winPrev, act.winNext, act.winClose, act.winLog})
-        mainBar_->addAction(a);
-
-    for (QAction* a : {act.objTop, act.objUp, act.objSetRoot, act.objCollapse, act.objCollapseExCur,
-                       act.objSelCurWin, act.objSearch, act.objFindNote})
-        navBar_->addAction(a);
+    AddActions(mainBar_, act,
+               {&A::prgNew, &A::prgLoad, &A::prgSaveAll, nullptr, &A::dskNew, &A::dskPrev, &A::dskNext,
+                &A::dskWin, &A::dskTab, nullptr, &A::winPrev, &A::winNext, &A::winClose, &A::winLog});
+    AddActions(navBar_, act,
+               {&A::objTop, &A::objUp, &A::objSetRoot, &A::objCollapse, &A::objCollapseExCur,
+                &A::objSelCurWin, &A::objSearch, &A::objFindNote});
 }
 
 // Captions, hints and the texts of every menu, read again after a language change.
 void TFrmWorkSpace::UpdateTexts() {
-    auto set = [](QAction* a, int caption, int hint = -1) {
-        a->setText(Text(caption));
-        a->setToolTip(Text(hint >= 0 ? hint : caption));
-        a->setStatusTip(Text(hint >= 0 ? hint : caption));
-    };
-    set(act.prgNew, mkNewProject);
-    set(act.prgLoad, mkPrjLoad);
-    set(act.prgSaveAll, mkObjActSaveAll);
-    set(act.prgConfig, mkOptions);
-    set(act.prgInfo, mkAbout);
-    act.prgExit->setText(tr("E&xit"));
-    set(act.dskNew, mkDskNewCap, mkDskNewHint);
-    set(act.dskClose, mkDskCloseCap, mkDskCloseHint);
-    set(act.dskRename, mkDskRenameCap, mkDskRenameHint);
-    set(act.dskPrev, mkDskPrevCap, mkDskPrevHint);
-    set(act.dskNext, mkDskNextCap, mkDskNextHint);
-    set(act.dskWin, mkDskModeWinCap, mkDskModeWinHint);
-    set(act.dskTab, mkDskModeTabCap, mkDskModeTabHint);
+    for (const TCommandRow& row : CommandRows()) {
+        QAction* a = act.*row.action;
+        if (row.fixedText) {
+            a->setText(tr(row.fixedText));
+        } else if (row.caption >= 0) {
+            a->setText(Text(row.caption));
+            if (!row.tips) continue;
+            const QString tip = Text(row.hint >= 0 ? row.hint : row.caption);
+            a->setToolTip(tip);
+            a->setStatusTip(tip);
+        }
+    }
     act.dskMove->setText(Text(mkDskMoveCap));
-    set(act.winClose, mkWinCloseCap, mkWinCloseHint);
-    set(act.winCloseAll, mkWinCloseAllCap, mkWinCloseAllHint);
-    set(act.winPrev, mkWinPrevCap, mkWinPrevHint);
-    set(act.winNext, mkWinNextCap, mkWinNextHint);
     act.winMove->setText(Text(mkWinMoveCap));
     act.winMoveAll->setText(Text(mkWinMoveAllCap));
     act.winList->setText(Text(mkWinListCap));
-    act.winRst->setText(tr("Restore Placement"));
-    set(act.winLog, mkLog);
-    set(act.objUp, mkObjsRootUpHint);
-    set(act.objTop, mkObjsRootTopHint);
-    set(act.objSetRoot, mkObjsSetRootCurHint);
-    set(act.objCollapse, mkObjColCap, mkObjColHint);
-    set(act.objCollapseExCur, mkObjColExCurCap, mkObjColExCurHint);
-    set(act.objSelCurWin, mkObjsSelCurWinHint);
-    set(act.objSearch, mkSearchObject, mkSearchObjectHint);
-    set(act.objFindNote, mkFindNoteObjectHint);
-    act.objPanel->setText(Text(mkObjects));
     for (int n = 0; n < 10; ++n) {
         act.goBookmark[n]->setText(Text(mkGoToBookMark) + " " + QString::number(n));
         act.setBookmark[n]->setText(Text(mkBookmark) + " " + QString::number(n));
     }
-    set(act.clearAllBookmarks, mkClearAllBookmarks);
-    set(act.about, mkAbout);
-    act.website->setText(tr("Web Site"));
     projectMenu_->setTitle(Text(mkProject));
     desktopMenu_->setTitle(Text(mkDesktopsCap));
     windowMenu_->setTitle(Text(mkWindowsCap));

@@ -126,15 +126,15 @@ QWidget* LogInfoPanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName("logInfo");
     auto* form = new QFormLayout(panel);
-    auto* file = new QLabel(Log && Log->FileOpen() ? ToQt(Log->FileName()) : QString("-"));
+    const TLog& log = Logger();
+    auto* file = new QLabel(log.FileOpen() ? ToQt(log.FileName()) : QString("-"));
     file->setObjectName("logFile");
     file->setWordWrap(true);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(ToQt(KeyText(mkFileName)) + ":", file);
-    const std::pair<int, int> counts[] = {
-        {mkMsgCntTotal, Log ? static_cast<int>(Log->Lines().size()) : 0},
-        {mkMsgCntError, Log ? Log->ErrorCount() : 0},
-        {mkMsgCntWarning, Log ? Log->WarningCount() : 0}};
+    const std::pair<int, int> counts[] = {{mkMsgCntTotal, static_cast<int>(log.Lines().size())},
+                                          {mkMsgCntError, log.ErrorCount()},
+                                          {mkMsgCntWarning, log.WarningCount()}};
     for (const auto& [key, n] : counts) {
         auto* value = new QLabel(QString::number(n));
         value->setObjectName(kMessageKeyNames[key]);

@@ -375,8 +375,8 @@ void TFrmWorkSpace::closeEvent(QCloseEvent* event) {
         return;
     }
     if (noQuestions_) {
-        if (ProjectManager && ProjectManager->IsProjectModified() && Log)
-            Log->Add(llWarning, "Closed by a termination signal: changes to the project were not saved.");
+        if (ProjectManager && ProjectManager->IsProjectModified())
+            Logger().Add(llWarning, "Closed by a termination signal: changes to the project were not saved.");
     } else if (ProjectManager && !ProjectManager->CloseProject()) {
         event->ignore();
         return;

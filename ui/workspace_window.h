@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -154,6 +155,9 @@ protected:
 
 private:
     friend class TCaptionPanel;
+    // A command of the window as one row: its action, its texts and what it does.
+    struct TCommandRow;
+    static const std::vector<TCommandRow>& CommandRows();
     void BuildLayout();
     void ApplyPanelSizes();
     void BuildActions();
@@ -195,6 +199,9 @@ private:
     void FillMoveWindowMenu(QMenu* menu, bool all);
     void FillWindowListMenu(QMenu* menu);
     void CollapseAll(bool keepCurrent);
+    // Activates the window `by` places on in the desktop's list, wrapping around.
+    void StepWindow(int by);
+    void RestoreWindowPlacement();
     void RunProjectCommand(int captionKey);
     bool HasProjectCommand(int captionKey) const;
     void OpenLogWindow();

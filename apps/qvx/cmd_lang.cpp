@@ -13,9 +13,6 @@ namespace qvx {
 int CmdLangCheck(TContext& ctx) {
     if (ctx.args.size() > 1) return ctx.Usage("lang check takes at most one file");
     const std::string folder = qv::ProgramFolder() + "languages/";
-    qv::TLog log;
-    qv::TLog* previous = qv::Log;
-    qv::Log = &log;
     std::string file;
     if (!ctx.args.empty()) {
         file = ctx.args[0];
@@ -25,12 +22,11 @@ int CmdLangCheck(TContext& ctx) {
         config.LoadConfig();
         file =
             config.languageFile.empty() ? folder + qv::TLanguageManager::kDefaultFile : config.languageFile;
-        log.~TLog();
-        new (&log) qv::TLog();
     }
-    qv::TLanguageManager manager(folder);
+    // Only the language manager's own lines explain a rejection.
+    qv::TLog log;
+    qv::TLanguageManager manager(folder, log);
     const bool ok = manager.LoadLanguageFile(file, 0);
-    qv::Log = previous;
     if (ok) {
         ctx.out << "ok\n";
         return kOk;

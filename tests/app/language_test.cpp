@@ -134,6 +134,17 @@ TEST_F(LanguageTest, RejectedFilesLogWhyAndLeaveNoTexts) {
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageTest, LoadingReportsToTheLogTheManagerWasGiven) {
+    const std::string file = Write("full.xml", LanguageFile("Quarvenith"));
+    TLog own;
+    TLanguageManager m(dir.Path().string(), own);
+    ASSERT_TRUE(m.InitLanguage(file));
+    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_FALSE(own.Lines().empty());
+    EXPECT_EQ(own.Lines().front().text.substr(TLog::kTimeWidth), "Initializing language");
+    EXPECT_EQ(own.Depth(), 0);
+}
+
 TEST_F(LanguageTest, TheFallbackChainTriesEachCandidateOnce) {
     Write("english.xml", LanguageFile("Quarvenith"));
     const std::string bad = Write("bad.xml", LanguageFile("Other"));

@@ -258,6 +258,41 @@ TEST(LogBlock, DoesNothingWithoutAGlobalLog) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(Logger, HandsOutTheInstalledLogOrOneThatKeepsNothing) {
+    qv::THeadlessPlatform platform;
+    TLog log;
+    {
+        TGlobalLog global(&log);
+        EXPECT_EQ(&qv::Logger(), &log);
+    }
+    TGlobalLog global(nullptr);
+    TLog& none = qv::Logger();
+    ASSERT_TRUE(none.Discards());
+    TCountingPanel panel;
+    none.AddPanel(&panel);
+    none.Add(qv::llError, "unheard", qv::liOpen);
+    none.HandleUnhandled("unheard too");
+    qvtest::TTempDir dir;
+    EXPECT_FALSE(none.OpenFileAt((dir / "never.txt").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.txt"));
+    EXPECT_TRUE(none.Lines().empty());
+    EXPECT_EQ(none.ErrorCount(), 0);
+    EXPECT_EQ(panel.count, 0);
+    EXPECT_TRUE(platform.dialog.Shown().empty());
+    EXPECT_FALSE(log.Discards());
+}
+
+TEST(LogBlock, EndsInTheLogItWasGiven) {
+    TLog given, installed;
+    TGlobalLog global(&installed);
+    {
+        qv::TLogBlock block(given, qv::llInfo, "Checking.");
+        block.Fail();
+    }
+    EXPECT_EQ(Bodies(given), (std::vector<std::string>{"Checking.", ".Error: Failed."}));
+    EXPECT_TRUE(installed.Lines().empty());
+}
+
 TEST(Log, LevelPrefixes) {
     EXPECT_STREQ(qv::LogLevelPrefix(qv::llDetail), "");
     EXPECT_STREQ(qv::LogLevelPrefix(qv::llInfo), "");

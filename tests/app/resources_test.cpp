@@ -90,6 +90,15 @@ TEST_F(ResourcesTest, AMissingPackFailsAsAMissingLibraryAndLoadsNothing) {
     EXPECT_EQ(manager.ImageIndex("RC_24_GENADD"), -1);
 }
 
+TEST_F(ResourcesTest, LoadingReportsToTheLogTheManagerWasGiven) {
+    TLog own;
+    TResourceManager manager((dir / "absent.qrp").string(), own);
+    EXPECT_FALSE(manager.LoadResources());
+    EXPECT_TRUE(Bodies().empty());
+    EXPECT_EQ(own.Lines().size(), 2u);
+    EXPECT_EQ(own.ErrorCount(), 1);
+}
+
 TEST_F(ResourcesTest, ACompletePackLoadsEveryListInItsOrder) {
     TResourceManager manager(WritePack(MakePack()));
     ASSERT_TRUE(manager.LoadResources());

@@ -16,7 +16,7 @@ TEST(TKQIntList, PopAndTopOnEmptyGiveZeroAndCountStaysZero) {
 }
 
 TEST(TKQIntList, OutOfRangeReadsAndWritesAreHarmless) {
-    TKQIntList list;
+    TKQIntListOf<int> list;
     int dummy = 0;
     list.Add(7, &dummy);
     for (int index : {-1, 1, 1000}) {
@@ -33,7 +33,7 @@ TEST(TKQIntList, OutOfRangeReadsAndWritesAreHarmless) {
 
 TEST(TKQIntList, StackUseKeepsObjectsInStep) {
     int a = 0, b = 0;
-    TKQIntList list;
+    TKQIntListOf<int> list;
     EXPECT_EQ(list.Push(1, &a), 0);
     EXPECT_EQ(list.Push(2, &b), 1);
     list.AddToTop(40);
@@ -47,7 +47,7 @@ TEST(TKQIntList, StackUseKeepsObjectsInStep) {
 
 TEST(TKQIntList, InsertDeleteSwapMoveObjectsWithValues) {
     int objs[4] = {};
-    TKQIntList list;
+    TKQIntListOf<int> list;
     list.Add(10, &objs[0]);
     list.Add(30, &objs[2]);
     EXPECT_EQ(list.Insert(1, 20, &objs[1]), 1);
@@ -67,13 +67,13 @@ TEST(TKQIntList, InsertDeleteSwapMoveObjectsWithValues) {
 TEST(TKQIntList, SwitchingSortedOnSortsValuesWithTheirObjects) {
     int objs[6] = {};
     const int32_t values[] = {5, -3, 9, 5, 0, -3};
-    TKQIntList list;
+    TKQIntListOf<int> list;
     for (int i = 0; i < 6; ++i)
         list.Add(values[i], &objs[i]);
     list.SetSorted(true);
     EXPECT_EQ(list.Items(), (std::vector<int32_t>{-3, -3, 0, 5, 5, 9}));
     for (int i = 0; i < list.Count(); ++i) {
-        auto* obj = static_cast<int*>(list.GetObject(i));
+        const int* obj = list.GetObject(i);
         EXPECT_EQ(values[obj - objs], list.Get(i)) << "object separated from its value at " << i;
     }
     // Equal values keep their original order, so the first -3 is the one added first.
@@ -102,11 +102,12 @@ TEST(TKQIntList, SortedModeFindsFirstMatchAndInsertsInOrder) {
 }
 
 TEST(TKQIntList, CompareLooksAtValuesAndOrder) {
-    TKQIntList a, b;
+    TKQIntListOf<int> a, b;
+    int object = 0;
     for (int32_t v : {1, 2, 3})
         a.Add(v);
     for (int32_t v : {1, 2, 3})
-        b.Add(v, &a);
+        b.Add(v, &object);
     EXPECT_TRUE(a.Compare(b));
     b.Swap(0, 1);
     EXPECT_FALSE(a.Compare(b));

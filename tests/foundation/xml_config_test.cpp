@@ -25,12 +25,13 @@ public:
     bool Exchange(bool loading) override {
         ++exchanges;
         TKQXMLElement* general = FindOrAddChild(nullptr, "General");
-        ExchangeStr(general, "name", loading, name, "untitled");
-        ExchangeInt(general, "count", loading, count, 3);
-        ExchangeInt64(general, "big", loading, big, 1LL << 33);
-        ExchangeFloat(general, "scale", loading, scale, 1.25, 3);
-        ExchangeBool(general, "flag", loading, flag, true);
-        ExchangeColor(FindOrAddChild(general, "Colour", "back", "id"), "value", loading, colour, 0x00FF8000);
+        ExchangeStr({general, "name"}, "untitled", loading, name);
+        ExchangeInt({general, "count"}, 3, loading, count);
+        ExchangeInt64({general, "big"}, 1LL << 33, loading, big);
+        ExchangeFloat({general, "scale"}, 1.25, loading, scale, 3);
+        ExchangeBool({general, "flag"}, true, loading, flag);
+        ExchangeColor({FindOrAddChild(general, "Colour", "back", "id"), "value"}, 0x00FF8000, loading,
+                      colour);
         ExchangeStrings(Root(), "Recent", loading, recent, "Item", "path");
         return true;
     }
@@ -134,7 +135,7 @@ TEST(XmlConfigTest, SaveWithoutRootFailsAndHelpersIgnoreNone) {
     TSampleConfig cfg((dir / "c.xml").string(), "Cfg");
     EXPECT_FALSE(cfg.Save());
     std::string s = "same";
-    TKQConfigXML::ExchangeStr(nullptr, "a", true, s, "def");
+    TKQConfigXML::ExchangeStr({nullptr, "a"}, "def", true, s);
     std::vector<std::string> list = {"kept"};
     TKQConfigXML::ExchangeStrings(nullptr, "L", true, list, "I", "v");
     EXPECT_EQ(s, "same");

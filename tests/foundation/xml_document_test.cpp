@@ -18,10 +18,14 @@ std::string Names(const qv::TKQXMLBase& node) {
     return out;
 }
 
+struct TTagA : qv::TKQXMLTagTarget {};
+struct TTagB : qv::TKQXMLTagTarget {};
+
 TEST(XmlDocumentTest, ChildLookups) {
     TKQXMLDoc doc;
     TKQXMLElement* r = doc.AddElement("R");
-    int tagA = 0, tagB = 0;
+    TTagA tagA;
+    TTagB tagB;
     TKQXMLElement* a0 = r->AddElement("A");
     a0->SetAttribute("id", "x");
     r->AddElement("B")->SetTag(&tagB);
@@ -38,6 +42,10 @@ TEST(XmlDocumentTest, ChildLookups) {
     EXPECT_EQ(r->FindChildByAttribute("A", "id", "z"), nullptr);
     EXPECT_EQ(r->FindByTag(&tagA), a1);
     EXPECT_EQ(r->FindByTag(nullptr), a0);
+    // A bound object reads back only as what it is.
+    EXPECT_EQ(a1->TagAs<TTagA>(), &tagA);
+    EXPECT_EQ(a1->TagAs<TTagB>(), nullptr);
+    EXPECT_EQ(a0->TagAs<TTagA>(), nullptr);
     std::vector<TKQXMLElement*> list;
     r->ChildrenNamed("A", list);
     EXPECT_EQ(list, (std::vector<TKQXMLElement*>{a0, a1}));

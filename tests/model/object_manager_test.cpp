@@ -217,7 +217,9 @@ TEST_F(ObjectManagerTest, MessagesOutlivingTheManagerDoNothing) {
 }
 
 TEST_F(ObjectManagerTest, QueuedErrorsAreShownOnceEachInOrder) {
-    int owner1 = 0, owner2 = 0;
+    struct TSilentReceiver : IErrorReceiver {
+        void ReportError(const std::string&) override {}
+    } owner1, owner2;
     ObjectManager->QueueError(&owner1, "first");
     ObjectManager->QueueError(&owner1, "first");
     ObjectManager->QueueError(&owner2, "first");

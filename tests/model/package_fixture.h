@@ -108,8 +108,6 @@ inline std::ostream& operator<<(std::ostream& os, const TLogEntry& e) {
 class PackageBench : public ::testing::Test {
 protected:
     PackageBench() {
-        delete Log;
-        Log = new TLog();
         std::filesystem::create_directories(tmp / "program");
         std::filesystem::create_directories(tmp / "data");
         Config = new TConfig(TConfigFolders{(tmp / "program/").string(), (tmp / "data/").string()},
@@ -127,8 +125,6 @@ protected:
         SetToyClasses(false);
         delete Config;
         Config = nullptr;
-        delete Log;
-        Log = nullptr;
     }
 
     static void SetToyClasses(bool on) {
@@ -163,6 +159,19 @@ protected:
         return list;
     }
 
+    // A fresh log, installed before the manager that reports to it and removed after it.
+    struct TInstalledLog {
+        TInstalledLog() {
+            delete Log;
+            Log = new TLog();
+        }
+        ~TInstalledLog() {
+            delete Log;
+            Log = nullptr;
+        }
+    };
+
+    TInstalledLog installedLog;
     qvtest::TTempDir tmp;
     THeadlessPlatform platform;
     TPackageManager manager;

@@ -44,6 +44,19 @@ TEST_F(PackageBench, DuplicatesAreFoundOnCanonicalPathsAndOnNamesWithinAGroup) {
             << c.file << " " << c.library;
 }
 
+TEST_F(PackageBench, AManagerReportsToTheLogItWasGiven) {
+    TakeLog();
+    TLog own;
+    TPackageManager other(own);
+    other.LoadLibraryPackages();
+    EXPECT_TRUE(TakeLog().empty());
+    std::vector<std::string> bodies;
+    for (const TLogLine& l : own.Lines())
+        bodies.push_back(l.text.substr(TLog::kTimeWidth));
+    EXPECT_EQ(bodies, (std::vector<std::string>{"Loading library packages.", ".Loaded 0 of 0 package(s).",
+                                                ".Done."}));
+}
+
 TEST_F(PackageBench, ADuplicateIsReportedAndNotLoaded) {
     ASSERT_NE(manager.LoadPackageFile(CopyFixture("minimal.qpk", "lib", "Robots.qpk"), true, false), nullptr);
     const std::string other = CopyFixture("minimal.qpk", "other", "Robots.qpk");
