@@ -59,7 +59,10 @@ TEditPanel::TEditPanel(QWidget* parent) : TQVXOpenGlPanel(parent) {
 
 TEditPanel::~TEditPanel() {
     // The window state outlives the panel: it must not call back into it.
-    if (provider_) provider_->Views().onChange = nullptr;
+    if (provider_) {
+        provider_->Views().onChange = nullptr;
+        provider_->SetPanel(nullptr);
+    }
     DoneGL();
 }
 
@@ -77,8 +80,10 @@ void TEditPanel::SetProvider(TEditWindowState* provider) {
     if (provider_) {
         if (gl) provider_->FreeGLResources(GL());
         provider_->Views().onChange = nullptr;
+        provider_->SetPanel(nullptr);
     }
     provider_ = provider;
+    if (provider_) provider_->SetPanel(this);
     if (provider_ && gl) provider_->CreateGLResources(GL());
     if (gl) doneCurrent();
     Hook(Views());

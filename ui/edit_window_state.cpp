@@ -1,8 +1,21 @@
 #include "ui/edit_window_state.h"
 
+#include "ui/edit_panel.h"
+
 namespace qv {
 
 TEditWindowState::TEditWindowState(IObjectWindow* window) : TQVXWindowState(window) {}
+
+TEditWindowState::~TEditWindowState() {
+    LeavePanel();
+}
+
+void TEditWindowState::LeavePanel() {
+    if (TEditPanel* panel = panel_) {
+        panel_ = nullptr;
+        if (panel->Provider() == this) panel->SetProvider(nullptr);
+    }
+}
 
 TViewArrangement& TEditWindowState::ViewDefaults() {
     return ownDefaults_;

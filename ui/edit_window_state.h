@@ -9,11 +9,14 @@
 
 namespace qv {
 
+class TEditPanel;
 class TOpenGLContext;
 
 class TEditWindowState : public TQVXWindowState {
 public:
     explicit TEditWindowState(IObjectWindow* window = nullptr);
+    // A state may go before its panel (its object is freed first): the panel lets go of it.
+    ~TEditWindowState() override;
 
     // The arrangement new windows of this kind start with (usually a record of the configuration).
     virtual TViewArrangement& ViewDefaults();
@@ -43,7 +46,13 @@ public:
     TRenderMode RenderMode() const { return renderMode_; }
     void SetRenderMode(TRenderMode mode);
 
+    // The panel showing this state (set by the panel). Derived states that hold GL resources call
+    // LeavePanel from their destructor, while their FreeGLResources can still run.
+    void SetPanel(TEditPanel* panel) { panel_ = panel; }
+    void LeavePanel();
+
 private:
+    TEditPanel* panel_ = nullptr;
     TEditViews views_;
     TRenderMode renderMode_ = TRenderMode::Full;
     TViewArrangement ownDefaults_;

@@ -233,7 +233,13 @@ TfrmePartWindow::TfrmePartWindow(TPart& part, QWidget* parent) : QWidget(parent)
     setFocusProxy(panel_);
 }
 
-TfrmePartWindow::~TfrmePartWindow() = default;
+TfrmePartWindow::~TfrmePartWindow() {
+    if (state_) {
+        state_->onGone = nullptr;
+        state_->onSelectionChanged = nullptr;
+        state_->onNudge = nullptr;
+    }
+}
 
 void TfrmePartWindow::BuildCommands() {
     for (const TCommandDesc& d : kCommands) {
@@ -274,6 +280,10 @@ void TfrmePartWindow::StateAttached(TQVXWindowState& state) {
     if (!state_) return;
     state_->SetPart(part_.As<TPart>());
     state_->onSelectionChanged = [this] { SelectionChanged(); };
+    state_->onGone = [this] {
+        state_ = nullptr;
+        UpdateActions();
+    };
     state_->onNudge = [this](TPartEditCommand c, double factor) { return Run(c, factor); };
     panel_->SetProvider(state_);
     // A window never shown before looks at the whole part.

@@ -28,7 +28,11 @@ TMatrix4 CurrentModelView() {
 
 TPackagePartWindowState::TPackagePartWindowState(IObjectWindow* window) : TEditWindowState(window) {}
 
-TPackagePartWindowState::~TPackagePartWindowState() = default;
+TPackagePartWindowState::~TPackagePartWindowState() {
+    // The GL resources go while the panel's context can still be made current.
+    LeavePanel();
+    if (onGone) onGone();
+}
 
 std::unique_ptr<TQVXWindowState> MakePartWindowState(IObjectWindow* window) {
     return std::make_unique<TPackagePartWindowState>(window);

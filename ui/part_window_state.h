@@ -41,9 +41,13 @@ public:
     // The point the views centre on: the selected point, else the selected instance's centre, else the
     // selected bone's centre, else the part's centre.
     TVec3D AttentionCentre() const;
+    // The middle of the part's bounds.
+    TVec3D PartCentre() const;
 
     // Called after a click changed the selection (the window follows it in the tree and its toolbar).
     std::function<void()> onSelectionChanged;
+    // Called when the state goes (before its window, when the part is freed first).
+    std::function<void()> onGone;
     // Called by a keyboard nudge of the views: runs the matching move command with the factor.
     std::function<bool(TPartEditCommand command, double factor)> onNudge;
 
@@ -64,7 +68,6 @@ public:
 
 private:
     void SyncInfo();
-    TVec3D PartCentre() const;
 
     TObjectHandle part_;
     TPartEditState edit_;

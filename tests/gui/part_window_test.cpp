@@ -1,0 +1,283 @@
+// Rigging a part in its window, as a user would: parts added to a new package, the part window opened,
+// instances dug away and shown again by key, points added on a picked instance and moved in steps, two
+// points picked with the mouse and joined by a bone, the package saved and loaded again.
+#include "app/config.h"
+#include "app/message_keys.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "rig/part_bones.h"
+#include "rig/parts.h"
+#include "tests/gui/modal_script.h"
+#include "tests/support/test_env.h"
+#include "ui/edit_panel.h"
+#include "ui/part_window.h"
+#include "ui/part_window_state.h"
+#include "ui/studio.h"
+#include "ui/window_manager.h"
+#include "ui/workspace_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+using qvtest::TModalScript;
+using C = TPartEditCommand;
+
+// A 20 x 20 plate and a model placing it three times in a row.
+const char* kPlate = "0 Test Plate\n0 BFC CERTIFY CCW\n"
+                     "4 16 -10 0 -10 -10 0 10 10 0 10 10 0 -10\n"
+                     "4 16 -10 -8 -10 10 -8 -10 10 -8 10 -10 -8 10\n"
+                     "4 16 -10 0 -10 10 0 -10 10 -8 -10 -10 -8 -10\n"
+                     "4 16 -10 0 10 -10 -8 10 10 -8 10 10 0 10\n";
+const char* kThreePlates = "0 Plates\n1 4 -40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
+                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
+                           "1 2 40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class PartWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home.Path() / "data");
+        qvtest::WriteFile(home / "data/config.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
+                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
+    }
+    TFrmWorkSpace* Start(const fs::path& library) {
+        ldrawEnv.emplace("LDRAWDIR", library.c_str());
+        if (!studio.Start({})) return nullptr;
+        TFrmWorkSpace* main = studio.MainWindow();
+        main->resize(1280, 1000);
+        WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
+        return main;
+    }
+    fs::path SmallLibrary() {
+        const fs::path lib = files.Path() / "ldraw";
+        fs::create_directories(lib / "parts");
+        fs::create_directories(lib / "p");
+        qvtest::WriteFile(lib / "parts/plate.dat", kPlate);
+        qvtest::WriteFile(files / "plates.ldr", kThreePlates);
+        return lib;
+    }
+    static TParts& PartsOf(TQVXPackage& package) {
+        return *dynamic_cast<TParts*>(package.Container(TStdContainer::Parts));
+    }
+    // Opens the part's window and waits until its views drew the part.
+    TfrmePartWindow* Open(TFrmWorkSpace* main, TPart& part) {
+        part.ShowWindow(WindowManager->CurrentWorkspace());
+        TfrmePartWindow* frame = nullptr;
+        for (TfrmePartWindow* f : main->findChildren<TfrmePartWindow*>())
+            if (f->State() && f->State()->Part() == &part) frame = f;
+        if (!frame || !WaitFor([frame] { return frame->Panel()->GLReady() && frame->State(); }))
+            return nullptr;
+        frame->Panel()->setFocus();
+        QApplication::processEvents();
+        return frame;
+    }
+    // A left click where `world` shows in the current viewport.
+    static void ClickAt(TEditPanel* panel, const TVec3D& world) {
+        const TEditViews& views = panel->Views();
+        double x = 0, y = 0, depth = 0;
+        ASSERT_TRUE(views.Project(views.CurrentViewPort(), world, x, y, depth));
+        const qreal dpr = panel->devicePixelRatioF();
+        const QPointF pos(x / dpr, panel->height() - y / dpr);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, pos, panel->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &e);
+        }
+    }
+    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &press);
+    }
+    static TVec3D D(const TVec3& v) { return {v.x, v.y, v.z}; }
+
+    qvtest::TTempDir home, files;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    std::optional<qvtest::TScopedEnv> ldrawEnv;
+    TStudio studio;
+};
+
+TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    TPart* part =
+        PartsOf(package).AddParts(WindowManager->CurrentWorkspace(), (files / "plates.ldr").string());
+    ASSERT_NE(part, nullptr);
+    TfrmePartWindow* frame = Open(main, *part);
+    ASSERT_NE(frame, nullptr);
+    TPackagePartWindowState& state = *frame->State();
+    ASSERT_EQ(state.Instances().size(), 3u);
+    TEditPanel* panel = frame->Panel();
+
+    Key(panel, Qt::Key_D);
+    EXPECT_EQ(state.Edit().Mode(), TPartEditMode::Dig);
+    EXPECT_TRUE(frame->Action(C::ModeDig)->isChecked());
+    // Click the plates one after the other, from the top, where each shows in the front view.
+    panel->SetLayout(TViewLayout::Single);
+    panel->ShowView(0);
+    panel->ResetView(true);
+    QApplication::processEvents();
+    for (double x : {-40.0, 0.0, 40.0})
+        ClickAt(panel, {x, -4, 0});
+    EXPECT_EQ(state.Edit().Hidden(), (std::vector<int>{0, 1, 2}));
+    Key(panel, Qt::Key_Backspace);
+    EXPECT_TRUE(state.Edit().Instances()[2].visible);
+    EXPECT_FALSE(state.Edit().Instances()[1].visible);
+    Key(panel, Qt::Key_U);
+    for (const auto& inst : state.Edit().Instances())
+        EXPECT_TRUE(inst.visible);
+    EXPECT_FALSE(frame->Action(C::DigUndo)->isEnabled());
+    // Suggestion mode is there, switched off, and says why.
+    EXPECT_FALSE(frame->Action(C::ModeSuggestion)->isEnabled());
+    EXPECT_NE(
+        frame->Action(C::ModeSuggestion)->toolTip().toStdString().find(KeyText(mkPartEditSugDBMissingHint)),
+        std::string::npos);
+    // Shift+S still chooses the views' select mode here.
+    Key(panel, Qt::Key_S, Qt::ShiftModifier);
+    EXPECT_EQ(panel->Views().CurrentView().mouseMode, TMouseMode::Select);
+    EXPECT_EQ(state.Edit().Mode(), TPartEditMode::Dig);
+}
+
+TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
+    const fs::path library = qvtest::LDrawDir();
+    if (library.empty() || !fs::exists(library / "parts/973.dat")) GTEST_SKIP() << "no LDraw library";
+    TFrmWorkSpace* main = Start(library);
+    ASSERT_NE(main, nullptr);
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    TParts& parts = PartsOf(package);
+    TPart *head = nullptr, *torso = nullptr;
+    {
+        // Taken straight from the library, without stand-in files.
+        TModalScript script;
+        script.Answer(KeyText(mkDirectLDrawPartAddWantRedirect), TMsgButton::No)
+            .Answer(KeyText(mkDirectLDrawPartAddWantRedirect), TMsgButton::No);
+        QTimer::singleShot(0, main, [&] {
+            IWorkspace* ws = WindowManager->CurrentWorkspace();
+            head = parts.AddParts(ws, (library / "parts/3626bp01.dat").string());
+            torso = parts.AddParts(ws, (library / "parts/973.dat").string());
+        });
+        script.Wait();
+    }
+    ASSERT_TRUE(head && torso);
+
+    // The head: a neck point on the picked part, two steps down.
+    TfrmePartWindow* frame = Open(main, *head);
+    ASSERT_NE(frame, nullptr);
+    TPackagePartWindowState* state = frame->State();
+    Key(frame->Panel(), Qt::Key_P);
+    ASSERT_EQ(state->Edit().Mode(), TPartEditMode::Point);
+    EXPECT_FALSE(frame->Action(C::PointAdd)->isEnabled()) << "a point goes on a selected part";
+    ClickAt(frame->Panel(), state->PartCentre());
+    ASSERT_GE(state->Edit().SelectedInstance(), 0);
+    Key(frame->Panel(), Qt::Key_Insert);
+    TPartPoint* neck = state->SelectedPoint();
+    ASSERT_NE(neck, nullptr);
+    neck->SetName("Neck");
+    const TVec3 start = neck->Position();
+    ASSERT_TRUE(frame->Run(C::MoveYPos));
+    EXPECT_FLOAT_EQ(neck->Position().y, start.y + Config->moveSteps[2].y);
+
+    // The torso: two points in quad layout, joined by a bone picked with the mouse in bone mode.
+    frame = Open(main, *torso);
+    ASSERT_NE(frame, nullptr);
+    state = frame->State();
+    TEditPanel* panel = frame->Panel();
+    panel->SetLayout(TViewLayout::Quad);
+    panel->Views().SetCurrentViewPort(panel->Views().LayoutViewPorts()[3]);
+    QApplication::processEvents();
+    frame->Run(C::ModePoints);
+    TPartPoint* points[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        // Beside the middle of the torso, away from the markers of points placed so far.
+        const TVec3D c = state->PartCentre();
+        ClickAt(panel, {c.x + 6, c.y + 4, c.z});
+        ASSERT_GE(state->Edit().SelectedInstance(), 0) << i;
+        ASSERT_TRUE(frame->Run(C::PointAdd)) << i;
+        points[i] = state->SelectedPoint();
+        ASSERT_NE(points[i], nullptr);
+        // Control+F4 picks the fourth movement step; the second point goes 24 + 24 down.
+        Key(panel, Qt::Key_F4, Qt::ControlModifier);
+        for (int k = 0; k < 2 * i; ++k)
+            frame->Run(C::MoveYPos);
+    }
+    points[0]->SetName("Neck");
+    points[1]->SetName("Waist");
+    EXPECT_FLOAT_EQ(points[1]->Position().y - points[0]->Position().y, 2.0f * Config->moveSteps[3].y);
+
+    Key(panel, Qt::Key_B);
+    ASSERT_EQ(state->Edit().Mode(), TPartEditMode::Bone);
+    panel->update();
+    QApplication::processEvents();
+    ClickAt(panel, D(points[0]->Position()));
+    ClickAt(panel, D(points[1]->Position()));
+    ASSERT_EQ(state->SelectedPoint(), points[1]);
+    ASSERT_EQ(state->BoneStart(), points[0]);
+    Key(panel, Qt::Key_Insert);
+    ASSERT_EQ(torso->Bones().Count(), 1);
+    const TPartBone* bone = torso->Bones().At(0);
+    EXPECT_EQ(bone->PointA(), points[0]);
+    EXPECT_EQ(bone->PointB(), points[1]);
+    {
+        // The same two points again: the user is told the bone exists.
+        ClickAt(panel, D(points[0]->Position()));
+        ClickAt(panel, D(points[1]->Position()));
+        TModalScript script;
+        script.Answer(KeyText(mkBoneEditExists), TMsgButton::Ok);
+        QTimer::singleShot(0, frame, [frame] { frame->Run(C::BoneAdd); });
+        script.Wait();
+        EXPECT_EQ(torso->Bones().Count(), 1);
+    }
+    if (const char* out = std::getenv("QV_PART_WINDOW_SHOT")) {
+        panel->update();
+        QApplication::processEvents();
+        frame->window()->grab().save(out);
+    }
+
+    // Saved through the browser and loaded again: the points and the bone are where they were.
+    const fs::path folder = files.Path() / "saved";
+    fs::create_directories(folder);
+    {
+        TModalScript script;
+        script.Browse(folder.string() + "/", "Minifig");
+        QTimer::singleShot(0, main, [&package] { package.SavePackage(false); });
+        script.Wait();
+    }
+    ASSERT_TRUE(fs::is_regular_file(folder / "Minifig.qpk"));
+    fs::copy_file(folder / "Minifig.qpk", folder / "Again.qpk");
+    TQVXPackage* again = PackageManager->LoadPackageFile((folder / "Again.qpk").string(), false, true);
+    ASSERT_NE(again, nullptr);
+    TPart* loaded = PartsOf(*again).FindByName("973", false, false);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->Points().Count(), 2);
+    EXPECT_TRUE(Vec3SameWithin(loaded->Points().FindPoint("waist")->Position(), points[1]->Position(), 1e-4));
+    ASSERT_EQ(loaded->Bones().Count(), 1);
+    EXPECT_EQ(loaded->Bones().At(0)->PointA()->Name(), "Neck");
+    EXPECT_EQ(loaded->Bones().At(0)->PointB()->Name(), "Waist");
+    TPart* loadedHead = PartsOf(*again).FindByName("3626bp01", false, false);
+    ASSERT_NE(loadedHead, nullptr);
+    ASSERT_EQ(loadedHead->Points().Count(), 1);
+    EXPECT_EQ(loadedHead->Points().At(0)->Name(), "Neck");
+}
+
+} // namespace
