@@ -4,6 +4,7 @@
 #include "foundation/numconv.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "render/view_camera.h"
 
 #include <cstring>
 
@@ -211,33 +212,6 @@ void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA
     }
 }
 
-namespace {
-
-// Whether the box lo..hi under `m` (part to clip coordinates, row vectors) lies wholly outside one of
-// the six clip planes: then no point of it can reach the picture.
-bool BoxOutside(const TVec3& lo, const TVec3& hi, const TMatrix4& m) {
-    constexpr double kSlack = 0.001; // the mesh's coordinates are snapped; the box may come from raw ones
-    int outside[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; ++i) {
-        const double x = i & 1 ? hi.x + kSlack : lo.x - kSlack, y = i & 2 ? hi.y + kSlack : lo.y - kSlack,
-                     z = i & 4 ? hi.z + kSlack : lo.z - kSlack;
-        double c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = x * m(0, k) + y * m(1, k) + z * m(2, k) + m(3, k);
-        outside[0] += c[0] < -c[3];
-        outside[1] += c[0] > c[3];
-        outside[2] += c[1] < -c[3];
-        outside[3] += c[1] > c[3];
-        outside[4] += c[2] < -c[3];
-        outside[5] += c[2] > c[3];
-    }
-    for (int n : outside)
-        if (n == 8) return true;
-    return false;
-}
-
-} // namespace
-
 void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,
                            TLDDetail detail) {
     // Instances wholly outside the view volume are skipped: the rasterizer would only throw their
@@ -250,8 +224,8 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
         const TLDInstance& inst = list[i];
-        if (BoxOutside(inst.content->BoundsMin(), inst.content->BoundsMax(),
-                       MatrixMultiply(inst.matrix, toClip)))
+        if (BoxOutsideClipVolume(inst.content->BoundsMin(), inst.content->BoundsMax(),
+                                 MatrixMultiply(inst.matrix, toClip)))
             continue;
         const TMatrix4 m = MatrixMultiply(inst.matrix, view);
         glLoadMatrixd(m.m.data());

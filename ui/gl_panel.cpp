@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
+#include "app/resource_manager.h"
 #include "model/object_data.h"
 #include "render/gl_api.h"
 #include "ui/qt_platform.h"
@@ -47,7 +48,12 @@ void TQVXOpenGlPanel::initializeGL() {
     // A new context (first show, or the widget moved to another window): what the old one held is gone.
     if (resourcesActive_) DoneGL();
     const bool doubleBuffered = format().swapBehavior() != QSurfaceFormat::SingleBuffer;
-    glReady_ = gl_.Init([this] { return ContextFailure(); }, nullptr, doubleBuffered);
+    // The bitmap font of the resource pack, when it was loaded (text is simply not drawn otherwise).
+    TFontImage font;
+    if (ResourceManager && ResourceManager->FontTexture().size() == TResourceManager::kFontTextureBytes)
+        font = {.width = 256, .height = 256, .rgba = ResourceManager->FontTexture()};
+    glReady_ =
+        gl_.Init([this] { return ContextFailure(); }, font.rgba.empty() ? nullptr : &font, doubleBuffered);
     if (!glReady_) return;
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TQVXOpenGlPanel::DoneGL,
             Qt::UniqueConnection);
