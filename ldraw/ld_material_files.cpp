@@ -43,10 +43,8 @@ int LoadMaterialFiles(TLDMaterials& materials, const TLDMaterialSettings& settin
         // Without a library there is nothing to read below ":ldr:"; say so instead of a failed open.
         if (settings.ldrawFolder.empty() && entry.rfind(":ldr:", 0) == 0) {
             if (Log)
-                Log->AddFmt(llWarning,
-                            "Skipping \"%1\": no LDraw library is set (choose one in the settings, "
-                            "or set LDRAWDIR).",
-                            liNone, {entry});
+                Log->AddFmt(llWarning, "Skipping \"%1\": no LDraw library is set (choose one in the settings, "
+                                       "or set LDRAWDIR).", liNone, {entry});
             continue;
         }
         if (materials.LoadFile(ExpandMaterialFile(entry, settings.ldrawFolder, settings.materialFolder)))

@@ -12,7 +12,7 @@ namespace qv {
 
 struct TLDMaterialSettings {
     std::vector<std::string> files = DefaultMaterialFiles();
-    std::string ldrawFolder;    // what ":ldr:" stands for
+    std::string ldrawFolder;   // what ":ldr:" stands for
     std::string materialFolder; // what ":qvx:" stands for: the program folder's material/
     bool calcTransparent = true, calcDithered = true;
     int32_t calcTransparentDonor = 33, calcDitheredDonor = 1;
