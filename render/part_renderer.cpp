@@ -34,6 +34,7 @@ void TLDPartRenderer::FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDM
         r.count = static_cast<int32_t>(m.indices.size()) - r.first;
         m.batches.push_back(r);
     }
+    m.triangles = static_cast<int64_t>(m.indices.size() / 3);
     PackIndices(m, o.vertices.size());
 }
 
@@ -165,8 +166,7 @@ int64_t TLDPartRenderer::TrianglesPerFrame(const std::vector<TLDInstance>& list,
         const TDrawMesh& m = detail == TLDDetail::Moving
                                  ? LowDetailOf(list[i].content, d, uploads_ && info_[i].onGPU)
                                  : d.full;
-        for (const TBatchRange& r : m.batches)
-            n += r.count / 3;
+        n += m.triangles;
     }
     return n;
 }
@@ -219,6 +219,10 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     TMatrix4 projection;
     glGetDoublev(GL_PROJECTION_MATRIX, projection.m.data());
     const TMatrix4 toClip = MatrixMultiply(view, projection);
+    // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
+    // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
+    const bool flushInChunks = context_.SoftwareRasterizer();
+    int64_t unflushed = 0;
     glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
@@ -233,6 +237,10 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
         const TDrawMesh& mesh =
             detail == TLDDetail::Moving ? LowDetailOf(inst.content, d, uploads_ && e.onGPU) : d.full;
         DrawMesh(mesh, e.highlighted, inst.colour == 16 ? rgba : inst.rgba);
+        if (flushInChunks && (unflushed += mesh.triangles) >= kFlushTriangles) {
+            glFlush();
+            unflushed = 0;
+        }
     }
     context_.UnbindBuffers();
     glLoadMatrixd(view.m.data());

@@ -68,6 +68,7 @@ private:
         int indexSize = 4;
         std::vector<TBatchRange> batches;
         int certifiedBatches = 0;
+        int64_t triangles = 0;
         std::array<uint32_t, 3> buffers{}; // vertices, normals, indices
         bool onGPU = false;
     };
@@ -82,6 +83,8 @@ private:
     void FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials);
     bool Upload(TDrawMesh& m, const TLDContent& c);
     void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown);
+
+    static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
 
     TOpenGLContext& context_;
     LDContentInfoArray info_;
