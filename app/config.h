@@ -5,6 +5,7 @@
 // exist yet (joysticks, tablet, filters, minifig generator, ...) stay in the document untouched.
 
 #include "app/platform.h"
+#include "app/view_arrangement.h"
 #include "foundation/config_xml.h"
 
 #include <array>
@@ -276,6 +277,9 @@ public:
     int32_t springResolution = 16, springTotalWindings = 14, springStartWindings = 2, springEndWindings = 2,
             springWireRes = 8, springWireColor = 150;
     double springInnerDiameter = 12, springRollAngle = 0, springWireThickness = 2;
+    // The view arrangements new part, suggestion and actor editing windows start with (only actor
+    // windows may draw skeletons).
+    TViewArrangement partViewDefaults, sugDBViewDefaults, actorViewDefaults;
     // FileBrowsers
     std::vector<std::string> bookmarks;
     // The file-browser settings objects, each an element of FileBrowsers named by the object.

@@ -384,15 +384,18 @@ void TConfig::ExchangeEditing(bool loading) {
     ExchangeColor(edit, "activeRectColor", loading, edit3DActiveRectColor, Rgb(255, 255, 0));
     ExchangeColor(edit, "gridFreqColor", loading, gridFreqColor, Rgb(200, 200, 200));
     ExchangeColor(edit, "gridSubFreqColor", loading, gridSubFreqColor, Rgb(100, 100, 100));
-    // The view defaults of these sections belong to the 3D views and are kept as they are.
     E* part = Section("PartEditing");
     ExchangeEnum(part, "defPartEditMode", loading, defPartEditMode, kPartEditModes, TPartEditMode::None);
     ExchangeBool(part, "defSelHideMode", loading, partDefSelHideMode, false);
     ExchangeBool(part, "askResetAddedSugDB", loading, askResetAddedSugDB, true);
-    ExchangeBool(Section("PartSugDBEditing"), "defSelHideMode", loading, sugDBDefSelHideMode, false);
+    ExchangeViewArrangement(part, loading, partViewDefaults, false);
+    E* sugDB = Section("PartSugDBEditing");
+    ExchangeBool(sugDB, "defSelHideMode", loading, sugDBDefSelHideMode, false);
+    ExchangeViewArrangement(sugDB, loading, sugDBViewDefaults, false);
     E* actor = Section("ActorEditing");
     ExchangeBool(actor, "defShowJointOri", loading, defShowJointOri, false);
     ExchangeBool(actor, "defShowSelected", loading, defShowSelected, true);
+    ExchangeViewArrangement(actor, loading, actorViewDefaults, true);
     E* springs = Child(actor, "springs");
     ExchangeInt(springs, "resolution", loading, springResolution, 16);
     ExchangeFloat(springs, "innerDiameter", loading, springInnerDiameter, 12, 4);

@@ -48,6 +48,19 @@ bool TQVXClassInfo::InheritsFrom(const TQVXClassInfo& other) const {
 
 const TQVXClassInfo TQVXObject::kClass{.className = "TQVXObject"};
 
+namespace {
+
+std::unordered_map<std::string, TWindowStateFactory>& WindowStateFactories() {
+    static std::unordered_map<std::string, TWindowStateFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void RegisterWindowStateFactory(const char* windowFrameClass, TWindowStateFactory factory) {
+    WindowStateFactories()[windowFrameClass] = factory;
+}
+
 // ---- Construction -------------------------------------------------------------------------------------
 
 TQVXObject::TQVXObject() : life_(std::make_shared<TObjectLife>(TObjectLife{this, ++nextObjectId})) {
@@ -82,6 +95,10 @@ void TQVXObject::InitClass() {
     nameRecord_ = c.nameRecord;
     windowFrameClass_ = c.windowFrameClass;
     windowStateFactory_ = c.windowState;
+    if (!windowStateFactory_ && c.windowFrameClass) {
+        const auto& factories = WindowStateFactories();
+        if (auto it = factories.find(c.windowFrameClass); it != factories.end()) windowStateFactory_ = it->second;
+    }
     objectStateFactory_ = c.objectState;
     infoPanelClass_ = c.infoPanelClass;
     hasData_ = c.hasData;

@@ -32,6 +32,11 @@ struct TNameRecord {
 using TWindowStateFactory = std::unique_ptr<TQVXWindowState> (*)(IObjectWindow* window);
 using TObjectStateFactory = std::unique_ptr<TQVXObjectState> (*)(TQVXObject& object, IWorkspace* workspace);
 
+// The window state of a window class whose states live in a higher layer than the object's class (the
+// editing windows' states hold the views): registered by the user interface under the window class
+// name, used for classes that name that window class and no factory of their own.
+void RegisterWindowStateFactory(const char* windowFrameClass, TWindowStateFactory factory);
+
 // What a class says about all its objects. Unset factories stand for the base state classes.
 struct TQVXClassInfo {
     const char* className = "";

@@ -40,6 +40,7 @@ public:
     // Deletes the GPU buffers (once per part); with `clear` the array is emptied too.
     void FreeInfoArray(bool clear);
     LDContentInfoArray& Info() { return info_; }
+    TOpenGLContext& Context() const { return context_; }
 
     // Draws every visible instance under the model-view matrix `view`; colour 16 at the top is `rgba`.
     void Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,

@@ -285,6 +285,43 @@ void PickPointDefs(TLDContent& content, const TVec3& start, const TVec3& end, co
     });
 }
 
+double PickMarker(const TPointDef& point, int kind, bool passive, const TVec3& start, const TVec3& end,
+                  const TMatrix4& matrix) {
+    if (kind < 0 || kind >= kMarkerKinds) kind = 0;
+    const TMarkerMeshes& mm = MarkerMeshes();
+    const TMatrix4 local = MatrixMultiply(MarkerMatrix(point, kind, passive), matrix);
+    TMatrix4 inv = local;
+    if (!MatrixInvert(inv)) return -1;
+    TVec3 ls = start, le = end;
+    MatrixTransformPoint(ls, inv);
+    MatrixTransformPoint(le, inv);
+    const TPluckerLine ray = PluckerFromPoints(ls, le);
+    const TVec3 dir = Vec3Sub(le, ls);
+    double best = -1;
+    auto keep = [&](const TVec3* face, int n) {
+        TVec3 at;
+        if (!FaceHit(ray, face, n, ls, dir, at)) return;
+        MatrixTransformPoint(at, local);
+        const double d = Vec3Distance(start, at);
+        if (best < 0 || d < best) best = d;
+    };
+    for (int s = 0; s < TMarkerMeshes::SubMeshes(kind); ++s) {
+        const TMarkerMeshes::TRange& r = mm.ranges[static_cast<size_t>(kind)][static_cast<size_t>(s)];
+        TVec3 face[4];
+        for (int q = r.quadStart; q < r.quadStart + r.quadCount; ++q) {
+            for (size_t j = 0; j < 4; ++j)
+                face[j] = mm.positions[mm.quadIndices[static_cast<size_t>(q) * 4 + j]];
+            keep(face, 4);
+        }
+        for (int t = r.triStart; t < r.triStart + r.triCount; ++t) {
+            for (size_t j = 0; j < 3; ++j)
+                face[j] = mm.positions[mm.triIndices[static_cast<size_t>(t) * 3 + j]];
+            keep(face, 3);
+        }
+    }
+    return best;
+}
+
 bool PointDefTransform(TLDContent& content, const TPointDef& point, TMatrix4& out) {
     out = MatrixIdentity();
     bool found = false;

@@ -77,6 +77,12 @@ struct TPointDefHit {
 void PickPointDefs(TLDContent& content, const TVec3& start, const TVec3& end, const TMatrix4& matrix,
                    TPointDefHit& hit, const TPointDef* only = nullptr);
 
+// Tests the ray from `start` towards `end` (caller's coordinates) against one marker of `kind` drawn at
+// `point`; `matrix` takes the point's coordinates to the caller's. The distance from the start to the
+// nearest hit in front of it, or -1.
+double PickMarker(const TPointDef& point, int kind, bool passive, const TVec3& start, const TVec3& end,
+                  const TMatrix4& matrix);
+
 // The accumulated transform of the content (`content` itself or one it references) that holds `point`;
 // false when no content below holds it (`out` is then the identity).
 bool PointDefTransform(TLDContent& content, const TPointDef& point, TMatrix4& out);

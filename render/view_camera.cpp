@@ -9,18 +9,6 @@ namespace qv {
 
 namespace {
 
-struct TKindName {
-    TViewKind kind;
-    const char* name;
-};
-constexpr std::array<TKindName, 7> kKindNames = {{{TViewKind::Front, "front"},
-                                                  {TViewKind::Back, "back"},
-                                                  {TViewKind::Left, "left"},
-                                                  {TViewKind::Right, "right"},
-                                                  {TViewKind::Top, "top"},
-                                                  {TViewKind::Bottom, "bottom"},
-                                                  {TViewKind::Perspective, "perspective"}}};
-
 // Eye axes in world coordinates: screen right, screen up, and towards the viewer.
 TMatrix4 FromAxes(const TVec3& right, const TVec3& up, const TVec3& back) {
     TMatrix4 m = MatrixIdentity();
@@ -34,18 +22,6 @@ TMatrix4 FromAxes(const TVec3& right, const TVec3& up, const TVec3& back) {
 }
 
 } // namespace
-
-std::optional<TViewKind> ViewKindFromName(const std::string& name) {
-    for (const TKindName& k : kKindNames)
-        if (name == k.name) return k.kind;
-    return std::nullopt;
-}
-
-const char* ViewKindName(TViewKind kind) {
-    for (const TKindName& k : kKindNames)
-        if (k.kind == kind) return k.name;
-    return "";
-}
 
 TMatrix4 ViewKindRotation(TViewKind kind) {
     switch (kind) {

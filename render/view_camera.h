@@ -3,6 +3,7 @@
 // perspective rotation, projections that fit a bounding box, and turning window positions into rays.
 // All matrices are row-vector TMatrix4s, which is the memory layout glLoadMatrixd expects.
 
+#include "app/view_arrangement.h"
 #include "foundation/vector_math.h"
 
 #include <optional>
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace qv {
-
-enum class TViewKind { Front, Back, Left, Right, Top, Bottom, Perspective };
-
-// "front", "back", "left", "right", "top", "bottom", "perspective".
-std::optional<TViewKind> ViewKindFromName(const std::string& name);
-const char* ViewKindName(TViewKind kind);
 
 // World to eye rotation of an orthogonal kind: front looks from -Z, back from +Z, left from -X, right
 // from +X (each with -Y up on screen), top from -Y with +Z up, bottom from +Y with -Z up.

@@ -3,9 +3,9 @@
 #include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
-#include "app/resource_manager.h"
 #include "model/object_data.h"
 #include "render/gl_api.h"
+#include "ui/gl_font.h"
 #include "ui/qt_platform.h"
 
 #include <QElapsedTimer>
@@ -48,12 +48,8 @@ void TQVXOpenGlPanel::initializeGL() {
     // A new context (first show, or the widget moved to another window): what the old one held is gone.
     if (resourcesActive_) DoneGL();
     const bool doubleBuffered = format().swapBehavior() != QSurfaceFormat::SingleBuffer;
-    // The bitmap font of the resource pack, when it was loaded (text is simply not drawn otherwise).
-    TFontImage font;
-    if (ResourceManager && ResourceManager->FontTexture().size() == TResourceManager::kFontTextureBytes)
-        font = {.width = 256, .height = 256, .rgba = ResourceManager->FontTexture()};
-    glReady_ =
-        gl_.Init([this] { return ContextFailure(); }, font.rgba.empty() ? nullptr : &font, doubleBuffered);
+    const TFontImage font = WantsFont() ? PanelFontImage() : TFontImage{};
+    glReady_ = gl_.Init([this] { return ContextFailure(); }, WantsFont() ? &font : nullptr, doubleBuffered);
     if (!glReady_) return;
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TQVXOpenGlPanel::DoneGL,
             Qt::UniqueConnection);

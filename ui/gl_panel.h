@@ -47,6 +47,8 @@ protected:
     virtual void RenderScene() = 0;
     // 0 when the widget's context can be used, else a context failure code (tests force failures).
     virtual int ContextFailure() const;
+    // Panels that write text in their pictures get the font texture with their context.
+    virtual bool WantsFont() const { return false; }
 
     void initializeGL() final;
     void resizeGL(int w, int h) final;

@@ -56,6 +56,7 @@ signals:
     void PartPicked(int index);
 
 protected:
+    bool WantsFont() const override { return true; } // the caption
     void CreateGLResources() override;
     void FreeGLResources() override;
     bool SetupView() override;

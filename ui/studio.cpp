@@ -1,5 +1,8 @@
 #include "ui/studio.h"
 
+#include "rig/rig_classes.h"
+#include "ui/rig_dialogs_qt.h"
+
 #include "app/config.h"
 #include "app/config_steps.h"
 #include "app/language.h"
@@ -96,6 +99,9 @@ void TStudio::TParts::RegisterSteps() {
     RegisterLDrawSteps(spine, &urlOpener);
     RegisterLDrawViewer(spine);
 
+    // Packages read their parts, and the rigging objects ask through the studio's dialogs.
+    RegisterRigClasses();
+    InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
     spine.SetStep(TStartStep::CreateWindowManager, [] {

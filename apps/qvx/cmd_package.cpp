@@ -1,5 +1,6 @@
 // qvx package check / resave: a package loaded and saved exactly as the program does it.
 
+#include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "app/log.h"
@@ -16,21 +17,6 @@
 namespace qvx {
 
 namespace {
-
-// A log and a package manager for one command, unless the process already has them.
-class TPackageSession {
-public:
-    TPackageSession() : previousManager_(qv::PackageManager) { qv::PackageManager = &manager_; }
-    ~TPackageSession() { qv::PackageManager = previousManager_; }
-    qv::TPackageManager& Manager() { return manager_; }
-    // The log lines since the last call, without their time.
-    void PrintLog(std::ostream& out, const char* indent) { log_.Print(out, indent); }
-
-private:
-    TScopedLog log_; // made before the manager, freed after it
-    qv::TPackageManager* previousManager_;
-    qv::TPackageManager manager_;
-};
 
 void PrintItems(std::ostream& out, const qv::TQVXObject& object, int depth) {
     for (int i = 0; i < object.ChildCount(); ++i) {

@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/version.h"
+#include "rig/rig_classes.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,6 +31,8 @@ const std::vector<TCommand>& Commands() {
          CmdPackageCheck},
         {"package resave", "IN.qpk OUT.qpk", "load a package and save it to OUT through the program's save path",
          CmdPackageResave},
+        {"part info", "FILE.qpk [--library DIR]",
+         "list a package's parts with their LDraw files, triangle and quad counts, points and bones", CmdPartInfo},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",
@@ -215,6 +218,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 } // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Packages read and write their parts as the program does.
+    qv::RegisterRigClasses();
     const int code = RunCommand(args, out, err);
     // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever the command.
     errno = 0;

@@ -82,6 +82,7 @@ int CmdLDrawColors(TContext& ctx);
 int CmdProjectInfo(TContext& ctx);
 int CmdPackageCheck(TContext& ctx);
 int CmdPackageResave(TContext& ctx);
+int CmdPartInfo(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);

@@ -27,15 +27,40 @@ TEST(QvxPackageTest, CheckPrintsTheLoadLogTheContainersAndTheProblems) {
                          "\".\n"
                          "  .Binding inter package dependencies for project packages.\n"
                          "  ..Binding package \"robots\".\n"
+                         // Parts without an LDraw file stay; headless, nobody is asked to locate it.
+                         "  ...Error: LDraw file \"\" not found.\n"
+                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
+                         "  ...Error: LDraw file \"\" not found.\n"
+                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
                          "  ...Done.\n"
                          "  ..Done.\n"
                          "  .Done.\n"
                          "items:\n"
-                         "  Parts: 2 element(s) kept as they are\n"
+                         "  Parts\n"
+                         "    Part \"Torso\" (TPart)\n"
+                         "      Points \"PartPoints\" (TPartPoints)\n"
+                         "      Bones \"PartBones\" (TPartBones)\n"
+                         "    Part \"Arm\" (TPart)\n"
+                         "      Points \"PartPoints\" (TPartPoints)\n"
+                         "      Bones \"PartBones\" (TPartBones)\n"
                          "  Actors: 1 element(s) kept as they are\n"
                          "  Animations: 1 element(s) kept as they are\n"
                          "problems:\n"
-                         "  none\n");
+                         "  Error: LDraw file \"\" not found.\n"
+                         "  Error: LDraw file \"\" not found.\n");
+}
+
+TEST(QvxPackageTest, CheckListsThePartsWithTheirPointsAndBones) {
+    const TResult r = RunQvx({"package", "check", Fixture("rigged.qpk")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("items:\n"
+                         "  Parts\n"
+                         "    Part \"Brick\" (TPart)\n"
+                         "      Points \"PartPoints\" (TPartPoints)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("        Bone \"Spine\" (TPartBone)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("problems:\n  none\n"), std::string::npos) << r.out;
 }
 
 TEST(QvxPackageTest, CheckListsWarningsAsProblemsAndFailsOnNonPackages) {
@@ -61,13 +86,30 @@ TEST(QvxPackageTest, CheckLoadsTheLibraryFolderFirst) {
 }
 
 TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
+    // The parts' files are stored relative to the package, so the copy takes them along.
     qvtest::TTempDir dir;
-    for (const char* name : {"robots.qpk", "minimal.qpk", "bad_names.qpk"}) {
-        const std::string out = (dir / name).string();
-        const TResult r = RunQvx({"package", "resave", Fixture(name), out});
-        EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(qvtest::ReadFile(out), qvtest::ReadFile(Fixture(name))) << name;
+    const std::filesystem::path data = qvtest::DataDir();
+    for (const char* rel : {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::filesystem::copy_file(data / rel, dir / rel);
     }
+    const std::string out = (dir / "packages/out.qpk").string();
+    const TResult r = RunQvx({"package", "resave", (dir / "packages/rigged.qpk").string(), out});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(qvtest::ReadFile(out), qvtest::ReadFile(Fixture("rigged.qpk")));
+    // Parts whose files are missing here are kept as they are: nobody can be asked to locate them.
+    for (const char* name : {"robots.qpk", "minimal.qpk"}) {
+        const std::string copy = (dir / name).string();
+        const TResult again = RunQvx({"package", "resave", Fixture(name), copy});
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(qvtest::ReadFile(copy), qvtest::ReadFile(Fixture(name))) << name;
+    }
+    // Two parts named alike (ignoring case) cannot both keep the name.
+    const std::string copy = (dir / "bad_names.qpk").string();
+    ASSERT_EQ(RunQvx({"package", "resave", Fixture("bad_names.qpk"), copy}).code, 0);
+    const std::string text = qvtest::ReadFile(copy);
+    EXPECT_NE(text.find("<Part name=\"Wheel 1\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Part name=\"wheel\"/>"), std::string::npos) << text;
 }
 
 TEST(QvxPackageTest, ResaveRefusesToWriteOverItsInput) {

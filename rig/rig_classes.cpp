@@ -1,0 +1,20 @@
+#include "rig/rig_classes.h"
+
+#include "app/message_keys.h"
+#include "model/package.h"
+#include "rig/parts.h"
+
+namespace qv {
+
+void RegisterRigClasses() {
+    SetStdContainerClass(TStdContainer::Parts, &TParts::kItemClass);
+    static const bool counted = [] {
+        RegisterInfoCount(mkInfoPartCount, &TPart::kClass);
+        RegisterInfoCount(mkInfoPartPointCount, &TPartPoint::kClass);
+        RegisterInfoCount(mkInfoPartBoneCount, &TPartBone::kClass);
+        return true;
+    }();
+    (void)counted;
+}
+
+} // namespace qv

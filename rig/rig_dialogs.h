@@ -1,0 +1,57 @@
+#pragma once
+// What the rigging objects ask of the user beyond yes/no questions and notices (those go through the
+// platform's message dialog): choosing LDraw files, picking the sub-models of a multi-part file, choosing
+// the two points of a bone. The studio installs its widgets; without an
+// installed chooser every choice counts as cancelled, so headless runs never wait for anyone.
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class TPart;
+class TPartBone;
+class TPartPoint;
+
+// An open or save dialog for LDraw files.
+struct TLDrawFileRequest {
+    bool save = false;     // a save dialog (one file), else an open dialog
+    bool multiple = false; // open: several files may be chosen
+    std::string title{};
+    std::string startFolder{};             // with "/"
+    std::vector<std::string> extensions{}; // without dots; empty: the LDraw extensions
+    std::string suggestedName{};           // save: the proposed file name (without folder)
+    std::vector<std::string> files{};      // the chosen files (absolute) on return
+};
+
+// The sub-models of a multi-part file to add as parts, and the prefix of their names.
+struct TSubModelRequest {
+    std::string fileName{};            // the multi-part file
+    std::vector<std::string> names{};  // its sub-models, in file order
+    std::vector<std::string> picked{}; // on return: the chosen ones, in file order
+    std::string prefix{};              // on return: put before every new part's name
+};
+
+// The two points of a bone (from and to). `bone` is the bone being edited, none for a new bone.
+struct TBonePointsRequest {
+    TPart* part = nullptr;
+    TPartBone* bone = nullptr;
+    TPartPoint* from = nullptr; // pre-selected; the choice on return
+    TPartPoint* to = nullptr;
+};
+
+class IRigDialogs {
+public:
+    virtual ~IRigDialogs() = default;
+    // False when cancelled (or nothing was chosen).
+    virtual bool ChooseLDrawFiles(TLDrawFileRequest& request) = 0;
+    virtual bool ChooseSubModels(TSubModelRequest& request) = 0;
+    // Only ever returns true with two points that form a valid bone (CheckPoints gives 3).
+    virtual bool ChooseBonePoints(TBonePointsRequest& request) = 0;
+};
+
+// The installed dialogs; none until the studio (or a test) installs them.
+IRigDialogs* RigDialogs();
+void SetRigDialogs(IRigDialogs* dialogs);
+
+} // namespace qv
