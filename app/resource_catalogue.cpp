@@ -119,6 +119,8 @@ constexpr const char* kCommandWords[] = {
     "PARTEDITMOVZ",
     "PARTEDITMOVZN",
     "PARTEDITROTRESET",
+    "PARTEDITPREV",
+    "PARTEDITNEXT",
     "PARTEDITROTSTEP1",
     "PARTEDITROTSTEP2",
     "PARTEDITROTSTEP3",

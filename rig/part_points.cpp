@@ -6,6 +6,7 @@
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
+#include "model/package.h"
 #include "model/xml_omit.h"
 #include "rig/part_records.h"
 #include "rig/parts.h"
@@ -46,6 +47,11 @@ TMatrix4 RotationFromRows(const double* nine) {
 }
 
 } // namespace
+
+void NoticeRigRemoval(TQVXPackage* package, int code, TQVXObject* about) {
+    if (!package || !package->AutoAttach() || package->Closing()) return;
+    package->SendNotice(code, about, nullptr);
+}
 
 void SetBoneModeQuery(TBoneModeQuery query) {
     BoneModeQuery() = query;
@@ -100,6 +106,9 @@ const TPackageItemClass TPartPoints::kItemClass{&TPartPoints::kClass, "Points",
 TPartPoint::TPartPoint() = default;
 
 TPartPoint::~TPartPoint() {
+    // Joints and springs of the package's actors let go of it first. (While its part goes, the part
+    // has told them already.)
+    if (TPart* part = part_.As<TPart>()) NoticeRigRemoval(part->OwningPackage(), kNoticePointDeleted, this);
     // A bone cannot outlive one of its ends. (While the part itself goes, its bones are gone already.)
     if (TPart* part = part_.As<TPart>())
         if (TPartBones* bones = part->FindChildOfClass<TPartBones>()) bones->DeleteBonesUsing(this);

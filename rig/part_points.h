@@ -13,6 +13,13 @@ namespace qv {
 
 class TPart;
 class TPartBones;
+class TQVXPackage;
+
+// Notices a package's items receive when a part or point of the package is about to be freed (the
+// object is the part or point; its own subtree is still whole).
+enum : int { kNoticePartDeleted = 3, kNoticePointDeleted = 4 };
+// Sends such a notice through the package, unless the package is closing or being freed.
+void NoticeRigRemoval(TQVXPackage* package, int code, TQVXObject* about);
 
 // Base of the two lists a part owns; they belong to their part and are never deleted on their own.
 class TPartItems : public TPackageItems {

@@ -47,6 +47,7 @@ const TPackageItemClass TParts::kItemClass{&TParts::kClass, "Parts", &AddPackage
 // ---- A part -------------------------------------------------------------------------------------------
 
 TPart::~TPart() {
+    NoticeRigRemoval(package_.As<TQVXPackage>(), kNoticePartDeleted, this);
     // Bones first: they refer to the points.
     if (auto* bones = FindChildOfClass<TPartBones>()) bones->DeleteAllChildren();
     DeleteAllChildren();
@@ -59,6 +60,7 @@ void TPart::InitItemClass() {
 
 void TPart::AfterCreate2() {
     TPackageItem::AfterCreate2();
+    package_ = TObjectHandle(OwningPackage());
     TObjectHandle self = Handle();
     AddCommand({.captionKey = mkEditPartFile,
                 .handler =

@@ -119,6 +119,7 @@ private:
     void Locate(const std::string& file, const std::string& sub, const std::string& chosen);
 
     std::string name_, file_;
+    TObjectHandle package_; // reached by the destructor, when the part no longer has a parent
     TLDContent* content_ = nullptr;
     bool contentReady_ = false, removeRequested_ = false;
     int32_t instanceCount_ = 0, distinctContents_ = 0, memory_ = 0;

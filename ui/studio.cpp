@@ -20,6 +20,7 @@
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
+#include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
@@ -101,6 +102,7 @@ void TStudio::TParts::RegisterSteps() {
 
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
     RegisterRigClasses();
+    RegisterPartWindow();
     InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);

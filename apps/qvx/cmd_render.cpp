@@ -2,6 +2,7 @@
 // with --frames turns it a full circle and reports the frame rate. The turning view is drawn like a view
 // being dragged, with the parts' low-detail meshes; --detail chooses the meshes of either.
 
+#include "apps/qvx/actor_session.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "app/config.h"
@@ -146,6 +147,9 @@ void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::T
 
 int CmdRender(TContext& ctx) {
     TRenderOptions o;
+    TActorOptions actor;
+    if (int rc = TakeActorOptions(ctx, actor, false); rc >= 0) return rc;
+    if (!actor.sets.empty() && actor.actor.empty()) return ctx.Usage("--set needs --actor NAME");
     if (int rc = ParseOptions(ctx, o); rc >= 0) return rc;
     TScopedLog log;
 
@@ -156,12 +160,21 @@ int CmdRender(TContext& ctx) {
     library.ApplyCacheSetting();
     library.ResetSpecialMaterials();
     library.ReloadMaterials();
-    qv::TLDContent* model = library.GetContent(qv::MakeAbsolute({}, o.model));
-    if (!model) return ctx.Fail("could not read \"" + o.model + "\"");
+    TScene scene;
+    TActorSession session;
+    if (!actor.actor.empty()) {
+        // The model argument is the package holding the actor.
+        actor.package = o.model;
+        actor.library = o.library;
+        if (int rc = session.Open(ctx, actor, &library); rc >= 0) return rc;
+        scene.list = session.VisibleInstances();
+    } else {
+        qv::TLDContent* model = library.GetContent(qv::MakeAbsolute({}, o.model));
+        if (!model) return ctx.Fail("could not read \"" + o.model + "\"");
+        qv::PrepareForRendering(*model, scene.list);
+    }
     const double loadSeconds = Seconds(start);
     start = std::chrono::steady_clock::now();
-    TScene scene;
-    qv::PrepareForRendering(*model, scene.list);
     if (!qv::InstancesBounds(scene.list, scene.lo, scene.hi)) scene.lo = scene.hi = qv::TVec3{};
     scene.corners = qv::InstanceBoxCorners(scene.list);
     if (scene.corners.empty()) scene.corners = {scene.lo, scene.hi};

@@ -18,31 +18,42 @@ const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> table = {
         {"paths", "", "show the program folder, the data root and the log folder", CmdPaths},
         {"xml check", "FILE", "parse an XML file and print \"ok\" or the parse error", CmdXmlCheck},
-        {"xml format", "FILE [OUT]", "rewrite an XML file in the program's layout (to OUT or stdout)", CmdXmlFormat},
-        {"lang check", "[FILE]", "load a language file as start-up does and list what is missing", CmdLangCheck},
+        {"xml format", "FILE [OUT]", "rewrite an XML file in the program's layout (to OUT or stdout)",
+         CmdXmlFormat},
+        {"lang check", "[FILE]", "load a language file as start-up does and list what is missing",
+         CmdLangCheck},
         {"config check", "[FILE] [--monitor X,Y,W,H]...",
          "load a config.xml as start-up does and print the log of the load", CmdConfigCheck},
         {"config write", "[FILE] OUT [--monitor X,Y,W,H]...",
          "load a config.xml (or the defaults), validate it and write it as shut-down does", CmdConfigWrite},
         {"ldraw colors", "[--library DIR]",
-         "load the configured material files and list the colour table (with --json as an array)", CmdLDrawColors},
+         "load the configured material files and list the colour table (with --json as an array)",
+         CmdLDrawColors},
         {"package check", "FILE.qpk [--library DIR]",
          "load a package as the program does and print the load's log, its items and the problems found",
          CmdPackageCheck},
-        {"package resave", "IN.qpk OUT.qpk", "load a package and save it to OUT through the program's save path",
-         CmdPackageResave},
+        {"package resave", "IN.qpk OUT.qpk",
+         "load a package and save it to OUT through the program's save path", CmdPackageResave},
         {"part info", "FILE.qpk [--library DIR]",
-         "list a package's parts with their LDraw files, triangle and quad counts, points and bones", CmdPartInfo},
+         "list a package's parts with their LDraw files, triangle and quad counts, points and bones",
+         CmdPartInfo},
+        {"actor pose",
+         "PACKAGE --actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]... [--ldr OUT.ldr] [--library DIR]",
+         "pose an actor of a package (other joints at rest) and print each part's matrix, or write an LDraw "
+         "file",
+         CmdActorPose},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",
          "load every file of the library's parts/ and report failures, defects, time and memory",
          CmdLDrawLoadAll},
-        {"render", "MODEL --out FILE.png [--size WxH] [--view front|back|left|right|top|bottom|iso] [--ortho] "
-                   "[--mode full|boxed|recBoxed|skeleton] [--library DIR] [--background RRGGBB] [--frames N] "
-                   "[--detail full|moving]",
-         "draw an LDraw model off-screen, zoomed to fit, into a PNG (or time N frames of a full turn, in the "
-         "moving views' detail unless --detail full)", CmdRender},
+        {"render",
+         "MODEL --out FILE.png [--size WxH] [--view front|back|left|right|top|bottom|iso] [--ortho] "
+         "[--mode full|boxed|recBoxed|skeleton] [--library DIR] [--background RRGGBB] [--frames N] "
+         "[--detail full|moving] [--actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]...]",
+         "draw an LDraw model (or a posed actor of the package MODEL) off-screen, zoomed to fit, into a PNG "
+         "(or time N frames of a full turn, in the moving views' detail unless --detail full)",
+         CmdRender},
         {"project info", "FILE.qpj",
          "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},
     };
@@ -139,7 +150,8 @@ int PrintHelp(std::ostream& out) {
         << "commands:\n";
     auto synopsis = [](const TCommand& c) { return std::string(c.name) + (c.usage[0] ? " " : "") + c.usage; };
     size_t width = 4;
-    for (const TCommand& c : Commands()) width = std::max(width, synopsis(c).size());
+    for (const TCommand& c : Commands())
+        width = std::max(width, synopsis(c).size());
     out << "  help" << std::string(width - 4 + 2, ' ') << "list the commands with one line each\n";
     for (const TCommand& c : Commands())
         out << "  " << synopsis(c) << std::string(width - synopsis(c).size() + 2, ' ') << c.summary << '\n';

@@ -83,6 +83,7 @@ int CmdProjectInfo(TContext& ctx);
 int CmdPackageCheck(TContext& ctx);
 int CmdPackageResave(TContext& ctx);
 int CmdPartInfo(TContext& ctx);
+int CmdActorPose(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);

@@ -99,7 +99,7 @@ TEST_F(ResourcesTest, ACompletePackLoadsEveryListInItsOrder) {
 
     const std::pair<const char*, int> indexes[] = {{"RC_24_GENADD", 0},
                                                    {"RC_24_GENEDIT", 1},
-                                                   {"RC_24_ANIACTAPPLYVALUE", 252},
+                                                   {"RC_24_ANIACTAPPLYVALUE", 254},
                                                    {"RC_OBJSTATE_OK", 1},
                                                    {"RC_OBJSTATE_ALERT", 2},
                                                    {"RC_16_GENPRINTERSET", 0},
@@ -115,7 +115,7 @@ TEST_F(ResourcesTest, ACompletePackLoadsEveryListInItsOrder) {
         EXPECT_EQ(manager.ImageIndex(name), index) << name;
 
     const std::tuple<const TImageList*, int, int, int> lists[] = {{&manager.SmallImages(), 1, 16, 16},
-                                                                  {&manager.CommandImages(), 253, 24, 24},
+                                                                  {&manager.CommandImages(), 255, 24, 24},
                                                                   {&manager.WallpaperImages(), 4, 64, 64},
                                                                   {&manager.LayoutImages(), 8, 120, 90},
                                                                   {&manager.StateImages(), 3, 12, 12}};
@@ -131,10 +131,10 @@ TEST_F(ResourcesTest, ACompletePackLoadsEveryListInItsOrder) {
 
 TEST_F(ResourcesTest, TheCatalogueNamesEveryCommandImageOnce) {
     const auto& names = CommandImageNames();
-    ASSERT_EQ(names.size(), 253u);
+    ASSERT_EQ(names.size(), 255u);
     EXPECT_EQ(names.front(), "RC_24_GENADD");
     EXPECT_EQ(names.back(), "RC_24_ANIACTAPPLYVALUE");
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 253u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 255u);
     EXPECT_EQ(WallpaperName(2), "RC_WALLPAPER_02");
 }
 

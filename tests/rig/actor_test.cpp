@@ -1,0 +1,271 @@
+// Actors, joints and springs: posing matrices, visibility, spring alignment and coils, loading with
+// incomplete items, saving, and qvx actor pose on a small package over the hand-made LDraw fixtures.
+
+#include "rig/actor_pose.h"
+#include "tests/rig/rig_fixture.h"
+#include "tests/support/qvx_run.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace qv::test {
+
+namespace {
+
+std::string Data(const std::string& rel) {
+    return (qvtest::DataDir() / rel).string();
+}
+
+TVec3 Apply(TVec3 p, const TMatrix4& m) {
+    MatrixTransformPoint(p, m);
+    return p;
+}
+
+} // namespace
+
+TEST(ActorMath, MoveFirstRotatesThenMovesAndOtherwiseTheMoveTurnsWithThePart) {
+    TPointDef from, to;
+    from.Set(Vec3(0, -24, 0));
+    const TJointValues v{.angles = {90, 0, 0}, .moves = {0, 10, 0}};
+    const TVec3 p = Vec3(0, 0, -5);
+    EXPECT_TRUE(
+        Vec3SameWithin(Apply(p, JointLocalMatrix(from, to, JointMotion(v, true))), Vec3(0, -9, 0), 1e-4));
+    EXPECT_TRUE(
+        Vec3SameWithin(Apply(p, JointLocalMatrix(from, to, JointMotion(v, false))), Vec3(0, -19, 10), 1e-4));
+}
+
+TEST(ActorMath, RotationsApplyAboutZThenYThenX) {
+    // (1, 0, 0) turned 90 about Z becomes (0, 1, 0); then 90 about Y leaves it; then 90 about X: (0, 0, 1).
+    const TJointValues v{.angles = {90, 90, 90}};
+    EXPECT_TRUE(Vec3SameWithin(Apply(Vec3(1, 0, 0), JointMotion(v, true)), Vec3(0, 0, 1), 1e-5));
+}
+
+TEST(ActorMath, SpringsTurnPlusYOntoTheirDirectionWithProperRotations) {
+    const TVec3 cases[] = {Vec3(10, 0, 0), Vec3(-10, 0, 0), Vec3(0, 10, 0), Vec3(0, -10, 0),
+                           Vec3(0, 0, 10), Vec3(0, 0, -10), Vec3(3, -4, 12)};
+    for (const TVec3& q : cases) {
+        double length = 0;
+        const TMatrix4 m = SpringMatrix(MatrixIdentity(), q, 0, length);
+        EXPECT_NEAR(length, Vec3Length(q), 1e-4);
+        // End B of the coil lands on q, and the matrix is a rotation (determinant +1), never a reflection.
+        EXPECT_TRUE(Vec3SameWithin(Apply(Vec3(0, static_cast<float>(length), 0), m), q, 1e-3))
+            << q.x << " " << q.y << " " << q.z;
+        EXPECT_NEAR(MatrixDeterminant(m), 1.0, 1e-6);
+        // A roll turns the coil about its own axis: end B stays.
+        const TMatrix4 rolled = SpringMatrix(MatrixIdentity(), q, 30, length);
+        EXPECT_TRUE(Vec3SameWithin(Apply(Vec3(0, static_cast<float>(length), 0), rolled), q, 1e-3));
+    }
+}
+
+TEST(SpringMesh, DefaultCoilHasItsCountsHeightsAndFreeStep) {
+    TSpringMesh mesh = BuildSpringMesh(TSpringShape{});
+    SetSpringLength(mesh, 40);
+    EXPECT_EQ(mesh.QuadCount(), 14 * 16 * 8);
+    EXPECT_EQ(mesh.vertices.size(), static_cast<size_t>((14 * 16 + 1) * 8 + 2));
+    EXPECT_EQ(mesh.TriangleCount(), 16);
+    EXPECT_DOUBLE_EQ(SpringFreeStep(mesh.shape, 40), 0.1875);
+    EXPECT_DOUBLE_EQ(SpringRingHeight(mesh.shape, 0, 0, 40), 1);
+    EXPECT_DOUBLE_EQ(SpringRingHeight(mesh.shape, 14, 0, 40), 39);
+    EXPECT_FLOAT_EQ(mesh.vertices.back().y, 39);
+    EXPECT_EQ(SpringShapeKey(mesh.shape), "12.00-16-14-2.00-8-2-2");
+    EXPECT_EQ(SpringShapeKey(mesh.shape, 40), "12.00-16-14-2.00-8-2-2-40.00");
+    const std::string text = SpringLDrawText("Coil", mesh);
+    EXPECT_EQ(text.rfind("0 // Coil\r\n\r\n0 // Inner diameter: 12.00\r\n", 0), 0u);
+    EXPECT_NE(text.find("0 // Wire core (1792 quads)\r\n"), std::string::npos);
+    EXPECT_NE(text.find("0 // Wire endings (16 triangles)\r\n"), std::string::npos);
+}
+
+TEST(SpringMesh, AHugeShapeIsCappedToWhatTheMachineHolds) {
+    bool capped = false;
+    const TSpringShape huge{.resolution = 512, .totWindings = 999, .wireResolution = 512};
+    const TSpringShape s = CappedSpringShape(huge, &capped);
+    EXPECT_TRUE(capped);
+    EXPECT_EQ(s.totWindings, 999);
+    EXPECT_LE(static_cast<int64_t>(s.totWindings) * s.resolution * s.wireResolution, kMaxSpringQuads);
+    CappedSpringShape(TSpringShape{}, &capped);
+    EXPECT_FALSE(capped);
+}
+
+class ActorBench : public RigBench {
+protected:
+    TQVXPackage& LoadFixture() {
+        const std::string copy = (tmp / "prj" / "actor.qpk").string();
+        std::ifstream in(Data("packages/actor.qpk"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string xml = text.str();
+        // The copy lies elsewhere: its parts name the fixture by absolute path.
+        const std::string rel = "../ldraw/mini/parts/brick.dat";
+        for (size_t at; (at = xml.find(rel)) != std::string::npos;)
+            xml.replace(at, rel.size(), Mini("parts/brick.dat"));
+        std::ofstream(copy, std::ios::binary) << xml;
+        TQVXPackage* p = manager.LoadPackageFile(copy, false, true);
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+};
+
+TEST_F(ActorBench, LoadingDropsIncompleteJointsAndActorsButKeepsAnActorWithoutMainPart) {
+    TQVXPackage& p = LoadFixture();
+    TActors& actors = *ActorsOf(p);
+    ASSERT_EQ(actors.Count(), 2);
+    TActor& bob = *actors.FindActor("bob");
+    EXPECT_EQ(bob.JointCount(), 2); // Ghost (unknown part) went with its sub-joint
+    EXPECT_EQ(bob.FindJoint("GhostChild"), nullptr);
+    TActor& orphan = *actors.FindActor("Orphan");
+    EXPECT_TRUE(orphan.Incomplete());
+    EXPECT_FALSE(orphan.GetStatus().ok);
+    EXPECT_EQ(orphan.GetStatus().messageKey, mkActorNoMainPart);
+    const auto& problems = p.LoadReport().problems;
+    const auto has = [&](const std::string& text) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const TPackageProblem& x) { return x.text == text; });
+    };
+    EXPECT_TRUE(has("Joint \"Ghost\" for actor \"Bob\" is incomplete, it will be removed."));
+    EXPECT_TRUE(has("Actor \"Broken\" is incomplete, it will be removed."));
+    EXPECT_EQ(problems.size(), 2u);
+    // The spring: wire colour 16 is stored as 0; both ends resolve.
+    TSpring& coil = *bob.Springs().At(0);
+    EXPECT_EQ(coil.color, 0);
+    EXPECT_TRUE(coil.Complete());
+}
+
+TEST_F(ActorBench, VisibilityFollowsRecursiveHideAndBoundsCoverThePosedParts) {
+    TActor& bob = *ActorsOf(LoadFixture())->FindActor("Bob");
+    TActorRenderHelper helper(bob);
+    helper.LoadGeometry(*library);
+    TActorJointInfo& neck = *helper.FindInfo("Neck");
+    TActorJointInfo& hat = *helper.FindInfo("Hat");
+    hat.values.visible = true;
+    helper.Pose();
+    EXPECT_TRUE(hat.Visible());
+    neck.values.visible = false; // recursive hide: the hat goes too
+    helper.Pose();
+    EXPECT_FALSE(hat.Visible());
+    neck.values.recHide = false;
+    helper.Pose();
+    EXPECT_TRUE(hat.Visible());
+    EXPECT_FALSE(neck.Visible());
+    // Body: brick box y -4..24 (instance box includes the stud) placed at -10; all three visible now but
+    // the neck, so the union runs over the body and the hat.
+    neck.values.visible = true;
+    const TActorBounds all = helper.Bounds();
+    EXPECT_TRUE(all.valid);
+    const TActorBounds turned = [&] {
+        neck.SetValue(0, 90);
+        return helper.Bounds();
+    }();
+    EXPECT_NE(turned.centre, all.centre);
+    // The spring runs between two visible parts and is posed with a length.
+    ASSERT_EQ(helper.Springs().size(), 1u);
+    EXPECT_TRUE(helper.Springs()[0].visible);
+    EXPECT_GT(helper.Springs()[0].length, 0);
+}
+
+TEST_F(ActorBench, SavingKeepsActorsJointsAndSpringsAndOmitsDefaults) {
+    TQVXPackage& p = LoadFixture();
+    TActor& bob = *ActorsOf(p)->FindActor("Bob");
+    bob.FindJoint("Neck")->Angles().Part(1)->SetValue(45);
+    ASSERT_TRUE(p.SavePackage(false));
+    std::ifstream in(p.FileName(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    EXPECT_NE(xml.find("<Actor name=\"Bob\" mainPart=\"Body\" centerPoint=\"Center\">"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Joint name=\"Neck\" fromPoint=\"Neck\" toPart=\"Head\" toPoint=\"Neck\">"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<Joint name=\"Hat\" defMoveFirst=\"false\""), std::string::npos);
+    EXPECT_NE(xml.find("<Y value=\"45.0000\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<Actor name=\"Orphan\"/>"), std::string::npos);
+    EXPECT_EQ(xml.find("Ghost"), std::string::npos);
+    EXPECT_NE(xml.find("<Wire totWindings=\"10\" color=\"0\""), std::string::npos);
+}
+
+TEST_F(ActorBench, DeletingTheMainPartClearsTheActorWhichThenStaysThroughSaveAndLoad) {
+    TQVXPackage& p = LoadFixture();
+    TActor& bob = *ActorsOf(p)->FindActor("Bob");
+    TParts& parts = PartsOf(p);
+    parts.DeleteChild(parts.FindByName("Body", false, false));
+    EXPECT_TRUE(bob.Incomplete());
+    EXPECT_EQ(bob.JointCount(), 0);
+    ASSERT_TRUE(p.SavePackage(false));
+    const std::string copy = (tmp / "prj" / "again.qpk").string();
+    std::filesystem::copy_file(p.FileName(), copy);
+    TQVXPackage* again = manager.LoadPackageFile(copy, false, true);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(ActorsOf(*again)->FindActor("Bob"), nullptr);
+    EXPECT_TRUE(ActorsOf(*again)->FindActor("Bob")->Incomplete());
+}
+
+TEST_F(ActorBench, JointOperationsAppendInsertDuplicateAndDelete) {
+    TQVXPackage& p = LoadFixture();
+    TActor& bob = *ActorsOf(p)->FindActor("Bob");
+    TPart& head = *PartsOf(p).FindByName("Head", false, false);
+    TJoint& neck = *bob.FindJoint("Neck");
+    TJoint& dup = neck.FindChildOfClass<TJoint>()->Duplicate();
+    EXPECT_EQ(dup.Name(), "Hat1");
+    TJoint* inserted = neck.InsertJointBefore(&head, head.Points().FindPoint("Neck"),
+                                              head.Points().FindPoint("Top"), "Collar");
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(neck.ParentJoint(), inserted);
+    EXPECT_EQ(neck.Element()->Owner(), inserted->Element());
+    EXPECT_EQ(bob.ListJoints().front().first, "Collar");
+    EXPECT_TRUE(bob.Joints().DeleteJoint(&neck));
+    EXPECT_EQ(bob.JointCount(), 1);
+    EXPECT_FALSE(bob.Springs().At(0)->Complete()); // its To end was on the neck
+    EXPECT_EQ(NextNumberedName("Link09"), "Link10");
+    EXPECT_EQ(NextNumberedName("Link9"), "Link10");
+    EXPECT_EQ(NextNumberedName("Arm"), "Arm1");
+}
+
+TEST_F(ActorBench, SpringWindingsAreClamped) {
+    TActor& bob = *ActorsOf(LoadFixture())->FindActor("Bob");
+    TSpring& s = bob.Springs().AddSpring();
+    s.totWindings = 14;
+    s.SetStaticWindings(false, 2);
+    s.SetStaticWindings(true, 20);
+    EXPECT_EQ(s.From().staticWindings, 11);
+    EXPECT_EQ(s.Name(), "Spring");
+}
+
+TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {
+    const std::string pkg = Data("packages/actor.qpk"), lib = Data("ldraw/mini/");
+    qvtest::TQvxResult r = qvtest::RunQvx(
+        {"--json", "actor", "pose", pkg, "--actor", "Bob", "--set", "Neck=0,90,0", "--library", lib});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"actor\": \"Bob\", \"parts\": [{\"joint\": null, \"part\": \"Body\"", 0), 0u)
+        << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "{\"joint\": \"Neck\", \"part\": \"Head\", \"file\": \"" + Data("ldraw/mini/parts/brick.dat") +
+            "\", \"matrix\": [0.000000, 0.000000, -1.000000, 0.000000, 0.000000, 1.000000, 0.000000, "
+            "0.000000, 1.000000, 0.000000, 0.000000, 0.000000, 0.000000, -34.000000, 0.000000, 1.000000]}"),
+        std::string::npos)
+        << r.out;
+    const std::string out = (std::filesystem::temp_directory_path() / "qvx_actor_pose_test.ldr").string();
+    r = qvtest::RunQvx({"actor", "pose", pkg, "--actor", "Bob", "--set", "Neck=0,90,0,0,-5,0", "--ldr", out,
+                        "--library", lib});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "0 Bob\r\n"
+              "1 16 0.000000 -10.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 "
+              "0.000000 0.000000 1.000000 brick.dat\r\n"
+              "1 16 0.000000 -39.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0.000000 "
+              "-1.000000 0.000000 0.000000 brick.dat\r\n");
+    std::filesystem::remove(out);
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"actor", "pose", pkg, "--actor", "Nobody"},
+             {"actor", "pose", pkg, "--actor", "Bob", "--set", "Nope=1,2,3"},
+             {"actor", "pose", Data("packages/broken.qpk"), "--actor", "Bob"}}) {
+        r = qvtest::RunQvx(bad);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+} // namespace qv::test
