@@ -103,6 +103,13 @@ void PrepareForRendering(TLDContent& model, std::vector<TLDInstance>& list, bool
     LDLog(llInfo, "Done.", liClose);
 }
 
+void RefreshInstanceColours(std::vector<TLDInstance>& list, TLDMaterials& materials) {
+    for (TLDInstance& inst : list)
+        if (inst.colour != 16)
+            if (const TLDMaterial* m = materials.Lookup(static_cast<uint32_t>(inst.colour), true))
+                inst.rgba = {m->colRGB.r, m->colRGB.g, m->colRGB.b, m->colRGB.a};
+}
+
 TMatrix4 InstanceTransform(const std::vector<TLDInstance>& list, int n) {
     if (n < 0 || n >= static_cast<int>(list.size())) return MatrixIdentity();
     return list[static_cast<size_t>(n)].matrix;

@@ -4,6 +4,7 @@
 // (`LDContentInfoArray`). Picking and bounds work on the same list, without GL.
 
 #include "ldraw/ld_content.h"
+#include "ldraw/ld_materials.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,9 @@ using LDContentInfoArray = std::vector<TLDContentInfo>;
 // With `allContents` every distinct part appears once, at the identity. Logs a warning for every
 // mirrored reference from a model to a part.
 void PrepareForRendering(TLDContent& model, std::vector<TLDInstance>& list, bool allContents = false);
+
+// Takes each instance's colour (other than 16) again from `materials`, as a new preparation would.
+void RefreshInstanceColours(std::vector<TLDInstance>& list, TLDMaterials& materials);
 
 // The accumulated transform of the n-th part instance; the identity when there is none.
 TMatrix4 InstanceTransform(const std::vector<TLDInstance>& list, int n);

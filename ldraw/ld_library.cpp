@@ -422,11 +422,28 @@ void TLDLibrary::ReloadMaterials() {
     LDLog(llInfo, "(re)Applying materials to LDraw content.");
     ApplyMaterialsToAll();
     StoreMaterialStamps();
+    NotifyMaterialsListeners();
 }
 
 void TLDLibrary::ResetSpecialMaterials() {
     RefreshSettings();
     materials_.ResetSpecials(settings_.materials.nr16Color, settings_.materials.nrUnknownColor);
+    NotifyMaterialsListeners();
+}
+
+int TLDLibrary::AddMaterialsListener(TMaterialsListener listener) {
+    materialsListeners_.emplace_back(++nextListenerId_, std::move(listener));
+    return nextListenerId_;
+}
+
+void TLDLibrary::RemoveMaterialsListener(int id) {
+    std::erase_if(materialsListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void TLDLibrary::NotifyMaterialsListeners() {
+    // A copy: a listener may remove itself.
+    for (const auto& [id, listener] : std::vector(materialsListeners_))
+        listener();
 }
 
 void TLDLibrary::ApplyMaterialsToAll() {

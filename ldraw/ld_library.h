@@ -94,8 +94,13 @@ public:
                           std::vector<TLDrawSearchFolder>* folders = nullptr);
 
     TLDMaterials& Materials() { return materials_; }
+    // Both tell the materials listeners afterwards.
     void ReloadMaterials();
     void ResetSpecialMaterials();
+    // Told after the colour table changed: views that copied colours from it take them again.
+    using TMaterialsListener = std::function<void()>;
+    int AddMaterialsListener(TMaterialsListener listener);
+    void RemoveMaterialsListener(int id);
     void ApplyMaterialsToAll();
     void ClearAllPointDefs();
 
@@ -190,6 +195,8 @@ private:
     std::map<std::string, int64_t> materialStamps_;
     int suspendCount_ = 0, countdown_ = 0, loadDepth_ = 0;
     std::vector<std::pair<int, TUpdateListener>> updateListeners_;
+    std::vector<std::pair<int, TMaterialsListener>> materialsListeners_;
+    void NotifyMaterialsListeners();
     int nextListenerId_ = 0;
     bool reloadedDuringUpdate_ = false;
     bool changePending_ = false, processing_ = false;

@@ -67,10 +67,13 @@ bool OptimisedDataConsistent(const TLDOptimisedData& d) {
 }
 
 std::vector<TLDBatch> ContentBatches(TLDContent& c) {
+    return MeshBatches(c.OptimisedData(), c.Library().Materials());
+}
+
+std::vector<TLDBatch> MeshBatches(const TLDOptimisedData& d, TLDMaterials& materials) {
     std::vector<TLDBatch> out;
-    out.reserve(c.OptimisedData().batches.size());
-    TLDMaterials& materials = c.Library().Materials();
-    for (const TLDBatchRecord& r : c.OptimisedData().batches) {
+    out.reserve(d.batches.size());
+    for (const TLDBatchRecord& r : d.batches) {
         TLDBatch b = UnpackBatch(r);
         if (!b.inherits)
             if (const TLDMaterial* m = materials.Lookup(static_cast<uint32_t>(b.colour), true))

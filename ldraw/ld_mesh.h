@@ -4,6 +4,7 @@
 // rest of a content's record.
 
 #include "ldraw/ld_content.h"
+#include "ldraw/ld_materials.h"
 
 #include <array>
 #include <cstdint>
@@ -30,5 +31,7 @@ TLDBatch UnpackBatch(const TLDBatchRecord& r);
 bool OptimisedDataConsistent(const TLDOptimisedData& d);
 // The batches of an optimised content, with their colours looked up in the content's library.
 std::vector<TLDBatch> ContentBatches(TLDContent& c);
+// The batches of any mesh, with their colours looked up in `materials`.
+std::vector<TLDBatch> MeshBatches(const TLDOptimisedData& d, TLDMaterials& materials);
 
 } // namespace qv

@@ -31,7 +31,7 @@ inline void Transform(const TVec3& p, const TMatrix4& m, double out[3]) {
 
 class TOptimiser {
 public:
-    explicit TOptimiser(int64_t reservePairs) {
+    explicit TOptimiser(int64_t reservePairs, const TLDReferenceFilter* filter = nullptr) : filter_(filter) {
         vertices_.reserve(static_cast<size_t>(reservePairs));
         normals_.reserve(static_cast<size_t>(reservePairs));
         lookup_.reserve(static_cast<size_t>(reservePairs));
@@ -51,8 +51,9 @@ public:
             AddFace(q.p.data(), 4, q.colour == 16 ? colour : q.colour, certified, reverse, m, quads_,
                     quadFaces_);
         for (const LDRefRec& r : c.References()) {
-            if (!r.content) continue;
-            Walk(*r.content, MatrixMultiply(r.matrix, m), r.colour == 16 ? colour : r.colour, certified,
+            const TLDContent* target = filter_ && r.content ? (*filter_)(r) : r.content;
+            if (!target) continue;
+            Walk(*target, MatrixMultiply(r.matrix, m), r.colour == 16 ? colour : r.colour, certified,
                  invert != r.inverted);
         }
         onPath_.erase(&c);
@@ -113,6 +114,7 @@ private:
     }
 
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const TLDReferenceFilter* filter_;
     std::vector<TVec3> vertices_, normals_;
     std::vector<uint32_t> next_; // chains of pairs with equal keys
     std::unordered_map<int64_t, uint32_t> lookup_;
@@ -180,6 +182,21 @@ void LogCounts(const TLDOptimiseStats& s, const TLDOptimisedData& d) {
 
 } // namespace
 
+TLDOptimiseStats OptimiseInto(const TLDContent& content, TLDOptimisedData& out,
+                              const TLDReferenceFilter& filter) {
+    TLDOptimiseStats stats;
+    int64_t t = 0, q = 0;
+    content.CountTrianglesAndQuads(t, q);
+    // A rounding mode left by someone else must not change the snapping: nearbyint rounds half to even.
+    const int roundingMode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    TOptimiser o(std::min<int64_t>(3 * t + 4 * q, 1 << 22), filter ? &filter : nullptr);
+    o.Walk(content, MatrixIdentity(), 16, content.Certified(), false);
+    o.Finish(out, stats);
+    std::fesetround(roundingMode);
+    return stats;
+}
+
 float SnapCoordinate(double v) {
     return static_cast<float>(static_cast<double>(static_cast<int64_t>(std::nearbyint(v * 10000.0))) /
                               10000.0);
@@ -191,17 +208,13 @@ TLDOptimiseStats Optimise(TLDContent& content) {
     const bool verbose = content.Library().Settings().verbose;
     LDLogFmt(llInfo, "Optimizing rendering data for LDraw file: %1, dir: %2.", liOpen,
              {content.Name(), content.FolderText()});
-    int64_t t = 0, q = 0;
-    content.CountTrianglesAndQuads(t, q);
-    if (verbose)
+    if (verbose) {
+        int64_t t = 0, q = 0;
+        content.CountTrianglesAndQuads(t, q);
         LDLogFmt(llDetail, "Raw counts: %1 triangles, %2 quads, %3 vertex/normal pairs.", liNone,
                  {IntToStr(t), IntToStr(q), IntToStr(3 * t + 4 * q)});
-    const int roundingMode = std::fegetround();
-    std::fesetround(FE_TONEAREST); // nearbyint must round half to even
-    TOptimiser o(std::min<int64_t>(3 * t + 4 * q, 1 << 22));
-    o.Walk(content, MatrixIdentity(), 16, content.Certified(), false);
-    o.Finish(content.OptimisedData(), stats);
-    std::fesetround(roundingMode);
+    }
+    stats = OptimiseInto(content, content.OptimisedData());
     if (verbose) LogCounts(stats, content.OptimisedData());
     content.SetOptimised(true);
     LDLog(llInfo, "Done.", liClose);

@@ -6,6 +6,7 @@
 #include "ldraw/ld_content.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qv {
 
@@ -19,6 +20,14 @@ struct TLDOptimiseStats {
 // Builds the content's optimised data unless it is already there; logs as it goes (the counts only
 // when the library is verbose). The walk stops at references that close a loop.
 TLDOptimiseStats Optimise(TLDContent& content);
+
+// What the walk descends into instead of a reference's own content (null: leave the reference out).
+using TLDReferenceFilter = std::function<const TLDContent*(const LDRefRec&)>;
+
+// The same flattening into `out` without touching the content's own optimised data, the log or the
+// cache; `filter` (when set) chooses what each reference stands for. Used for other levels of detail.
+TLDOptimiseStats OptimiseInto(const TLDContent& content, TLDOptimisedData& out,
+                              const TLDReferenceFilter& filter = {});
 
 // The snapping of stored coordinates: to a grid of 0.0001, ties to even.
 float SnapCoordinate(double v);

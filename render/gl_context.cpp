@@ -103,6 +103,12 @@ void TOpenGLContext::Done(const std::function<void()>& release) {
     LogLine(llInfo, "Done.", liClose);
 }
 
+bool TOpenGLContext::SoftwareRasterizer() const {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer_.find(name) != std::string::npos) return true;
+    return false;
+}
+
 void TOpenGLContext::SetTwoSided(bool on) {
     if (on == twoSided_) return;
     twoSided_ = on;

@@ -40,6 +40,8 @@ public:
     bool TwoSided() const { return twoSided_; }
     std::string Vendor() const { return vendor_; }
     std::string Renderer() const { return renderer_; }
+    // Mesa's software rasterizers (llvmpipe, softpipe): drawing is done by the CPU.
+    bool SoftwareRasterizer() const;
 
     void SetTwoSided(bool on);
     void UnbindBuffers();

@@ -2,7 +2,11 @@
 
 #include "app/log.h"
 #include "foundation/numconv.h"
+#include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "render/view_camera.h"
+
+#include <cstring>
 
 namespace qv {
 
@@ -15,29 +19,57 @@ TRGBA ContrastColour(const TRGBA& c) {
     return out;
 }
 
-const TLDPartRenderer::TPartData& TLDPartRenderer::DataOf(TLDContent* c) {
-    auto [it, fresh] = parts_.try_emplace(c);
-    if (!fresh) return it->second;
-    TPartData& d = it->second;
-    const TLDOptimisedData& o = c->OptimisedData();
-    d.certifiedBatches = o.certifiedBatches;
-    for (const TLDBatch& b : ContentBatches(*c)) {
-        TBatchRange r{b.rgba, b.inherits, static_cast<int32_t>(d.indices.size()), 0};
+void TLDPartRenderer::FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials) {
+    m.mesh = &o;
+    m.certifiedBatches = o.certifiedBatches;
+    for (const TLDBatch& b : MeshBatches(o, materials)) {
+        TBatchRange r{b.colour, b.rgba, b.inherits, static_cast<int32_t>(m.indices.size()), 0};
         const auto t0 = static_cast<size_t>(b.triStart) * 3, t1 = t0 + static_cast<size_t>(b.triCount) * 3;
-        d.indices.insert(d.indices.end(), o.triIndices.begin() + static_cast<ptrdiff_t>(t0),
+        m.indices.insert(m.indices.end(), o.triIndices.begin() + static_cast<ptrdiff_t>(t0),
                          o.triIndices.begin() + static_cast<ptrdiff_t>(t1));
         for (int32_t q = b.quadStart; q < b.quadStart + b.quadCount; ++q) {
             const uint32_t* p = &o.quadIndices[static_cast<size_t>(q) * 4];
-            d.indices.insert(d.indices.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+            m.indices.insert(m.indices.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
         }
-        r.count = static_cast<int32_t>(d.indices.size()) - r.first;
-        d.batches.push_back(r);
+        r.count = static_cast<int32_t>(m.indices.size()) - r.first;
+        m.batches.push_back(r);
     }
-    return d;
+    m.triangles = static_cast<int64_t>(m.indices.size() / 3);
+    PackIndices(m, o.vertices.size());
 }
 
-bool TLDPartRenderer::Upload(TLDContentInfo& e, const TPartData& d) {
-    const TLDOptimisedData& o = e.content->OptimisedData();
+void TLDPartRenderer::PackIndices(TDrawMesh& m, size_t vertexCount) {
+    // Half the index bytes to fetch where 16 bits reach every vertex (nearly every part).
+    m.indexSize = vertexCount <= 0x10000 ? 2 : 4;
+    m.indexData.resize(m.indices.size() * static_cast<size_t>(m.indexSize));
+    if (m.indexSize == 4)
+        std::memcpy(m.indexData.data(), m.indices.data(), m.indexData.size());
+    else
+        for (size_t i = 0; i < m.indices.size(); ++i) {
+            const auto v = static_cast<uint16_t>(m.indices[i]);
+            std::memcpy(&m.indexData[i * 2], &v, 2);
+        }
+    std::vector<uint32_t>().swap(m.indices);
+}
+
+TLDPartRenderer::TPartData& TLDPartRenderer::DataOf(TLDContent* c) {
+    auto [it, fresh] = parts_.try_emplace(c);
+    if (fresh) FillDrawMesh(it->second.full, c->OptimisedData(), c->Library().Materials());
+    return it->second;
+}
+
+const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TPartData& d, bool upload) {
+    if (d.low) return *d.low;
+    d.lowMesh = std::make_unique<TLDOptimisedData>();
+    lowDetail_.BuildMesh(*c, *d.lowMesh);
+    d.low = std::make_unique<TDrawMesh>();
+    FillDrawMesh(*d.low, *d.lowMesh, c->Library().Materials());
+    if (upload && Upload(*d.low, *c)) std::vector<uint8_t>().swap(d.low->indexData);
+    return *d.low;
+}
+
+bool TLDPartRenderer::Upload(TDrawMesh& m, const TLDContent& c) {
+    const TLDOptimisedData& o = *m.mesh;
     GLuint names[3] = {0, 0, 0};
     std::string failed;
     GLenum error = GL_NO_ERROR;
@@ -51,8 +83,8 @@ bool TLDPartRenderer::Upload(TLDContentInfo& e, const TPartData& d) {
     }
     glGenBuffers(3, names);
     if (check("glGenBuffers")) {
-        const void* data[3] = {o.vertices.data(), o.normals.data(), d.indices.data()};
-        const size_t sizes[3] = {o.vertices.size() * 12, o.normals.size() * 12, d.indices.size() * 4};
+        const void* data[3] = {o.vertices.data(), o.normals.data(), m.indexData.data()};
+        const size_t sizes[3] = {o.vertices.size() * 12, o.normals.size() * 12, m.indexData.size()};
         for (int i = 0; i < 3 && failed.empty(); ++i) {
             const GLenum target = i < 2 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
             glBindBuffer(target, names[i]);
@@ -65,12 +97,13 @@ bool TLDPartRenderer::Upload(TLDContentInfo& e, const TPartData& d) {
     if (!failed.empty()) {
         Logger().AddFmt(llError,
                         "%1 error (%2), could not copy data to VGA memory, file: \"%3\", dir: \"%4\".",
-                        liNone, {failed, IntToStr(error), e.content->Name(), e.content->FolderText()});
+                        liNone, {failed, IntToStr(error), c.Name(), c.FolderText()});
         Logger().Add(llDetail, "Part will will be rendered from system memory (slower)");
         glDeleteBuffers(3, names);
         return false;
     }
-    e.buffers = {names[0], names[1], names[2], 0};
+    m.buffers = {names[0], names[1], names[2]};
+    m.onGPU = true;
     return true;
 }
 
@@ -79,21 +112,21 @@ void TLDPartRenderer::BuildInfoArray(const std::vector<TLDInstance>& list, bool 
     if (!keep) info_.assign(list.size(), TLDContentInfo{});
     info_.resize(list.size());
     std::unordered_map<TLDContent*, size_t> first;
-    const bool upload = context_.Version() >= 1.5f && !forceSysMemRender;
+    uploads_ = context_.Version() >= 1.5f && !forceSysMemRender;
     for (size_t i = 0; i < list.size(); ++i) {
         TLDContentInfo& e = info_[i];
         e.index = static_cast<int32_t>(i);
         e.content = list[i].content;
-        const TPartData& d = DataOf(e.content);
+        TDrawMesh& m = DataOf(e.content).full;
         if (auto it = first.find(e.content); it != first.end()) {
             e.buffers = info_[it->second].buffers;
             e.onGPU = info_[it->second].onGPU;
         } else {
             first[e.content] = i;
-            e.buffers = {};
-            e.onGPU = upload && Upload(e, d);
-            // The GPU holds the indices now; drop the system-memory copy (peak memory on big models).
-            if (e.onGPU) std::vector<uint32_t>().swap(parts_[e.content].indices);
+            // Once on the GPU the system-memory copy of the indices goes (peak memory on big models).
+            if (uploads_ && !m.onGPU && Upload(m, *e.content)) std::vector<uint8_t>().swap(m.indexData);
+            e.onGPU = m.onGPU;
+            e.buffers = {m.buffers[0], m.buffers[1], m.buffers[2], 0};
         }
         if (!keep) {
             e.visible = true;
@@ -103,59 +136,109 @@ void TLDPartRenderer::BuildInfoArray(const std::vector<TLDInstance>& list, bool 
 }
 
 void TLDPartRenderer::FreeInfoArray(bool clear) {
-    std::unordered_map<TLDContent*, bool> done;
+    // Every buffer was made through a part's draw meshes, once per part.
+    for (auto& [content, d] : parts_)
+        for (TDrawMesh* m : {&d.full, d.low.get()})
+            if (m && m->onGPU) {
+                const GLuint names[3] = {m->buffers[0], m->buffers[1], m->buffers[2]};
+                glDeleteBuffers(3, names);
+                m->buffers = {};
+                m->onGPU = false;
+            }
     for (TLDContentInfo& e : info_) {
-        if (e.onGPU && done.try_emplace(e.content, true).second) {
-            const GLuint names[3] = {e.buffers[0], e.buffers[1], e.buffers[2]};
-            glDeleteBuffers(3, names);
-        }
         e.buffers = {};
         e.onGPU = false;
     }
-    if (clear) {
-        info_.clear();
-        parts_.clear();
-    }
+    // Without buffers the meshes need their indices again: they are rebuilt on the next use. The
+    // contents may be reloaded before then, so nothing keyed by them is kept.
+    parts_.clear();
+    lowDetail_ = {};
+    if (clear) info_.clear();
 }
 
-void TLDPartRenderer::DrawPart(const TLDContentInfo& e, const TPartData& d, const TRGBA& handedDown) {
-    const TLDOptimisedData& o = e.content->OptimisedData();
+int64_t TLDPartRenderer::TrianglesPerFrame(const std::vector<TLDInstance>& list, TLDDetail detail) {
+    int64_t n = 0;
+    for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
+        if (!info_[i].visible) continue;
+        TPartData& d = DataOf(list[i].content);
+        const TDrawMesh& m = detail == TLDDetail::Moving
+                                 ? LowDetailOf(list[i].content, d, uploads_ && info_[i].onGPU)
+                                 : d.full;
+        n += m.triangles;
+    }
+    return n;
+}
+
+void TLDPartRenderer::RefreshColours() {
+    for (auto& [content, d] : parts_)
+        for (TDrawMesh* m : {&d.full, d.low.get()})
+            if (m)
+                for (TBatchRange& r : m->batches)
+                    if (const TLDMaterial* mat =
+                            content->Library().Materials().Lookup(static_cast<uint32_t>(r.colour), true);
+                        mat && !r.inherits)
+                        r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
+}
+
+void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown) {
+    const TLDOptimisedData& o = *m.mesh;
     const char* base = nullptr;
-    if (e.onGPU) {
-        glBindBuffer(GL_ARRAY_BUFFER, e.buffers[0]);
+    if (m.onGPU) {
+        glBindBuffer(GL_ARRAY_BUFFER, m.buffers[0]);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, e.buffers[1]);
+        glBindBuffer(GL_ARRAY_BUFFER, m.buffers[1]);
         glNormalPointer(GL_FLOAT, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.buffers[2]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.buffers[2]);
     } else {
         context_.UnbindBuffers();
         glVertexPointer(3, GL_FLOAT, 0, o.vertices.data());
         glNormalPointer(GL_FLOAT, 0, o.normals.data());
-        base = reinterpret_cast<const char*>(d.indices.data());
+        base = reinterpret_cast<const char*>(m.indexData.data());
     }
-    context_.SetTwoSided(d.certifiedBatches == 0);
-    for (size_t b = 0; b < d.batches.size(); ++b) {
-        const TBatchRange& r = d.batches[b];
-        if (static_cast<int>(b) == d.certifiedBatches) context_.SetTwoSided(true);
+    context_.SetTwoSided(m.certifiedBatches == 0);
+    for (size_t b = 0; b < m.batches.size(); ++b) {
+        const TBatchRange& r = m.batches[b];
+        if (static_cast<int>(b) == m.certifiedBatches) context_.SetTwoSided(true);
         TRGBA c = r.inherits ? handedDown : r.rgba;
-        if (e.highlighted) c = ContrastColour(c);
+        if (highlighted) c = ContrastColour(c);
         glColor4f(c[0], c[1], c[2], c[3]);
         const bool stipple = c[3] < 1;
         if (stipple) glEnable(GL_POLYGON_STIPPLE);
-        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, base + static_cast<size_t>(r.first) * 4);
+        glDrawElements(GL_TRIANGLES, r.count, m.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                       base + static_cast<size_t>(r.first) * static_cast<size_t>(m.indexSize));
         if (stipple) glDisable(GL_POLYGON_STIPPLE);
     }
 }
 
-void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba) {
+void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,
+                           TLDDetail detail) {
+    // Instances wholly outside the view volume are skipped: the rasterizer would only throw their
+    // triangles away one by one after shading their vertices.
+    TMatrix4 projection;
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.m.data());
+    const TMatrix4 toClip = MatrixMultiply(view, projection);
+    // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
+    // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
+    const bool flushInChunks = context_.SoftwareRasterizer();
+    int64_t unflushed = 0;
     glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
         const TLDInstance& inst = list[i];
+        if (BoxOutsideClipVolume(inst.content->BoundsMin(), inst.content->BoundsMax(),
+                                 MatrixMultiply(inst.matrix, toClip)))
+            continue;
         const TMatrix4 m = MatrixMultiply(inst.matrix, view);
         glLoadMatrixd(m.m.data());
-        DrawPart(e, DataOf(inst.content), inst.colour == 16 ? rgba : inst.rgba);
+        TPartData& d = DataOf(inst.content);
+        const TDrawMesh& mesh =
+            detail == TLDDetail::Moving ? LowDetailOf(inst.content, d, uploads_ && e.onGPU) : d.full;
+        DrawMesh(mesh, e.highlighted, inst.colour == 16 ? rgba : inst.rgba);
+        if (flushInChunks && (unflushed += mesh.triangles) >= kFlushTriangles) {
+            glFlush();
+            unflushed = 0;
+        }
     }
     context_.UnbindBuffers();
     glLoadMatrixd(view.m.data());

@@ -5,16 +5,22 @@
 // transparent colours are drawn with a screen-door stipple, never blended.
 
 #include "ldraw/ld_instances.h"
+#include "ldraw/ld_low_detail.h"
 #include "ldraw/ld_mesh.h"
 #include "render/gl_context.h"
 
 #include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace qv {
 
 using TRGBA = std::array<float, 4>;
+
+// How much of each part to draw: everything, or while the view moves the parts' low-detail meshes
+// (built the first time they are needed).
+enum class TLDDetail { Full, Moving };
 
 // The colour a highlighted instance is drawn in: dark channels become 1, bright ones 0.25, middle
 // ones 1 - c; alpha is kept.
@@ -37,30 +43,55 @@ public:
     TOpenGLContext& Context() const { return context_; }
 
     // Draws every visible instance under the model-view matrix `view`; colour 16 at the top is `rgba`.
-    void Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba);
+    void Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,
+              TLDDetail detail = TLDDetail::Full);
+    // Triangles of the visible instances' meshes at that detail (a quad counts as two), before any
+    // culling: what the frame rate mostly depends on. With the context current (meshes may be built).
+    int64_t TrianglesPerFrame(const std::vector<TLDInstance>& list, TLDDetail detail);
+    // Takes the batch colours again from the library's materials (after they were reloaded).
+    void RefreshColours();
     // A box around every visible instance in `rgba`.
     void DrawBoxes(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba);
 
 private:
     struct TBatchRange {
+        int32_t colour;
         TRGBA rgba;
         bool inherits;
-        int32_t first, count; // in the part's draw indices
+        int32_t first, count; // in the mesh's draw indices
     };
-    // What the drawing needs of a part: the batches with the quads split into triangles after each
-    // batch's triangles, so one call draws a batch.
-    struct TPartData {
-        std::vector<uint32_t> indices;
+    // What drawing one mesh of a part needs: the batches with the quads split into triangles after
+    // each batch's triangles, so one call draws a batch. The indices are dropped once on the GPU.
+    struct TDrawMesh {
+        const TLDOptimisedData* mesh = nullptr;
+        std::vector<uint32_t> indices;  // while filling
+        std::vector<uint8_t> indexData; // as drawn: 16-bit when every vertex can be reached so, else 32
+        int indexSize = 4;
         std::vector<TBatchRange> batches;
         int certifiedBatches = 0;
+        int64_t triangles = 0;
+        std::array<uint32_t, 3> buffers{}; // vertices, normals, indices
+        bool onGPU = false;
     };
-    const TPartData& DataOf(TLDContent* c);
-    bool Upload(TLDContentInfo& e, const TPartData& d);
-    void DrawPart(const TLDContentInfo& e, const TPartData& d, const TRGBA& handedDown);
+    struct TPartData {
+        TDrawMesh full; // its buffers are the info array's
+        std::unique_ptr<TLDOptimisedData> lowMesh;
+        std::unique_ptr<TDrawMesh> low;
+    };
+    TPartData& DataOf(TLDContent* c);
+    const TDrawMesh& LowDetailOf(TLDContent* c, TPartData& d, bool upload);
+    static void PackIndices(TDrawMesh& m, size_t vertexCount);
+    void FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials);
+    bool Upload(TDrawMesh& m, const TLDContent& c);
+    void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown);
+
+    static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
 
     TOpenGLContext& context_;
     LDContentInfoArray info_;
     std::unordered_map<TLDContent*, TPartData> parts_;
+    TLDLowDetail lowDetail_;
+    bool uploads_ = false; // buffers are used (decided by the last BuildInfoArray)
 };
 
 // The box lo..hi as six quads (used for boxed drawing) in `rgba`, one-sided, buffers unbound.

@@ -154,4 +154,25 @@ bool WindowRay(const TCamera& cam, double x, double y, TVec3& nearPoint, TVec3& 
     return true;
 }
 
+bool BoxOutsideClipVolume(const TVec3& lo, const TVec3& hi, const TMatrix4& m) {
+    constexpr double kSlack = 0.001; // the mesh's coordinates are snapped; the box may come from raw ones
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const double x = i & 1 ? hi.x + kSlack : lo.x - kSlack, y = i & 2 ? hi.y + kSlack : lo.y - kSlack,
+                     z = i & 4 ? hi.z + kSlack : lo.z - kSlack;
+        double c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = x * m(0, k) + y * m(1, k) + z * m(2, k) + m(3, k);
+        outside[0] += c[0] < -c[3];
+        outside[1] += c[0] > c[3];
+        outside[2] += c[1] < -c[3];
+        outside[3] += c[1] > c[3];
+        outside[4] += c[2] < -c[3];
+        outside[5] += c[2] > c[3];
+    }
+    for (int n : outside)
+        if (n == 8) return true;
+    return false;
+}
+
 } // namespace qv

@@ -32,6 +32,10 @@ TCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TV
 // The ray under a window position (origin bottom left) from the near to the far plane, in world
 // coordinates; false when the matrices cannot be inverted.
 bool WindowRay(const TCamera& cam, double x, double y, TVec3& nearPoint, TVec3& farPoint);
+// Whether the box lo..hi under `toClip` (its coordinates to clip coordinates, row vectors) lies wholly
+// outside one of the six clip planes, so that no point of it can reach the picture. The box is taken a
+// little larger than given: mesh coordinates are snapped, and the box may come from the raw ones.
+bool BoxOutsideClipVolume(const TVec3& lo, const TVec3& hi, const TMatrix4& toClip);
 
 // Projection matrices in the layout of glFrustum and glOrtho.
 TMatrix4 FrustumMatrix(double l, double r, double b, double t, double n, double f);

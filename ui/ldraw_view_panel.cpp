@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace qv {
 
@@ -23,13 +25,16 @@ constexpr int kClickSlop = 3; // pixels a click may move and still pick
 TLDrawViewPanel::TLDrawViewPanel(QWidget* parent) : TQVXOpenGlPanel(parent) {
     setFocusPolicy(Qt::StrongFocus);
     ball_.SetRotation(DefaultPerspectiveRotation());
-    if (LDLibrary)
+    if (LDLibrary) {
         listenerId_ = LDLibrary->AddUpdateListener(
             [this](bool updating, bool reloaded) { LibraryUpdate(updating, reloaded); });
+        materialsListenerId_ = LDLibrary->AddMaterialsListener([this] { MaterialsChanged(); });
+    }
 }
 
 TLDrawViewPanel::~TLDrawViewPanel() {
     if (LDLibrary && listenerId_) LDLibrary->RemoveUpdateListener(listenerId_);
+    if (LDLibrary && materialsListenerId_) LDLibrary->RemoveMaterialsListener(materialsListenerId_);
     DoneGL();
 }
 
@@ -49,6 +54,17 @@ void TLDrawViewPanel::LibraryUpdate(bool updating, bool reloaded) {
         rebuildPending_ = true;
         update();
     }
+}
+
+void TLDrawViewPanel::MaterialsChanged() {
+    // The instances and the drawing batches hold copies of the colours; a pending rebuild takes them
+    // fresh anyway.
+    if (!LDLibrary || rebuildPending_) return;
+    if (const TLDMaterial* m = LDLibrary->Materials().Lookup(16, true))
+        topColour_ = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
+    RefreshInstanceColours(list_, LDLibrary->Materials());
+    renderer_.RefreshColours();
+    update();
 }
 
 void TLDrawViewPanel::BuildScene() {
@@ -149,7 +165,7 @@ void TLDrawViewPanel::RenderScene() {
     glEnable(GL_LIGHTING);
     switch (mode_) {
     case TRenderMode::Full:
-        renderer_.Draw(list_, cam.modelView, topColour_);
+        renderer_.Draw(list_, cam.modelView, topColour_, moving_ ? TLDDetail::Moving : TLDDetail::Full);
         break;
     case TRenderMode::Boxed:
         glLoadMatrixd(cam.modelView.m.data());
@@ -162,6 +178,38 @@ void TLDrawViewPanel::RenderScene() {
         break; // a plain LDraw model has no joints or bones
     }
     glDisable(GL_LIGHTING);
+    DrawCaption();
+}
+
+std::string TLDrawViewPanel::CaptionText() const {
+    if (picked_ >= 0 && picked_ < static_cast<int>(list_.size()))
+        return list_[static_cast<size_t>(picked_)].content->Name();
+    // The rate only while dragging: a still picture stays the same from one paint to the next.
+    std::string text = RenderModeWord(mode_);
+    if (moving_)
+        text += "  " + std::to_string(FrameRate()) + " fps";
+    else
+        text += "  " + std::to_string(list_.size()) + (list_.size() == 1 ? " part" : " parts");
+    return text;
+}
+
+void TLDrawViewPanel::DrawCaption() {
+    if (!GL().FontReady()) return;
+    const qreal dpr = devicePixelRatioF();
+    const double w = std::lround(width() * dpr), h = std::lround(height() * dpr);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    // The font's cells are clear around the glyphs: only the glyphs' texels pass.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor3f(0.15f, 0.15f, 0.15f);
+    GL().DrawText(CaptionText(), 6, 22, 0);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TLDrawViewPanel::SetRenderMode(TRenderMode mode) {
@@ -221,6 +269,7 @@ void TLDrawViewPanel::mousePressEvent(QMouseEvent* event) {
 
 void TLDrawViewPanel::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    if (dragButton_ != Qt::NoButton && (p - pressPos_).manhattanLength() > kClickSlop) moving_ = true;
     if (dragButton_ == Qt::LeftButton) {
         // The trackball takes the edit views' bottom-left origin.
         ball_.Drag(p.x(), height() - p.y(), width(), height());
@@ -236,7 +285,11 @@ void TLDrawViewPanel::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton && (p - pressPos_).manhattanLength() <= kClickSlop)
         PickAt(p.x(), p.y());
-    if (event->button() == dragButton_) dragButton_ = Qt::NoButton;
+    if (event->button() == dragButton_) {
+        dragButton_ = Qt::NoButton;
+        // The view stands still again: the next picture is complete.
+        if (std::exchange(moving_, false)) update();
+    }
 }
 
 void TLDrawViewPanel::wheelEvent(QWheelEvent* event) {

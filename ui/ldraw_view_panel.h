@@ -1,8 +1,11 @@
 #pragma once
 // A 3D view of one LDraw model: the model's part instances drawn through the part renderer, turned
 // with a trackball (left drag), moved (right or middle drag), zoomed (wheel), fitted to the view, drawn
-// in one of the render modes, and a part picked with a click. While the library reloads contents the
-// view keeps its last picture, and rebuilds afterwards when contents were reloaded.
+// in one of the render modes, and a part picked with a click. While the view is dragged the parts are
+// drawn with their low-detail meshes; the still picture is always complete. A caption in the corner
+// names the picked part, or the render mode with the part count (the frame rate while dragging). While
+// the library reloads contents the view keeps its last picture, and rebuilds afterwards when contents
+// were reloaded; reloaded materials recolour it at once.
 
 #include "ldraw/ld_instances.h"
 #include "render/part_renderer.h"
@@ -11,6 +14,7 @@
 #include "render/view_camera.h"
 #include "ui/gl_panel.h"
 
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -43,11 +47,16 @@ public:
     // The camera of the next paint, in logical pixels.
     TCamera Camera() const;
     bool Frozen() const { return frozen_; }
+    // True while a drag turns or moves the view (the low-detail meshes are drawn).
+    bool Moving() const { return moving_; }
+    // The caption drawn in the bottom-left corner.
+    std::string CaptionText() const;
 
 signals:
     void PartPicked(int index);
 
 protected:
+    bool WantsFont() const override { return true; } // the caption
     void CreateGLResources() override;
     void FreeGLResources() override;
     bool SetupView() override;
@@ -61,6 +70,8 @@ protected:
 private:
     void BuildScene();
     void LibraryUpdate(bool updating, bool reloaded);
+    void MaterialsChanged();
+    void DrawCaption();
     double FitDistance() const;
 
     TLDContent* model_ = nullptr;
@@ -76,7 +87,8 @@ private:
     int picked_ = -1;
     bool frozen_ = false, rebuildPending_ = false, building_ = false, fitPending_ = true;
     bool viewTouched_ = false; // zoomed, moved or turned since the last fit
-    int listenerId_ = 0;
+    bool moving_ = false;
+    int listenerId_ = 0, materialsListenerId_ = 0;
     QPoint pressPos_, lastPos_;
     Qt::MouseButton dragButton_ = Qt::NoButton;
 };

@@ -1,5 +1,6 @@
 // qvx render: draws an LDraw model off-screen (no display needed) zoomed to fit, and writes a PNG, or
-// with --frames turns it a full circle and reports the frame rate.
+// with --frames turns it a full circle and reports the frame rate. The turning view is drawn like a view
+// being dragged, with the parts' low-detail meshes; --detail chooses the meshes of either.
 
 #include "apps/qvx/actor_session.h"
 #include "apps/qvx/qvx_commands.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 namespace qvx {
@@ -30,6 +32,7 @@ struct TRenderOptions {
     int width = 800, height = 600, frames = 0;
     std::string view = "iso";
     bool ortho = false;
+    std::optional<qv::TLDDetail> detail; // default: full for an image, moving for an orbit
     qv::TRenderMode mode = qv::TRenderMode::Full;
     uint32_t background = 0xFFFFFF;
 };
@@ -54,6 +57,11 @@ int ParseOptions(TContext& ctx, TRenderOptions& o) {
         const bool hasValue = i + 1 < a.size();
         if (arg == "--ortho") {
             o.ortho = true;
+        } else if (arg == "--detail" && hasValue) {
+            const std::string& v = a[++i];
+            if (v != "full" && v != "moving")
+                return ctx.Usage("unknown detail \"" + v + "\" (full or moving)");
+            o.detail = v == "full" ? qv::TLDDetail::Full : qv::TLDDetail::Moving;
         } else if (arg == "--out" && hasValue) {
             o.out = a[++i];
         } else if (arg == "--size" && hasValue) {
@@ -97,16 +105,6 @@ qv::TMatrix4 ViewRotation(const TRenderOptions& o, double turn) {
     return qv::MatrixMultiply(base, qv::MatrixAxisAngle(true, turn, 0, 1, 0));
 }
 
-// Triangles drawn per frame (a quad counts as two): what the frame rate mostly depends on.
-int64_t TrianglesOf(const std::vector<qv::TLDInstance>& list) {
-    int64_t n = 0;
-    for (const qv::TLDInstance& inst : list) {
-        const qv::TLDOptimisedData& o = inst.content->OptimisedData();
-        n += static_cast<int64_t>(o.triIndices.size() / 3 + o.quadIndices.size() / 2);
-    }
-    return n;
-}
-
 struct TScene {
     std::vector<qv::TLDInstance> list;
     qv::TVec3 lo{}, hi{};
@@ -115,7 +113,7 @@ struct TScene {
 };
 
 void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::TLDPartRenderer& renderer,
-               double turn) {
+               double turn, qv::TLDDetail detail) {
     const bool perspective = o.view == "iso" && !o.ortho;
     const qv::TCamera cam = qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
     glClearColor(static_cast<float>((o.background >> 16) & 0xFF) / 255,
@@ -130,7 +128,7 @@ void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::T
     glEnable(GL_LIGHTING);
     switch (o.mode) {
     case qv::TRenderMode::Full:
-        renderer.Draw(s.list, cam.modelView, s.topColour);
+        renderer.Draw(s.list, cam.modelView, s.topColour, detail);
         break;
     case qv::TRenderMode::Boxed:
         glLoadMatrixd(cam.modelView.m.data());
@@ -200,21 +198,29 @@ int CmdRender(TContext& ctx) {
     const double uploadSeconds = Seconds(start);
 
     if (o.frames > 0) {
+        const qv::TLDDetail detail = o.detail.value_or(qv::TLDDetail::Moving);
+        // The low-detail meshes are built when first drawn: outside the timed frames.
+        start = std::chrono::steady_clock::now();
+        DrawScene(o, scene, gl, renderer, 0, detail);
+        glFinish();
+        const double detailSeconds = Seconds(start);
         start = std::chrono::steady_clock::now();
         for (int f = 0; f < o.frames; ++f) {
-            DrawScene(o, scene, gl, renderer, 360.0 * f / o.frames);
+            DrawScene(o, scene, gl, renderer, 360.0 * f / o.frames, detail);
             glFinish();
         }
         const double drawSeconds = Seconds(start);
         ctx.out << "frames: " << o.frames << "\ninstances: " << scene.list.size()
-                << "\ntriangles: " << TrianglesOf(scene.list)
+                << "\ndetail: " << (detail == qv::TLDDetail::Full ? "full" : "moving")
+                << "\ntriangles: " << renderer.TrianglesPerFrame(scene.list, detail)
+                << "\nfirst_frame_seconds: " << qv::FloatToStrF(detailSeconds, 3)
                 << "\nload_seconds: " << qv::FloatToStrF(loadSeconds, 3)
                 << "\nprepare_seconds: " << qv::FloatToStrF(prepareSeconds, 3)
                 << "\nupload_seconds: " << qv::FloatToStrF(uploadSeconds, 3)
                 << "\ndraw_seconds: " << qv::FloatToStrF(drawSeconds, 3)
                 << "\nfps: " << qv::FloatToStrF(o.frames / drawSeconds, 1) << '\n';
     } else {
-        DrawScene(o, scene, gl, renderer, 0);
+        DrawScene(o, scene, gl, renderer, 0, o.detail.value_or(qv::TLDDetail::Full));
         std::vector<uint8_t> rgb;
         if (!surface.ReadRGB(rgb)) return ctx.Fail("could not read the rendered image");
         if (!qv::WriteImageFile(o.out, o.width, o.height, rgb))

@@ -50,10 +50,9 @@ const std::vector<TCommand>& Commands() {
         {"render",
          "MODEL --out FILE.png [--size WxH] [--view front|back|left|right|top|bottom|iso] [--ortho] "
          "[--mode full|boxed|recBoxed|skeleton] [--library DIR] [--background RRGGBB] [--frames N] "
-         "[--actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]...]",
+         "[--detail full|moving] [--actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]...]",
          "draw an LDraw model (or a posed actor of the package MODEL) off-screen, zoomed to fit, into a PNG "
-         "(or "
-         "time N frames of a full turn)",
+         "(or time N frames of a full turn, in the moving views' detail unless --detail full)",
          CmdRender},
         {"project info", "FILE.qpj",
          "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},

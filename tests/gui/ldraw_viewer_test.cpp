@@ -323,6 +323,74 @@ TEST_F(LDrawViewer, AFileThatDoesNotLoadIsReportedAndGetsNoEntry) {
     EXPECT_EQ(ObjectManager->Library().FindChildOfClass<TLDrawFilesObj>(), nullptr);
 }
 
+// Pixels of exactly the caption's grey in the bottom-left band of the view.
+int CaptionPixels(const QImage& image) {
+    int n = 0;
+    for (int y = image.height() - 30; y < image.height(); ++y)
+        for (int x = 0; x < std::min(image.width(), 260); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - 38) <= 2 && p.red() == p.green() && p.green() == p.blue();
+        }
+    return n;
+}
+
+TEST_F(LDrawViewer, TheCaptionNamesTheModeOrThePickedPartAndADragDrawsTheLowDetail) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+    ASSERT_TRUE(panel->GL().FontReady()) << "the resource pack's font";
+    EXPECT_EQ(panel->CaptionText(), "full  1 part");
+    EXPECT_GT(CaptionPixels(panel->RenderedImage()), 40);
+
+    // While the left button drags, the view is moving and the caption gives the frame rate.
+    const QPoint c(panel->width() / 2, panel->height() / 2);
+    Mouse(panel, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    EXPECT_FALSE(panel->Moving()) << "not before the mouse moves";
+    Mouse(panel, QEvent::MouseMove, c + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_TRUE(panel->Moving());
+    EXPECT_NE(panel->CaptionText().find(" fps"), std::string::npos) << panel->CaptionText();
+    EXPECT_GT(CaptionPixels(panel->RenderedImage()), 40);
+    Mouse(panel, QEvent::MouseButtonRelease, c + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_FALSE(panel->Moving());
+    EXPECT_EQ(panel->CaptionText(), "full  1 part");
+
+    // A picked part is named.
+    Trigger(viewer, "actViewFit");
+    QApplication::processEvents();
+    ASSERT_EQ(panel->PickAt(c.x(), c.y()), 0);
+    EXPECT_EQ(panel->CaptionText(), "plate.dat");
+}
+
+TEST_F(LDrawViewer, ReloadedMaterialsRecolourAnOpenView) {
+    const fs::path library = SmallLibrary();
+    qvtest::WriteFile(library / "LDConfig.ldr", "0 !COLOUR Test_Red CODE 4 VALUE #FF0000 EDGE #333333\n");
+    TFrmWorkSpace* main = Start(library);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(OpenLDrawFile((files / "plates.ldr").string()), nullptr);
+    TLDrawViewerFrame* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
+    ASSERT_TRUE(Drawn(viewer));
+    TLDrawViewPanel* panel = viewer->Panel();
+    auto centre = [panel] {
+        const QImage image = panel->RenderedImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    const QColor red = centre();
+    EXPECT_GT(red.red(), red.green() + 60) << red.name().toStdString();
+
+    // The colour file changes and the library reloads its materials (as the settings dialog and the
+    // change watcher do): the open view shows the new colour without being reopened.
+    qvtest::WriteFile(library / "LDConfig.ldr", "0 !COLOUR Test_Red CODE 4 VALUE #00FF00 EDGE #333333\n");
+    LDLibrary->ReloadMaterials();
+    const QColor green = centre();
+    EXPECT_GT(green.green(), green.red() + 60) << green.name().toStdString();
+    EXPECT_EQ(panel->Instances().size(), 1u);
+}
+
 // A panel whose context cannot be made current.
 class TNoContextPanel : public TQVXOpenGlPanel {
 public:

@@ -35,7 +35,8 @@ inline qv::TOpenGLContext* SharedContext(qv::TOffscreenGL** surface = nullptr) {
 
 // Draws `list` fitted into a width x height view from `kind` on a white background.
 inline TPixels Render(const std::vector<qv::TLDInstance>& list, qv::TViewKind kind, int width, int height,
-                      bool forceSysMem = false, qv::TRGBA top = {0, 0, 1, 1}) {
+                      bool forceSysMem = false, qv::TRGBA top = {0, 0, 1, 1},
+                      qv::TLDDetail detail = qv::TLDDetail::Full) {
     qv::TOffscreenGL* surface = nullptr;
     qv::TOpenGLContext* context = SharedContext(&surface);
     TPixels px;
@@ -55,7 +56,7 @@ inline TPixels Render(const std::vector<qv::TLDInstance>& list, qv::TViewKind ki
     glLoadIdentity();
     context->SetDefaultLight();
     glEnable(GL_LIGHTING);
-    renderer.Draw(list, cam.modelView, top);
+    renderer.Draw(list, cam.modelView, top, detail);
     glDisable(GL_LIGHTING);
     px.width = width;
     px.height = height;

@@ -131,3 +131,24 @@ TEST(ViewCamera, AWindowRayPassesThroughThePointDrawnThere) {
         EXPECT_LT(Vec3Length(cross) / Vec3Length(ab), 1e-2) << (perspective ? "perspective" : "ortho");
     }
 }
+
+TEST(ViewCamera, OnlyBoxesWhollyBeyondOneClipPlaneAreOutside) {
+    // A perspective view down -Z (eye at the origin, near 1, far 100, 90 degrees across).
+    const TMatrix4 toClip = FrustumMatrix(-1, 1, -1, 1, 1, 100);
+    const struct {
+        TVec3 lo, hi;
+        bool outside;
+    } cases[] = {
+        {{-1, -1, -11}, {1, 1, -9}, false},      // in the middle
+        {{9, -1, -11}, {20, 1, -9}, false},      // straddles the right plane (x = -z)
+        {{12, -1, -11}, {20, 1, -9}, true},      // wholly right of it
+        {{-1, -1, -0.5f}, {1, 1, 5}, true},      // wholly in front of the near plane
+        {{-1, -1, -200}, {1, 1, -101}, true},    // beyond the far plane
+        {{-1, -1, -200}, {1, 1, -50}, false},    // reaches back into the volume
+        {{-50, 31, -30}, {50, 40, -25}, true},   // above the top plane
+        {{-50, -40, -30}, {50, 40, -25}, false}, // larger than the view: its corners lie on all sides
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxOutsideClipVolume(c.lo, c.hi, toClip), c.outside)
+            << c.lo.x << "," << c.lo.y << "," << c.lo.z << " .. " << c.hi.x << "," << c.hi.y << "," << c.hi.z;
+}

@@ -133,3 +133,79 @@ TEST(RenderPixels, NamedViewsLookFromTheSidesTheirNamesSay) {
         }
     }
 }
+
+TEST(RenderPixels, MovingDetailLeavesTheStudsOutAndDrawsTheRestAsTheFullDetail) {
+    SKIP_WITHOUT_GL();
+    // A cube with a smaller "stud" cube on top (-Y), seen from the front: the stud shows above the
+    // body in full detail only; the body is drawn alike in both.
+    TMeshLibrary lib;
+    lib.Add("p/stud.dat", kCubeLines);
+    lib.Add("parts/brick.dat", std::string(kCubeLines) + "1 16 0 -1.5 0 0.5 0 0 0 0.5 0 0 0 0.5 stud.dat\n");
+    lib.Add("one.ldr", "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n");
+    const std::vector<TLDInstance> list = Prepared(lib, "one.ldr");
+    ASSERT_EQ(list.size(), 1u);
+    for (bool sysMem : {false, true}) {
+        const TPixels full = Render(list, TViewKind::Front, 64, 64, sysMem);
+        const TPixels moving =
+            Render(list, TViewKind::Front, 64, 64, sysMem, {0, 0, 1, 1}, TLDDetail::Moving);
+        ASSERT_FALSE(full.rgb.empty());
+        // Rows of red in the top quarter (the stud) and in the lower half (the body).
+        auto redIn = [](const TPixels& px, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < px.width; ++x)
+                    n += Dominant(px.At(x, y), 0);
+            return n;
+        };
+        EXPECT_GT(redIn(full, 0, 16), 20) << sysMem;
+        EXPECT_EQ(redIn(moving, 0, 16), 0) << sysMem;
+        EXPECT_GT(redIn(moving, 32, 64), 100) << sysMem;
+        for (int y = 32; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(full.At(x, y), moving.At(x, y)) << x << "," << y << " " << sysMem;
+    }
+}
+
+TEST(RenderPixels, TextIsDrawnFromTheFontCellsInTheCurrentColour) {
+    // A font whose only glyph is a solid "A" (code 65: column 1, row 4), in a context of its own.
+    TFontImage font{.width = 256, .height = 256, .rgba = std::vector<uint8_t>(256 * 256 * 4, 0)};
+    for (int y = 64; y < 80; ++y)
+        for (int x = 16; x < 32; ++x)
+            for (int k = 0; k < 4; ++k)
+                font.rgba[(static_cast<size_t>(y) * 256 + static_cast<size_t>(x)) * 4 +
+                          static_cast<size_t>(k)] = 255;
+    TOffscreenGL surface;
+    TOpenGLContext context;
+    std::string error;
+    if (!context.Init([&] { return surface.Create(error); }, &font))
+        GTEST_SKIP() << "no off-screen OpenGL (EGL surfaceless on Mesa) here";
+    ASSERT_TRUE(context.FontReady());
+    ASSERT_TRUE(surface.SetSize(64, 32));
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 32, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor3f(1, 0, 0);
+    // "BA": B's cell is clear, A covers x 20..36 and y 8..24 (y up), image rows 8..24 from the top.
+    context.DrawText("BA", 4, 24, 0);
+    glDisable(GL_ALPHA_TEST);
+    TPixels px;
+    px.width = 64;
+    px.height = 32;
+    ASSERT_TRUE(surface.ReadRGB(px.rgb));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inA = x >= 21 && x < 35 && y >= 9 && y < 23,
+                       nearA = x >= 19 && x < 37 && y >= 7 && y < 25;
+            if (inA) {
+                EXPECT_TRUE(Dominant(px.At(x, y), 0)) << x << "," << y;
+            } else if (!nearA) {
+                EXPECT_TRUE(White(px.At(x, y))) << x << "," << y;
+            }
+        }
+}
