@@ -14,6 +14,7 @@
 #include "ui/qt_platform.h"
 #include "ui/render_mode_dialog.h"
 #include "ui/resource_images.h"
+#include "ui/workspace_window.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -285,6 +286,7 @@ void TfrmePartWindow::StateAttached(TQVXWindowState& state) {
         UpdateActions();
     };
     state_->onNudge = [this](TPartEditCommand c, double factor) { return Run(c, factor); };
+    ConnectWorkspace();
     panel_->SetProvider(state_);
     // A window never shown before looks at the whole part.
     if (state_->Fresh()) panel_->ResetView(true);
@@ -332,6 +334,35 @@ void TfrmePartWindow::UpdateActions() {
     if (TPartBone* b = state_->SelectedBone())
         line += QString("   %1: %2").arg(Text(mkBone), ToQt(b->Name()));
     status_->setText(line);
+}
+
+// Points and bones chosen in the tree are selected here too, while points or bones are edited. The
+// window is placed in its workspace after it is made, so this runs again when it is shown.
+void TfrmePartWindow::ConnectWorkspace() {
+    if (auto* workspace = qobject_cast<TFrmWorkSpace*>(window()))
+        connect(workspace, &TFrmWorkSpace::CurrentObjectChanged, this, &TfrmePartWindow::TreeSelected,
+                Qt::UniqueConnection);
+}
+
+void TfrmePartWindow::showEvent(QShowEvent* event) {
+    ConnectWorkspace();
+    QWidget::showEvent(event);
+}
+
+void TfrmePartWindow::TreeSelected(TQVXObject* object) {
+    if (!state_ || !object) return;
+    TPartEditState& edit = state_->Edit();
+    if (auto* point = dynamic_cast<TPartPoint*>(object); point && point->Part() == part_.Get()) {
+        if (state_->SelectedPoint() == point) return;
+        edit.SelectPoint(TObjectHandle(point));
+    } else if (auto* bone = dynamic_cast<TPartBone*>(object); bone && bone->Part() == part_.Get()) {
+        if (state_->SelectedBone() == bone) return;
+        edit.SelectBone(TObjectHandle(bone));
+    } else {
+        return;
+    }
+    UpdateActions();
+    panel_->update();
 }
 
 void TfrmePartWindow::SelectionChanged() {

@@ -46,11 +46,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildCommands();
     void UpdateActions();
     void SelectionChanged();
+    void TreeSelected(TQVXObject* object);
+    void ConnectWorkspace();
     void FollowInTree();
     bool HandleKey(QKeyEvent* event);
     void AddPoint();

@@ -223,6 +223,7 @@ void TFrmWorkSpace::SetCurrentObject(TQVXObject* object) {
     workspace_->selected = TObjectHandle(object);
     UpdateObjectPanel();
     UpdateCommandStates();
+    emit CurrentObjectChanged(object);
 }
 
 void TFrmWorkSpace::WriteNoteBack() {

@@ -145,6 +145,8 @@ public:
 signals:
     // The first show finished start-up (main workspace).
     void WorkspaceReady();
+    // The tree's current object changed (none: nothing is selected).
+    void CurrentObjectChanged(qv::TQVXObject* object);
 
 protected:
     void showEvent(QShowEvent* event) override;

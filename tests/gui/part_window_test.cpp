@@ -248,6 +248,10 @@ TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
         script.Wait();
         EXPECT_EQ(torso->Bones().Count(), 1);
     }
+    // Choosing a point in the tree selects it in the window.
+    WindowManager->SelectObject(*WindowManager->CurrentWorkspace(), *points[0]);
+    QApplication::processEvents();
+    EXPECT_EQ(state->SelectedPoint(), points[0]);
     if (const char* out = std::getenv("QV_PART_WINDOW_SHOT")) {
         panel->update();
         QApplication::processEvents();
