@@ -93,9 +93,10 @@ bool JointFieldFixed(M mode, F field) {
     case M::EditMainPart:
         return field == F::MainPart;
     case M::AppendJoint:
+        // The window has no point selection: the from point is offered on the given part.
+        return field == F::FromPart;
     case M::InsertJoint:
-        return field == F::FromPart || field == F::FromPoint ||
-               (mode == M::InsertJoint && field == F::ToPart);
+        return field == F::FromPart || field == F::FromPoint || field == F::ToPart;
     case M::EditJoint:
         return field == F::FromPart || field == F::FromPoint; // the caller fixes the to part when needed
     case M::SelectMainPart:

@@ -193,7 +193,7 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
             EXPECT_EQ(d->windowTitle().toStdString(), KeyText(mkAppendJoint));
             EXPECT_EQ(Current(d, TJointField::FromPart), "973");
             EXPECT_FALSE(d->Box(TJointField::FromPart)->isEnabled());
-            EXPECT_EQ(Current(d, TJointField::FromPoint), "Neck");
+            EXPECT_EQ(Current(d, TJointField::FromPoint), "Neck") << "the centre is not a joint's place";
             EXPECT_EQ(Current(d, TJointField::ToPart), "3626bp01");
             EXPECT_EQ(Current(d, TJointField::ToPoint), "Neck");
             for (const char* name : {"AngleX", "AngleZ", "MoveX", "MoveY", "MoveZ"})
@@ -226,6 +226,15 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
     ASSERT_TRUE(frame->Run(C::ResetAngles));
     EXPECT_DOUBLE_EQ(state.SelectedInfo()->values.angles[1], 0);
     EXPECT_EQ(frame->TestValueBox(1)->value(), 0);
+
+    // A nudge of the only free angle goes to Y whatever axis it was meant for.
+    EXPECT_TRUE(state.Nudge(false, 5, 0, 0));
+    EXPECT_DOUBLE_EQ(state.SelectedInfo()->values.angles[1], 5);
+    // The test values are stored with the window.
+    state.Exchange(false);
+    state.SelectedInfo()->values.angles[1] = 0;
+    state.Exchange(true);
+    EXPECT_DOUBLE_EQ(state.SelectedInfo()->values.angles[1], 5);
 
     // Stepping wraps around the one joint; the actor's own entry in the tree follows a click on nothing.
     ASSERT_TRUE(frame->Run(C::Next));
