@@ -28,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -111,6 +112,21 @@ protected:
         frame->Panel()->setFocus();
         QApplication::processEvents();
         return frame;
+    }
+    // A left click where `world` shows in the current viewport.
+    static void ClickAt(TEditPanel* panel, const TVec3D& world) {
+        const TEditViews& views = panel->Views();
+        double x = 0, y = 0, depth = 0;
+        ASSERT_TRUE(views.Project(views.CurrentViewPort(), world, x, y, depth));
+        const qreal dpr = panel->devicePixelRatioF();
+        ClickAt(panel, QPointF(x / dpr, panel->height() - y / dpr));
+    }
+    static void ClickAt(TEditPanel* panel, const QPointF& pos) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, pos, panel->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &e);
+        }
     }
     static QImage Picture(TfrmeActorWindow* frame) {
         frame->Panel()->update();
@@ -214,6 +230,20 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
     EXPECT_FALSE(frame->Action(C::AppendSameJoint)->isEnabled()) << "the neck does not repeat a link";
     EXPECT_FALSE(frame->TestValueBox(0)->isEnabled());
     ASSERT_TRUE(frame->TestValueBox(1)->isEnabled());
+
+    // A click on the head selects the neck, a click on nothing clears the selection, and a joint chosen
+    // in the tree is selected in the window.
+    TEditPanel* panel = frame->Panel();
+    const TActorBounds headBox = state.Helper()->Bounds(true);
+    state.ClearSelection();
+    ClickAt(panel, {headBox.centre.x, headBox.centre.y, headBox.centre.z});
+    EXPECT_EQ(state.SelectedJoint(), neck);
+    ClickAt(panel, QPointF(panel->width() - 12, panel->height() - 12));
+    EXPECT_EQ(state.SelectionKind(), 0);
+    EXPECT_FALSE(frame->Action(C::DeleteJoint)->isEnabled());
+    WindowManager->SelectObject(*ws, *neck);
+    QApplication::processEvents();
+    EXPECT_EQ(state.SelectedJoint(), neck);
 
     // The neck's test angle turns the head in the picture.
     const QImage before = Picture(frame);
