@@ -71,6 +71,7 @@ struct TJointRequest {
     TPart* toPart = nullptr;
     TPartPoint* toPoint = nullptr;
     TJointFreedom freedom = kAllFree;
+    bool keepToPart = false; // editing a joint with sub-joints: they hang on its to part
 };
 
 class IRigDialogs {

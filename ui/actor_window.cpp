@@ -52,6 +52,7 @@ const TCommandDesc kCommands[] = {
     {C::InsertJoint, "actJointIns", mkInsert, mkActorEditJointInsHint, "RC_24_ACTOREDITJOINTINS",
      "Shift+Insert"},
     {C::DeleteJoint, "actJointDel", mkDelete, mkActorEditJointDelHint, "RC_24_ACTOREDITJOINTDEL", "Delete"},
+    {C::Edit, "actEdit", mkEdit, mkEdit, "RC_24_EDIT", nullptr},
     {C::AddSpring, "actSpringAdd", mkAdd, mkActorEditSpringAddHint, "RC_24_ACTOREDITSPRINGADD", nullptr},
     {C::DeleteSpring, "actSpringDel", mkDelete, mkActorEditSpringDelHint, "RC_24_ACTOREDITSPRINGDEL",
      nullptr},
@@ -73,7 +74,7 @@ const TCommandDesc kCommands[] = {
 
 // The tool bar groups, separated, as the menu groups them.
 const std::vector<std::vector<C>> kToolBarGroups = {
-    {C::AppendJoint, C::AppendSameJoint, C::InsertJoint, C::DeleteJoint, C::Previous, C::Next},
+    {C::AppendJoint, C::AppendSameJoint, C::InsertJoint, C::DeleteJoint, C::Edit, C::Previous, C::Next},
     {C::AddSpring, C::DeleteSpring},
     {C::ResetAngles, C::ResetMoves, C::ResetVisibility, C::ResetAll},
     {C::ShowSelected, C::ShowOrientation},
@@ -268,6 +269,7 @@ bool TfrmeActorWindow::Enabled(TActorCommand c) const {
     const int kind = state_->SelectionKind();
     switch (c) {
     case C::AppendJoint:
+    case C::Edit:
         return !actor->Incomplete();
     case C::AppendSameJoint:
         return RepeatsParentLink(state_->SelectedJoint());
@@ -303,6 +305,9 @@ bool TfrmeActorWindow::Run(TActorCommand c) {
         break;
     case C::InsertJoint:
         InsertJoint();
+        break;
+    case C::Edit:
+        Edit();
         break;
     case C::DeleteJoint:
         // The joint asks first and goes later, from the event loop; the helper hears of it then.
@@ -386,6 +391,34 @@ void TfrmeActorWindow::InsertJoint() {
     state_->SelectJoint(inserted);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
+}
+
+// The selected joint's links and freedom, else the main part's centre.
+void TfrmeActorWindow::Edit() {
+    TActor* actor = actor_.As<TActor>();
+    IRigDialogs* dialogs = RigDialogs();
+    if (!dialogs) return;
+    if (TJoint* joint = state_->SelectedJoint()) {
+        TJointRequest request{.mode = TJointDialogMode::EditJoint,
+                              .actor = actor,
+                              .fromPart = joint->ParentPart(),
+                              .fromPoint = joint->FromPoint(),
+                              .toPart = joint->ToPart(),
+                              .toPoint = joint->ToPoint(),
+                              .freedom = joint->Freedom(),
+                              .keepToPart = joint->JointCount() > 0};
+        if (!dialogs->ChooseJoint(request)) return;
+        joint->SetLinks(request.fromPoint, request.toPart, request.toPoint);
+        joint->SetFreedom(request.freedom);
+    } else {
+        TJointRequest request{.mode = TJointDialogMode::EditMainPart,
+                              .actor = actor,
+                              .mainPart = actor->MainPart(),
+                              .centre = actor->CenterPoint()};
+        if (!dialogs->ChooseJoint(request)) return;
+        actor->SetMainPart(request.mainPart, request.centre);
+    }
+    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
 }
 
 void TfrmeActorWindow::AddSpring() {

@@ -32,6 +32,7 @@ enum class TActorCommand : int {
     AppendSameJoint,
     InsertJoint,
     DeleteJoint,
+    Edit,
     AddSpring,
     DeleteSpring,
     ResetAngles,
@@ -83,6 +84,7 @@ private:
     void AppendJoint();
     void AppendSameJoint();
     void InsertJoint();
+    void Edit();
     void AddSpring();
     void Changed();
 

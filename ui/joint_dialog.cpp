@@ -80,7 +80,8 @@ TfrmEditJoint::TfrmEditJoint(const TJointRequest& request, QWidget* parent)
             box->hide();
             continue;
         }
-        box->setEnabled(!JointFieldFixed(request_.mode, d.field));
+        box->setEnabled(!JointFieldFixed(request_.mode, d.field) &&
+                        !(d.field == F::ToPart && request_.keepToPart));
         form->addRow(d.caption, box);
         connect(box, &QComboBox::currentIndexChanged, this, [this, f = d.field] { Changed(f); });
     }

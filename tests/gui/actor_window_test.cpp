@@ -266,6 +266,25 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
     state.Exchange(true);
     EXPECT_DOUBLE_EQ(state.SelectedInfo()->values.angles[1], 5);
 
+    // Editing the neck frees its X angle too; its to part may change, as nothing hangs on the head.
+    {
+        TModalScript script;
+        script.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditJoint*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), KeyText(mkEditJoint));
+            EXPECT_TRUE(d->Box(TJointField::ToPart)->isEnabled());
+            EXPECT_EQ(Current(d, TJointField::ToPoint), "Neck");
+            d->findChild<QCheckBox*>("AngleX")->setChecked(true);
+            Accept(d);
+        });
+        QTimer::singleShot(0, frame, [frame] { frame->Run(C::Edit); });
+        script.Wait();
+    }
+    EXPECT_EQ(neck->Freedom(), (TJointFreedom{true, true, false, false, false, false}));
+    EXPECT_EQ(neck->ToPart(), head);
+    EXPECT_TRUE(frame->TestValueBox(0)->isEnabled());
+
     // Stepping wraps around the one joint; the actor's own entry in the tree follows a click on nothing.
     ASSERT_TRUE(frame->Run(C::Next));
     EXPECT_EQ(state.SelectedJoint(), neck);
@@ -291,7 +310,7 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
     TJoint* loadedNeck = loaded->FindJoint("Neck");
     ASSERT_NE(loadedNeck, nullptr);
     EXPECT_EQ(loadedNeck->ToPart()->GetName(), "3626bp01");
-    EXPECT_EQ(loadedNeck->Freedom(), (TJointFreedom{false, true, false, false, false, false}));
+    EXPECT_EQ(loadedNeck->Freedom(), (TJointFreedom{true, true, false, false, false, false}));
     TfrmeActorWindow* reopened = Open(main, *loaded);
     ASSERT_NE(reopened, nullptr);
     EXPECT_GT(reopened->State()->Helper()->InfoCount(), 1);
