@@ -28,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -128,6 +129,10 @@ protected:
             QApplication::sendEvent(panel, &e);
         }
     }
+    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &press);
+    }
     static QImage Picture(TfrmeActorWindow* frame) {
         frame->Panel()->update();
         QApplication::processEvents();
@@ -139,6 +144,102 @@ protected:
     std::optional<qvtest::TScopedEnv> ldrawEnv;
     TStudio studio;
 };
+
+// A chain of one plate: joints appended by key through the dialog, the same joint appended again, the
+// joints walked by key, a spring added and deleted, and a joint deleted with the one below it.
+TEST_F(ActorWindow, KeysBuildAChainOfOnePartAndCommandsFollowTheSelection) {
+    const fs::path lib = files.Path() / "ldraw";
+    fs::create_directories(lib / "parts");
+    fs::create_directories(lib / "p");
+    qvtest::WriteFile(lib / "parts/plate.dat", "0 Test Plate\n4 16 -10 0 -10 -10 0 10 10 0 10 10 0 -10\n"
+                                               "4 16 -10 -8 -10 10 -8 -10 10 -8 10 -10 -8 10\n");
+    qvtest::WriteFile(files / "link.ldr", "0 Link\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n");
+    TFrmWorkSpace* main = Start(lib);
+    ASSERT_NE(main, nullptr);
+    IWorkspace* ws = WindowManager->CurrentWorkspace();
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    TPart* link = PartsOf(package).AddParts(ws, (files / "link.ldr").string());
+    ASSERT_NE(link, nullptr);
+    TPartPoint& centre = link->Points().AddPoint(KeyText(mkCenter), {0, -4, 0}, false);
+    link->Points().AddPoint("End", {12, 0, 0}, false);
+    link->Points().AddPoint("Start", {-12, 0, 0}, false);
+    TActor* actor = ActorsOf(package)->AddActor(link, &centre, "Chain");
+    ASSERT_NE(actor, nullptr);
+    TfrmeActorWindow* frame = Open(main, *actor);
+    ASSERT_NE(frame, nullptr);
+    TActorWindowState& state = *frame->State();
+    TEditPanel* panel = frame->Panel();
+
+    // Insert appends from the first free point (End) to the point the user picks (Start).
+    const auto appendByKey = [&] {
+        TModalScript script;
+        script.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditJoint*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(Current(d, TJointField::FromPoint), "End");
+            EXPECT_EQ(Current(d, TJointField::ToPart), "link");
+            Choose(d, TJointField::ToPoint, "Start");
+            Accept(d);
+        });
+        QTimer::singleShot(0, panel, [panel] { Key(panel, Qt::Key_Insert); });
+        script.Wait();
+    };
+    appendByKey();
+    TJoint* first = actor->FindJoint("End");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(state.SelectedJoint(), first);
+    EXPECT_FALSE(frame->Action(C::AppendSameJoint)->isEnabled()) << "it hangs on the main part";
+    appendByKey();
+    ASSERT_EQ(actor->JointCount(), 2);
+    TJoint* second = state.SelectedJoint();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ParentJoint(), first);
+    ASSERT_TRUE(frame->Action(C::AppendSameJoint)->isEnabled());
+    Key(panel, Qt::Key_Insert, Qt::AltModifier);
+    ASSERT_EQ(actor->JointCount(), 3);
+    TJoint* third = state.SelectedJoint();
+    EXPECT_EQ(third->ParentJoint(), second);
+    EXPECT_EQ(third->Name(), NextNumberedName(second->Name()));
+    // The chain reaches three plates further along X.
+    EXPECT_GT(state.Helper()->Bounds().radius, 30);
+
+    // Full stop and comma walk the joints depth first, wrapping around.
+    Key(panel, Qt::Key_Period);
+    EXPECT_EQ(state.SelectedJoint(), first);
+    Key(panel, Qt::Key_Comma);
+    EXPECT_EQ(state.SelectedJoint(), third);
+
+    // A spring is added, selected, and deleted after the question.
+    ASSERT_TRUE(frame->Run(C::AddSpring));
+    ASSERT_EQ(actor->Springs().Count(), 1);
+    EXPECT_EQ(state.SelectionKind(), 3);
+    EXPECT_FALSE(frame->Action(C::DeleteJoint)->isEnabled());
+    {
+        TModalScript script;
+        script.Answer(actor->Springs().At(0)->DeleteQuestion(), TMsgButton::Yes);
+        QTimer::singleShot(0, frame, [frame] { frame->Run(C::DeleteSpring); });
+        script.Wait();
+    }
+    EXPECT_TRUE(WaitFor([actor] { return actor->Springs().Count() == 0; }, 5000));
+    EXPECT_EQ(state.SelectionKind(), 0);
+
+    // Delete takes the selected joint with the one below it.
+    state.SelectJoint(second);
+    {
+        TModalScript script;
+        script.Answer(second->DeleteQuestion(), TMsgButton::Yes);
+        QTimer::singleShot(0, panel, [panel] { Key(panel, Qt::Key_Delete); });
+        script.Wait();
+    }
+    EXPECT_TRUE(WaitFor([actor] { return actor->JointCount() == 1; }, 5000));
+    EXPECT_EQ(state.SelectionKind(), 0);
+
+    // The show switches are checked while set.
+    EXPECT_TRUE(frame->Action(C::ShowSelected)->isChecked());
+    ASSERT_TRUE(frame->Run(C::ShowSelected));
+    EXPECT_FALSE(state.Helper()->showSelected);
+    EXPECT_FALSE(frame->Action(C::ShowSelected)->isChecked());
+}
 
 TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSaving) {
     const fs::path library = qvtest::LDrawDir();
