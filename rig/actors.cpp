@@ -178,6 +178,21 @@ void TActor::SetMainPart(TPart* part, TPartPoint* centre) {
     NotifyObservers(acChanged, this);
 }
 
+TJoint* TActor::InsertMainPart(TPart* part, TPartPoint* centre, TPartPoint* from, TPartPoint* oldPoint) {
+    TPart* old = MainPart();
+    if (!part || !centre || !from || !old || !oldPoint) return nullptr;
+    std::vector<TJoint*> top;
+    for (int i = 0; i < Joints().JointCount(); ++i)
+        top.push_back(Joints().JointAt(i));
+    SetMainPart(part, centre);
+    TJoint& joint = Joints().AddJoint(from, old, oldPoint, old->GetName());
+    for (TJoint* j : top)
+        TPackageItem::MoveItemTo(*j, joint);
+    NotifyObservers(acChanged, this);
+    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    return &joint;
+}
+
 int TActor::JointCount() const {
     return static_cast<int>(AllJoints().size());
 }

@@ -273,7 +273,8 @@ bool TfrmeActorWindow::Enabled(TActorCommand c) const {
         return !actor->Incomplete();
     case C::AppendSameJoint:
         return RepeatsParentLink(state_->SelectedJoint());
-    case C::InsertJoint: // a new main part in front of the old one is not offered yet
+    case C::InsertJoint:
+        return !actor->Incomplete();
     case C::DeleteJoint:
     case C::ResetAngles:
     case C::ResetMoves:
@@ -370,9 +371,24 @@ void TfrmeActorWindow::AppendSameJoint() {
     FollowInTree();
 }
 
+// In front of the selected joint; without one, a new main part in front of the old one.
 void TfrmeActorWindow::InsertJoint() {
     TActor* actor = actor_.As<TActor>();
     TJoint* joint = state_->SelectedJoint();
+    if (!joint) {
+        TJointRequest request{.mode = TJointDialogMode::InsertMainPart, .actor = actor};
+        request.toPart = actor->MainPart();
+        PreselectAll(request);
+        IRigDialogs* dialogs = RigDialogs();
+        if (!dialogs || !dialogs->ChooseJoint(request)) return;
+        TJoint* added =
+            actor->InsertMainPart(request.mainPart, request.centre, request.fromPoint, request.toPoint);
+        if (!added) return;
+        added->SetFreedom(request.freedom);
+        state_->SelectJoint(added);
+        FollowInTree();
+        return;
+    }
     TJointRequest request{.mode = TJointDialogMode::InsertJoint,
                           .actor = actor,
                           .fromPart = joint->ParentPart(),

@@ -234,6 +234,27 @@ TEST_F(ActorWindow, KeysBuildAChainOfOnePartAndCommandsFollowTheSelection) {
     EXPECT_TRUE(WaitFor([actor] { return actor->JointCount() == 1; }, 5000));
     EXPECT_EQ(state.SelectionKind(), 0);
 
+    // Shift+Insert without a selected joint puts a new main part in front of the old one.
+    {
+        TModalScript script;
+        script.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditJoint*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), KeyText(mkInsertMainpart));
+            EXPECT_EQ(Current(d, TJointField::Centre), KeyText(mkCenter));
+            EXPECT_FALSE(d->Box(TJointField::ToPart)->isEnabled());
+            Choose(d, TJointField::FromPoint, "End");
+            Choose(d, TJointField::ToPoint, "Start");
+            Accept(d);
+        });
+        QTimer::singleShot(0, panel, [panel] { Key(panel, Qt::Key_Insert, Qt::ShiftModifier); });
+        script.Wait();
+    }
+    ASSERT_EQ(actor->Joints().JointCount(), 1);
+    TJoint* top = actor->Joints().JointAt(0);
+    EXPECT_EQ(first->ParentJoint(), top);
+    EXPECT_EQ(state.SelectedJoint(), top);
+
     // The show switches are checked while set.
     EXPECT_TRUE(frame->Action(C::ShowSelected)->isChecked());
     ASSERT_TRUE(frame->Run(C::ShowSelected));

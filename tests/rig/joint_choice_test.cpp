@@ -119,4 +119,35 @@ TEST_F(JointChoice, InsertingPicksThePartBetweenAndItsTwoPoints) {
     EXPECT_FALSE(JointFieldFixed(M::SelectMainPart, F::MainPart));
 }
 
+TEST_F(JointChoice, ANewMainPartGoesInFrontOfTheOldOneWhichHangsOnItWithItsJoints) {
+    TJointRequest r{.mode = M::InsertMainPart, .actor = actor, .toPart = body};
+    r.mainPart = head;
+    PreselectAfter(r, F::MainPart);
+    EXPECT_EQ(r.fromPart, head);
+    EXPECT_EQ(r.centre->Name(), "Neck") << "no point named Center on the head: the first";
+    EXPECT_TRUE(JointRequestComplete(r));
+    const size_t before = actor->AllJoints().size();
+    TJoint* neck = actor->FindJoint("Neck");
+    TJoint* joint = actor->InsertMainPart(head, head->Points().FindPoint("Top"),
+                                          head->Points().FindPoint("Top"), body->Points().FindPoint("Neck"));
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(actor->MainPart(), head);
+    EXPECT_EQ(actor->Joints().JointCount(), 1);
+    EXPECT_EQ(joint->ToPart(), body);
+    EXPECT_EQ(joint->Name(), "Body");
+    EXPECT_EQ(neck->ParentJoint(), joint);
+    EXPECT_EQ(neck->ParentPart(), body);
+    EXPECT_EQ(actor->AllJoints().size(), before + 1);
+    // Saved and loaded again, the new order holds.
+    const std::string copy = (tmp / "prj" / "again.qpk").string();
+    ASSERT_TRUE(package->SavePackageTo(copy));
+    TQVXPackage* again = manager.LoadPackageFile(copy, false, true);
+    ASSERT_NE(again, nullptr);
+    TActor* bob = ActorsOf(*again)->FindActor("Bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->MainPart()->GetName(), "Head");
+    ASSERT_NE(bob->FindJoint("Neck"), nullptr);
+    EXPECT_EQ(bob->FindJoint("Neck")->ParentJoint(), bob->FindJoint("Body"));
+}
+
 } // namespace
