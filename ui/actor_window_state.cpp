@@ -169,6 +169,18 @@ TViewArrangement& TActorWindowState::ViewDefaults() {
     return Config ? Config->actorViewDefaults : TEditWindowState::ViewDefaults();
 }
 
+void TActorWindowState::ApplyViewDefaults(bool loading) {
+    TEditWindowState::ApplyViewDefaults(loading);
+    if (!Config || !helper_) return;
+    if (loading) {
+        helper_->showSelected = Config->defShowSelected;
+        helper_->showJointOrientation = Config->defShowJointOri;
+    } else {
+        Config->defShowSelected = helper_->showSelected;
+        Config->defShowJointOri = helper_->showJointOrientation;
+    }
+}
+
 TVec3D TActorWindowState::ContentCentre() const {
     if (!helper_ || !Actor()) return {};
     EnsureGeometry();

@@ -53,6 +53,8 @@ public:
     TVec3D ContentCentre() const override;
     double ContentRadius() const override;
     bool AllowsSkeleton() const override { return true; }
+    // The show options go with the views' arrangement: applied from and stored into the configuration.
+    void ApplyViewDefaults(bool loading) override;
     void CreateGLResources(TOpenGLContext& gl) override;
     void FreeGLResources(TOpenGLContext& gl) override;
     bool PickRay(const TVec3& start, const TVec3& end) override;

@@ -260,6 +260,11 @@ TEST_F(ActorWindow, KeysBuildAChainOfOnePartAndCommandsFollowTheSelection) {
     ASSERT_TRUE(frame->Run(C::ShowSelected));
     EXPECT_FALSE(state.Helper()->showSelected);
     EXPECT_FALSE(frame->Action(C::ShowSelected)->isChecked());
+    // Stored as the default arrangement, the switches go to the configuration with it.
+    ASSERT_TRUE(frame->Run(C::ShowOrientation));
+    state.ApplyViewDefaults(false);
+    EXPECT_FALSE(Config->defShowSelected);
+    EXPECT_TRUE(Config->defShowJointOri);
 }
 
 TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSaving) {
