@@ -12,6 +12,7 @@
 #include "model/package.h"
 #include "model/xml_omit.h"
 #include "rig/actor_records.h"
+#include "rig/joint_choice.h"
 #include "rig/parts.h"
 
 #include <algorithm>
@@ -177,6 +178,21 @@ void TActor::SetMainPart(TPart* part, TPartPoint* centre) {
     NotifyObservers(acChanged, this);
 }
 
+TJoint* TActor::InsertMainPart(TPart* part, TPartPoint* centre, TPartPoint* from, TPartPoint* oldPoint) {
+    TPart* old = MainPart();
+    if (!part || !centre || !from || !old || !oldPoint) return nullptr;
+    std::vector<TJoint*> top;
+    for (int i = 0; i < Joints().JointCount(); ++i)
+        top.push_back(Joints().JointAt(i));
+    SetMainPart(part, centre);
+    TJoint& joint = Joints().AddJoint(from, old, oldPoint, old->GetName());
+    for (TJoint* j : top)
+        TPackageItem::MoveItemTo(*j, joint);
+    NotifyObservers(acChanged, this);
+    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    return &joint;
+}
+
 int TActor::JointCount() const {
     return static_cast<int>(AllJoints().size());
 }
@@ -283,14 +299,24 @@ TActor* TActors::AddActor(TPart* mainPart, TPartPoint* centre, const std::string
 }
 
 TPackageItem* TActors::NewItem(IWorkspace* workspace) {
-    // The main part and centre are chosen in the joint dialog, which the actor window brings; until
-    // then a new actor starts on the first part that has a point, centred on that point.
     const TQVXPackage* package = OwningPackage();
     const TParts* parts = package ? dynamic_cast<TParts*>(package->Container(TStdContainer::Parts)) : nullptr;
     TPart* first = nullptr;
     for (int i = 0; parts && i < parts->Count() && !first; ++i)
         if (parts->At(i)->Points().Count() > 0) first = parts->At(i);
-    TActor* actor = AddActor(first, first ? first->Points().At(0) : nullptr);
+    TPart* mainPart = first;
+    TPartPoint* centre = first ? first->Points().At(0) : nullptr;
+    // The user chooses the main part and its centre where the studio offers the joint dialog; without
+    // it a new actor starts on the first part that has a point, centred on that point.
+    if (IRigDialogs* dialogs = RigDialogs(); dialogs && first) {
+        TJointRequest request{
+            .mode = TJointDialogMode::SelectMainPart, .package = package, .mainPart = first};
+        PreselectAll(request);
+        if (!dialogs->ChooseJoint(request)) return nullptr;
+        mainPart = request.mainPart;
+        centre = request.centre;
+    }
+    TActor* actor = AddActor(mainPart, centre);
     if (actor && ObjectManager) {
         ObjectManager->RequestUpdate(ufRebuildTree);
         ObjectManager->RequestUpdate(ufSelectObject, actor, workspace);

@@ -65,6 +65,10 @@ public:
     const std::string& CenterPointName() const { return centerPointName_; }
     // Sets the main part and its centre point (a point of it) and notifies.
     void SetMainPart(TPart* part, TPartPoint* centre);
+    // A new main part `part` (centred on `centre`) in front of the old one: the old main part hangs on
+    // the new one by a joint from `from` (a point of `part`) to `oldPoint` (a point of the old main
+    // part), and the joints that hung on the old main part move below that joint. Returns the joint.
+    TJoint* InsertMainPart(TPart* part, TPartPoint* centre, TPartPoint* from, TPartPoint* oldPoint);
     // Without a main part (none chosen yet, or it was deleted): kept, but not drawn.
     bool Incomplete() const { return !MainPart() || !CenterPoint(); }
     // Set by the bind step: the actor named a part or point that does not exist.

@@ -4,11 +4,15 @@
 // the two points of a bone. The studio installs its widgets; without an
 // installed chooser every choice counts as cancelled, so headless runs never wait for anyone.
 
+#include "rig/joints.h"
+
 #include <string>
 #include <vector>
 
 namespace qv {
 
+class TActor;
+class TQVXPackage;
 class TPart;
 class TPartBone;
 class TPartPoint;
@@ -40,6 +44,36 @@ struct TBonePointsRequest {
     TPartPoint* to = nullptr;
 };
 
+// What the joint dialog is asked for; the numbers are the dialog's modes.
+enum class TJointDialogMode : int {
+    SelectMainPart = 0,
+    InsertMainPart = 1,
+    EditMainPart = 2,
+    AppendJoint = 3,
+    InsertJoint = 4,
+    EditJoint = 5,
+};
+
+// The choices of the joint dialog. The fields a mode uses are
+// pre-set by the caller where they are given (the from part and point of a new joint), and hold the
+// user's choice on return.
+struct TJointRequest {
+    TJointDialogMode mode = TJointDialogMode::AppendJoint;
+    TActor* actor = nullptr;
+    const TQVXPackage* package = nullptr; // where the parts come from (none: the actor's package)
+    TPart* mainPart = nullptr;
+    TPartPoint* centre = nullptr;
+    TPart* fromPart = nullptr;
+    TPartPoint* fromPoint = nullptr;
+    TPart* insertPart = nullptr; // mode 4: the part put between the from part and the to part
+    TPartPoint* insertFrom = nullptr;
+    TPartPoint* insertTo = nullptr;
+    TPart* toPart = nullptr;
+    TPartPoint* toPoint = nullptr;
+    TJointFreedom freedom = kAllFree;
+    bool keepToPart = false; // editing a joint with sub-joints: they hang on its to part
+};
+
 class IRigDialogs {
 public:
     virtual ~IRigDialogs() = default;
@@ -48,6 +82,8 @@ public:
     virtual bool ChooseSubModels(TSubModelRequest& request) = 0;
     // Only ever returns true with two points that form a valid bone (CheckPoints gives 3).
     virtual bool ChooseBonePoints(TBonePointsRequest& request) = 0;
+    // The joint dialog; only returns true with every field of the mode chosen.
+    virtual bool ChooseJoint(TJointRequest& /*request*/) { return false; }
 };
 
 // The installed dialogs; none until the studio (or a test) installs them.

@@ -6,6 +6,7 @@
 #include "model/object_data.h"
 #include "rig/parts.h"
 #include "ui/file_browser.h"
+#include "ui/joint_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +156,13 @@ bool TQtRigDialogs::ChooseBonePoints(TBonePointsRequest& request) {
     if (!request.part) return false;
     TBoneEditDialog dialog(request, nullptr);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtRigDialogs::ChooseJoint(TJointRequest& request) {
+    TfrmEditJoint dialog(request, nullptr);
+    if (dialog.exec() != QDialog::Accepted || !JointRequestComplete(dialog.Request())) return false;
+    request = dialog.Request();
+    return true;
 }
 
 void InstallRigDialogs() {

@@ -1,6 +1,6 @@
 #pragma once
 // The studio's rigging dialogs: LDraw files through the program's file browser, the sub-model list of
-// a multi-part file with a name prefix, and the two points of a bone.
+// a multi-part file with a name prefix, the two points of a bone, and the joint dialog.
 
 #include "rig/rig_dialogs.h"
 
@@ -14,6 +14,7 @@ public:
     bool ChooseLDrawFiles(TLDrawFileRequest& request) override;
     bool ChooseSubModels(TSubModelRequest& request) override;
     bool ChooseBonePoints(TBonePointsRequest& request) override;
+    bool ChooseJoint(TJointRequest& request) override;
 };
 
 // The bone-points dialog (BoneEdit): From and To lists of the part's points; OK only for a valid pair,

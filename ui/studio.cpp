@@ -20,6 +20,7 @@
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
+#include "ui/actor_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
@@ -103,6 +104,7 @@ void TStudio::TParts::RegisterSteps() {
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
     RegisterRigClasses();
     RegisterPartWindow();
+    RegisterActorWindow();
     InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);

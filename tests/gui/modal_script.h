@@ -70,6 +70,11 @@ public:
         });
         return *this;
     }
+    // Any other modal window, handled by `handle` (it must close the window).
+    TModalScript& Handle(std::function<void(QWidget*)> handle) {
+        steps_.push_back(std::move(handle));
+        return *this;
+    }
     bool Done() const { return steps_.empty(); }
     // Runs the event loop until every step ran (or the time is up).
     void Wait(int timeoutMs = 10000) {
@@ -97,8 +102,10 @@ private:
             text += l->text().toStdString() + " ";
         ADD_FAILURE() << "expected " << expected << ", but \"" << w->windowTitle().toStdString()
                       << "\" opened: " << text;
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-        else w->close();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
     }
     QTimer timer_;
     QPointer<QWidget> handled_; // a dialog on the stack may reuse the last one's address
