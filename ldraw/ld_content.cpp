@@ -102,10 +102,79 @@ bool TLDContent::LoadFromDisk(bool forceReload) {
         if (verbose) Logger().Unindent();
         return false;
     }
-    TLDLoader loader(*this);
-    loader.Run(text, forceReload);
+    TakeParsed(TLDLoader().Run(text), forceReload);
     if (verbose) LDLog(llInfo, "Done.", liClose);
     return true;
+}
+
+void TLDContent::TakeParsed(TLDParsedFile&& file, bool forceReload) {
+    multiPart_ = file.multiPart;
+    auto& containers = library_.ContainerStack();
+    if (multiPart_) containers.push_back(this);
+    std::vector<TLDContent*> targets{this};
+    const std::string subFolder = FullPath() + "?";
+    for (size_t i = 1; i < file.sections.size(); ++i) {
+        const std::string& name = file.sections[i].name;
+        TLDContent* sub = library_.FindContent(subFolder, name);
+        if (sub && sub->Parent() == this) {
+            if (forceReload) sub->reloaded_ = true;
+            sub->ClearData();
+            // Its stored record describes the file as it was: it is written again when finished.
+            sub->inCache_ = sub->cacheHasRenderData_ = sub->savedInCache_ = sub->savedRenderData_ = false;
+        } else {
+            sub = library_.NewContent(this);
+            sub->folder_ = subFolder;
+            sub->name_ = name;
+            library_.Register(sub);
+        }
+        sub->diskPath_ = diskPath_;
+        sub->fileDate_ = fileDate_;
+        sub->loaded_ = true;
+        sub->placeholder_ = false;
+        subFileNames_.push_back(name);
+        subFiles_.push_back(sub);
+        targets.push_back(sub);
+    }
+    // The notes are reported in the order they were met, each reference resolved after those met before
+    // it: the log reads as if the file had been resolved while it was read.
+    size_t reported = 0;
+    const auto reportTo = [&](size_t end) {
+        for (; reported < end; ++reported) {
+            const TLDLoadNote& n = file.notes[reported];
+            if (n.defect)
+                library_.ReportDefect(n.level, n.format, n.values, diskPath_, n.line);
+            else if (n.values.empty())
+                LDLog(n.level, n.format);
+            else
+                LDLogFmt(n.level, n.format, liNone, n.values);
+        }
+    };
+    for (size_t i = 0; i < targets.size(); ++i) {
+        TLDParsedSection& s = file.sections[i];
+        TLDContent& c = *targets[i];
+        c.TakeSection(std::move(s));
+        for (TLDParsedRef& r : s.refs) {
+            reportTo(r.notesBefore);
+            library_.ResolveReference(c, std::move(r.ref), r.line);
+        }
+    }
+    reportTo(file.notes.size());
+    const bool inParts = library_.InLibraryParts(FolderText());
+    for (TLDContent* c : targets)
+        c->FinishSection(inParts && c == this);
+    if (multiPart_ && !containers.empty() && containers.back() == this) containers.pop_back();
+}
+
+void TLDContent::TakeSection(TLDParsedSection&& s) {
+    firstLine_ = s.firstLine;
+    lastLine_ = s.lastLine;
+    lineCount_ = s.lineCount;
+    if (s.part) part_ = true;
+    certified_ = s.certified;
+    ccw_ = s.ccw;
+    triangles_ = std::move(s.triangles);
+    quads_ = std::move(s.quads);
+    headerComments_ = std::move(s.headerComments);
 }
 
 bool TLDContent::EnsureLoaded() {

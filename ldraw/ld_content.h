@@ -17,6 +17,8 @@ namespace qv {
 
 class TLDLibrary;
 class TLDContent;
+struct TLDParsedFile;
+struct TLDParsedSection;
 
 struct TLDTriangle {
     int32_t colour = 16;
@@ -172,10 +174,15 @@ public:
 
 private:
     friend class TLDLibrary;
-    friend class TLDLoader;
 
     bool LoadFromCache();
     bool LoadFromDisk(bool forceReload);
+    // Takes what the loader read: registers the sub-files (reusing those of an earlier read, so
+    // references to them stay valid), takes each section's data, then has the library resolve the
+    // references, all sub-files being known by then.
+    void TakeParsed(TLDParsedFile&& file, bool forceReload);
+    // The section's own data (its references are resolved by TakeParsed).
+    void TakeSection(TLDParsedSection&& section);
     void ClearData();
     bool ResolveCachedReferences();
     void FinishSection(bool inLibraryParts);

@@ -4,8 +4,8 @@
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "ldraw/ld_content.h"
-#include "ldraw/ld_library.h"
 #include "ldraw/ld_log.h"
+#include "ldraw/ld_names.h"
 
 #include <cfloat>
 #include <charconv>
@@ -75,13 +75,6 @@ TMeta MatchMeta(std::string_view rest, std::string_view& argument) {
         return p.meta;
     }
     return TMeta::None;
-}
-
-bool HasSubFileNamed(const TLDContent& container, const std::string& name) {
-    const std::string wanted = NormalizeLDrawName(name);
-    for (const std::string& n : container.SubFileNames())
-        if (NormalizeLDrawName(n) == wanted) return true;
-    return false;
 }
 
 std::string PointsText(const TVec3* p, size_t n) {
@@ -233,9 +226,11 @@ TQuadCheck CheckQuad(std::array<TVec3, 4>& p) {
 
 // ---- The loader ----
 
-void TLDLoader::Defect(int level, const std::string& format, const std::vector<std::string>& values,
-                       int line) {
-    c_.Library().ReportDefect(level, format, values, c_.DiskPath(), line);
+bool TLDLoader::HasSubFileNamed(const std::string& name) const {
+    const std::string wanted = NormalizeLDrawName(name);
+    for (size_t i = 1; i < file_.sections.size(); ++i)
+        if (NormalizeLDrawName(file_.sections[i].name) == wanted) return true;
+    return false;
 }
 
 void TLDLoader::SplitLines(std::string_view text) {
@@ -263,13 +258,13 @@ void TLDLoader::SplitLines(std::string_view text) {
     totalLines_ = number;
 }
 
-void TLDLoader::Classify(bool forceReload) {
-    TLDLibrary& lib = c_.Library();
+void TLDLoader::Classify() {
     sections_.clear();
-    sections_.push_back({&c_, 0, lines_.empty() ? 0 : lines_.size() - 1, 0, totalLines_ - 1});
+    file_.sections.assign(1, TLDParsedSection{});
+    sections_.push_back({0, 0, lines_.empty() ? 0 : lines_.size() - 1, 0, totalLines_ - 1});
     if (lines_.empty()) sections_.back().first = 1; // empty range
     bool inSection = true, beforeContent = true, container = false;
-    TLDContent* current = &c_;
+    int current = 0; // the parsed section that lines count to; -1 in a skipped sub-file
     for (size_t i = 0; i < lines_.size(); ++i) {
         const std::string_view line = LineText(lines_[i]);
         const int number = lines_[i].number + 1;
@@ -286,9 +281,8 @@ void TLDLoader::Classify(bool forceReload) {
                 }
                 if (!container) {
                     container = true;
-                    c_.multiPart_ = true;
-                    lib.ContainerStack().push_back(&c_);
-                    LDLog(llInfo, "File is a multi part document.");
+                    file_.multiPart = true;
+                    Note(llInfo, "File is a multi part document.");
                     sections_.back().first = i + 1;
                     sections_.back().rawFirst = number;
                     inSection = true;
@@ -305,42 +299,22 @@ void TLDLoader::Classify(bool forceReload) {
                            "a 'real' 0 FILE line.",
                            {name}, number);
                     name = MakeValidFileName(name);
-                    LDLogFmt(llWarning,
-                             "Name changed into \"%1\", note: references to the old name will fail.", liNone,
-                             {name});
+                    Note(llWarning, "Name changed into \"%1\", note: references to the old name will fail.",
+                         {name});
                 }
-                if (HasSubFileNamed(c_, name)) {
+                if (HasSubFileNamed(name)) {
                     // References find the first of two sub-files of one name: the later one is skipped.
                     Defect(llWarning,
                            "Duplicate submodel name \"%1\" found in mpd, the later one is ignored.", {name},
                            number);
-                    sections_.push_back({nullptr, i + 1, lines_.size() - 1, number, totalLines_ - 1});
-                    current = nullptr;
+                    sections_.push_back({-1, i + 1, lines_.size() - 1, number, totalLines_ - 1});
+                    current = -1;
                     inSection = true;
                     continue;
                 }
-                const std::string subFolder = c_.FullPath() + "?";
-                TLDContent* sub = lib.FindContent(subFolder, name);
-                if (sub && sub->Parent() == &c_) {
-                    if (forceReload) sub->reloaded_ = true;
-                    sub->ClearData();
-                    // Its stored record describes the file as it was: it is written again when finished.
-                    sub->inCache_ = sub->cacheHasRenderData_ = sub->savedInCache_ = sub->savedRenderData_ =
-                        false;
-                } else {
-                    sub = lib.NewContent(&c_);
-                    sub->folder_ = subFolder;
-                    sub->name_ = name;
-                    lib.Register(sub);
-                }
-                sub->diskPath_ = c_.diskPath_;
-                sub->fileDate_ = c_.fileDate_;
-                sub->loaded_ = true;
-                sub->placeholder_ = false;
-                c_.subFileNames_.push_back(name);
-                c_.subFiles_.push_back(sub);
-                sections_.push_back({sub, i + 1, lines_.size() - 1, number, totalLines_ - 1});
-                current = sub;
+                current = static_cast<int>(file_.sections.size());
+                file_.sections.emplace_back().name = name;
+                sections_.push_back({current, i + 1, lines_.size() - 1, number, totalLines_ - 1});
                 inSection = true;
                 continue;
             }
@@ -355,7 +329,7 @@ void TLDLoader::Classify(bool forceReload) {
                 inSection = false;
                 continue;
             }
-            if (meta == TMeta::PartHeader && inSection && current) current->part_ = true;
+            if (meta == TMeta::PartHeader && inSection && current >= 0) file_.sections[current].part = true;
             continue;
         }
         if (type == '1' || type == '3' || type == '4') {
@@ -369,15 +343,16 @@ void TLDLoader::Classify(bool forceReload) {
             }
             continue;
         }
-        if (inSection && current) ++current->lineCount_; // types 2 and 5 are counted, not kept
+        if (inSection && current >= 0)
+            ++file_.sections[current].lineCount; // types 2 and 5: counted, not kept
     }
 }
 
 void TLDLoader::ParseSection(const TSection& s) {
-    if (!s.content) return; // a skipped duplicate sub-file
-    TLDContent& c = *s.content;
-    c.firstLine_ = s.rawFirst;
-    c.lastLine_ = s.rawLast;
+    if (s.parsed < 0) return; // a skipped duplicate sub-file
+    TLDParsedSection& c = file_.sections[static_cast<size_t>(s.parsed)];
+    c.firstLine = s.rawFirst;
+    c.lastLine = s.rawLast;
     if (s.first > s.last || s.first >= lines_.size()) return;
     bool pendingInvert = false, seenContent = false, bfcSeen = false, windingSeen = false, corrected = false;
     bool windingCCW = true;
@@ -398,32 +373,32 @@ void TLDLoader::ParseSection(const TSection& s) {
                 }
                 if (!bfcSeen) {
                     bfcSeen = true;
-                    c.certified_ = w.certify && !w.noCertify;
+                    c.certified = w.certify && !w.noCertify;
                 }
                 // A line naming neither CW nor CCW (CLIP, NOCLIP) states no winding, except the line
                 // that certifies, which sets the default counter-clockwise winding.
-                if (c.certified_ && (w.cw || w.ccw || w.certify)) {
+                if (c.certified && (w.cw || w.ccw || w.certify)) {
                     const bool ccw = w.ccw || !w.cw;
                     if (!windingSeen) {
                         windingSeen = true;
                         windingCCW = ccw;
-                        c.ccw_ = ccw;
+                        c.ccw = ccw;
                     } else if (ccw != windingCCW) {
                         Defect(
                             llWarning,
                             "Part has multiple winding state definitions. This is not allowed by design for "
                             "this renderer.",
                             {}, number);
-                        LDLog(llWarning,
-                              "Winding information for this part will be ignored in it's entirety.");
-                        c.certified_ = false;
+                        Note(llWarning,
+                             "Winding information for this part will be ignored in it's entirety.");
+                        c.certified = false;
                     }
                 }
                 continue;
             }
             if (meta == TMeta::None && !seenContent) {
                 const std::string_view comment = TrimView(line.substr(1));
-                c.headerComments_.emplace_back(comment);
+                c.headerComments.emplace_back(comment);
             }
             pendingInvert = false;
             continue;
@@ -440,9 +415,9 @@ void TLDLoader::ParseSection(const TSection& s) {
         }
         pendingInvert = false;
     }
-    if (corrected && c.certified_) {
+    if (corrected && c.certified) {
         Defect(llWarning, "BFC information will be ignored, because of quad corrections.", {}, 0);
-        c.certified_ = false;
+        c.certified = false;
     }
 }
 
@@ -464,7 +439,7 @@ bool TLDLoader::NumbersFinite(const TLDFieldScanner& f, std::string_view line, i
     return false;
 }
 
-void TLDLoader::ParseReference(TLDContent& c, std::string_view line, int number, bool inverted) {
+void TLDLoader::ParseReference(TLDParsedSection& c, std::string_view line, int number, bool inverted) {
     TLDFieldScanner f(line.substr(1));
     LDRefRec r;
     r.colour = LineColour(f, line, number);
@@ -481,7 +456,7 @@ void TLDLoader::ParseReference(TLDContent& c, std::string_view line, int number,
                "Invalid rotation matrix detected, It has a determinant of zero. Line number %1: \"%2\".",
                {IntToStr(number), std::string(line)}, number);
         if (!RepairSingularMatrix(m)) {
-            LDLog(llError, "Matrix could not be corrected it will be ignored.");
+            Note(llError, "Matrix could not be corrected it will be ignored.");
             return;
         }
     }
@@ -490,13 +465,12 @@ void TLDLoader::ParseReference(TLDContent& c, std::string_view line, int number,
     t(1, 0) = m[1], t(1, 1) = m[4], t(1, 2) = m[7];
     t(2, 0) = m[2], t(2, 1) = m[5], t(2, 2) = m[8];
     t(3, 0) = x, t(3, 1) = y, t(3, 2) = z, t(3, 3) = 1;
-    if (singular)
-        LDLogFmt(llInfo, "Matrix has been corrected to \"%1\".", liNone, {MatrixToText(t, 4, true)});
+    if (singular) Note(llInfo, "Matrix has been corrected to \"%1\".", {MatrixToText(t, 4, true)});
     r.inverted = inverted;
-    c.library_.ResolveReference(c, std::move(r), number);
+    c.refs.push_back({std::move(r), number, file_.notes.size()});
 }
 
-void TLDLoader::ParseTriangle(TLDContent& c, std::string_view line, int number) {
+void TLDLoader::ParseTriangle(TLDParsedSection& c, std::string_view line, int number) {
     TLDFieldScanner f(line.substr(1));
     TLDTriangle t;
     t.colour = LineColour(f, line, number);
@@ -512,10 +486,10 @@ void TLDLoader::ParseTriangle(TLDContent& c, std::string_view line, int number) 
                {IntToStr(number), std::string(line)}, number);
         return;
     }
-    c.triangles_.push_back(t);
+    c.triangles.push_back(t);
 }
 
-bool TLDLoader::ParseQuad(TLDContent& c, std::string_view line, int number) {
+bool TLDLoader::ParseQuad(TLDParsedSection& c, std::string_view line, int number) {
     TLDFieldScanner f(line.substr(1));
     TLDQuad q;
     q.colour = LineColour(f, line, number);
@@ -528,7 +502,7 @@ bool TLDLoader::ParseQuad(TLDContent& c, std::string_view line, int number) {
     const std::array<TVec3, 4> original = q.p;
     switch (CheckQuad(q.p)) {
     case TQuadCheck::Ok:
-        c.quads_.push_back(q);
+        c.quads.push_back(q);
         return false;
     case TQuadCheck::Dropped:
         Defect(
@@ -541,45 +515,38 @@ bool TLDLoader::ParseQuad(TLDContent& c, std::string_view line, int number) {
         Defect(llWarning,
                "Invalid quad detected, This quad has two duplicate points. Line number %1: \"%2\".",
                {IntToStr(number), std::string(line)}, number);
-        c.triangles_.push_back({q.colour, {q.p[0], q.p[1], q.p[2]}});
-        LDLogFmt(llDetail, "Quad has been converted to the triangle \"%1\".", liNone,
-                 {PointsText(q.p.data(), 3)});
+        c.triangles.push_back({q.colour, {q.p[0], q.p[1], q.p[2]}});
+        Note(llDetail, "Quad has been converted to the triangle \"%1\".", {PointsText(q.p.data(), 3)});
         return true;
     case TQuadCheck::Reordered:
         Defect(llWarning, "Invalid quad detected, this quad is twisted. Line number %1: \"%2\".",
                {IntToStr(number), std::string(line)}, number);
-        c.quads_.push_back(q);
-        LDLogFmt(llInfo, "Quad has been corrected to \"%1\".", liNone, {PointsText(q.p.data(), 4)});
+        c.quads.push_back(q);
+        Note(llInfo, "Quad has been corrected to \"%1\".", {PointsText(q.p.data(), 4)});
         return true;
     case TQuadCheck::Split: {
         Defect(llWarning, "Invalid quad detected, this quad is twisted. Line number %1: \"%2\".",
                {IntToStr(number), std::string(line)}, number);
         const TLDTriangle t1{q.colour, {original[0], original[1], original[2]}};
         const TLDTriangle t2{q.colour, {original[2], original[3], original[0]}};
-        c.triangles_.push_back(t1);
-        c.triangles_.push_back(t2);
-        LDLogFmt(llInfo, "Quad could not be corrected and wil be split into triangles \"%1\" and \"%2\".",
-                 liNone, {PointsText(t1.p.data(), 3), PointsText(t2.p.data(), 3)});
+        c.triangles.push_back(t1);
+        c.triangles.push_back(t2);
+        Note(llInfo, "Quad could not be corrected and wil be split into triangles \"%1\" and \"%2\".",
+             {PointsText(t1.p.data(), 3), PointsText(t2.p.data(), 3)});
         return true;
     }
     }
     return false;
 }
 
-void TLDLoader::Run(std::string_view text, bool forceReload) {
+TLDParsedFile TLDLoader::Run(std::string_view text) {
     text_ = text;
+    file_ = {};
     SplitLines(text);
-    TLDLibrary& lib = c_.Library();
-    Classify(forceReload);
+    Classify();
     for (const TSection& s : sections_)
         ParseSection(s);
-    const bool inParts = lib.InLibraryParts(c_.FolderText());
-    for (const TSection& s : sections_)
-        if (s.content) s.content->FinishSection(inParts && s.content == &c_);
-    if (c_.multiPart_) {
-        auto& stack = lib.ContainerStack();
-        if (!stack.empty() && stack.back() == &c_) stack.pop_back();
-    }
+    return std::move(file_);
 }
 
 } // namespace qv

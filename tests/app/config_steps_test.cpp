@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "apps/qvx/qvx_commands.h"
 #include "tests/app/config_fixture.h"
+#include "tests/support/golden.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,13 +159,11 @@ protected:
 TEST_F(QvxConfigTest, CheckPrintsTheLogOfTheLoadAndFailsOnABrokenFile) {
     const std::string broken = (qvtest::DataDir() / "config/broken.xml").string();
     EXPECT_EQ(Qvx({"config", "check", broken}), qvx::kFailed);
-    EXPECT_EQ(out.str(), "Loading configuration file \"" + broken +
-                             "\"\n.Error: XML Error \"Invalid \"<\" position\".\n");
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_broken.txt", out.str(), {qvtest::DataMask()}));
     EXPECT_FALSE(fs::exists(broken + ".bad")); // checking never moves the file
     const std::string good = (qvtest::DataDir() / "config/v1_0.xml").string();
     EXPECT_EQ(Qvx({"config", "check", good}), qvx::kOk);
-    EXPECT_EQ(out.str(), "Loading configuration file \"" + good +
-                             "\"\n.Re enforcing file association preferences.\n..Done.\n.Done.\n");
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_v1_0.txt", out.str(), {qvtest::DataMask()}));
     // Without a file: the data root's config.xml, here missing.
     EXPECT_EQ(Qvx({"config", "check"}), qvx::kOk);
     EXPECT_THAT(out.str(), HasSubstr(ConfigFile().string()));
@@ -179,11 +178,9 @@ TEST_F(QvxConfigTest, WriteProducesWhatShutDownWrites) {
                           "<Workspace id=\"1\" posSize=\"3000, 10, 900, 700, false\"/></Workspaces>"
                           "<Scripting maxRunTime=\"1\"/></QuarvenithConfigFile>");
     EXPECT_EQ(Qvx({"config", "write", in, outFile}), qvx::kOk);
+    // Workspaces are clamped to the monitors: the second names no monitor and is kept as it was.
     std::string written = qvtest::ReadFile(outFile);
-    EXPECT_THAT(written, HasSubstr("posSize=\"1888, 0, 500, 1080, true\""));
-    EXPECT_THAT(written, HasSubstr("maxRunTime=\"10\""));
-    EXPECT_THAT(written,
-                HasSubstr("<Workspace id=\"1\" posSize=\"3000, 10, 900, 700, false\"/>")); // no monitor 1
+    EXPECT_TRUE(qvtest::MatchesGolden("config/write_clamped.xml", written, {{tmp.Path().string(), "<tmp>"}}));
 
     EXPECT_EQ(Qvx({"config", "write", in, outFile, "--monitor", "0,0,1280,1024", "--monitor=1280,0,800,600"}),
               qvx::kOk);

@@ -1,6 +1,7 @@
 // qvx package check / package resave, run in-process.
 
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/golden.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
@@ -21,52 +22,15 @@ std::string Fixture(const std::string& name) {
 TEST(QvxPackageTest, CheckPrintsTheLoadLogTheContainersAndTheProblems) {
     const TResult r = RunQvx({"package", "check", Fixture("robots.qpk")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "log:\n"
-                     "  Loading package \"" +
-                         Fixture("robots.qpk") +
-                         "\".\n"
-                         "  .Binding inter package dependencies for project packages.\n"
-                         "  ..Binding package \"robots\".\n"
-                         // Parts without an LDraw file stay; headless, nobody is asked to locate it.
-                         "  ...Error: LDraw file \"\" not found.\n"
-                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
-                         "  ...Error: LDraw file \"\" not found.\n"
-                         "  ...The part keeps its file reference; it is drawn once the file is found.\n"
-                         "  ...Done.\n"
-                         "  ..Done.\n"
-                         "  .Done.\n"
-                         "items:\n"
-                         "  Parts\n"
-                         "    Part \"Torso\" (TPart)\n"
-                         "      Points \"PartPoints\" (TPartPoints)\n"
-                         "      Bones \"PartBones\" (TPartBones)\n"
-                         "    Part \"Arm\" (TPart)\n"
-                         "      Points \"PartPoints\" (TPartPoints)\n"
-                         "      Bones \"PartBones\" (TPartBones)\n"
-                         // An actor without a main part stays, its joints unbound and as stored.
-                         "  Actors\n"
-                         "    Actor \"Bob\" (TActor)\n"
-                         "      Joints \"Joints\" (TJoints)\n"
-                         "        Joint \"Neck\" (TJoint)\n"
-                         "        Joint \"Shoulder\" (TJoint)\n"
-                         "      Springs \"Springs\" (TSprings)\n"
-                         "  Animations: 1 element(s) kept as they are\n"
-                         "problems:\n"
-                         "  Error: LDraw file \"\" not found.\n"
-                         "  Error: LDraw file \"\" not found.\n");
+    // Parts without an LDraw file stay (headless, nobody is asked to locate it); an actor without a main
+    // part stays, its joints unbound and as stored.
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/package_check_robots.txt", r.out, {qvtest::DataMask()}));
 }
 
 TEST(QvxPackageTest, CheckListsThePartsWithTheirPointsAndBones) {
     const TResult r = RunQvx({"package", "check", Fixture("rigged.qpk")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("items:\n"
-                         "  Parts\n"
-                         "    Part \"Brick\" (TPart)\n"
-                         "      Points \"PartPoints\" (TPartPoints)\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("        Bone \"Spine\" (TPartBone)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("problems:\n  none\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/package_check_rigged.txt", r.out, {qvtest::DataMask()}));
 }
 
 TEST(QvxPackageTest, CheckListsWarningsAsProblemsAndFailsOnNonPackages) {
@@ -95,7 +59,8 @@ TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
     // The parts' files are stored relative to the package, so the copy takes them along.
     qvtest::TTempDir dir;
     const std::filesystem::path data = qvtest::DataDir();
-    for (const char* rel : {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
+    for (const char* rel :
+         {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
         std::filesystem::create_directories((dir / rel).parent_path());
         std::filesystem::copy_file(data / rel, dir / rel);
     }

@@ -1,4 +1,5 @@
 #include "apps/qvx/qvx_commands.h"
+#include "tests/support/golden.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
@@ -20,28 +21,8 @@ TEST(QvxProject, InfoListsPackagesWorkspacesDesktopsAndBookmarks) {
     qvtest::WriteFile(dir / "packages/Robots.qpk", "package");
     const TResult r = RunQvx({"project", "info", file.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    const std::string folder = dir.Path().string() + "/";
-    const std::string expected =
-        "project: bookmarks\n"
-        "strucVer: 1.1\n"
-        "packages: 1 (0 missing)\n"
-        "  found   packages/Robots.qpk -> " +
-        folder +
-        "packages/Robots.qpk\n"
-        "workspaces: 1\n"
-        "  index \"0\": current desktop \"Modelling\", 2 desktop(s), 3 object(s), 2 open window(s)\n"
-        "desktops: 2\n"
-        "  \"Modelling\" mode \"tiled\" in workspace \"0\"\n"
-        "  \"Animation\" mode \"cascade\" in workspace \"0\"\n"
-        "closed windows: 1\n"
-        "bookmarks: 6\n"
-        "  -1: tools (ignored)\n"
-        "  10: tools (ignored)\n"
-        "  x: tools (ignored)\n"
-        "  3: lib\n"
-        "  0: log\n"
-        "  9: prj\n";
-    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(
+        qvtest::MatchesGolden("qvx/project_info_bookmarks.txt", r.out, {{dir.Path().string(), "<tmp>"}}));
 
     std::filesystem::remove(dir / "packages/Robots.qpk");
     EXPECT_NE(RunQvx({"project", "info", file.string()})

@@ -2,6 +2,7 @@
 
 #include "apps/qvx/qvx_commands.h"
 #include "foundation/xml_document.h"
+#include "tests/support/golden.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
@@ -45,28 +46,22 @@ TEST(QvxXmlTest, FormatWritesOurLayoutThatParsesBackEqual) {
     qvtest::WriteFile(in,
                       "\xEF\xBB\xBF<?xml version=\"1.0\"?><Root a = \"x    y\"><Item>  some\n text </Item>"
                       "<Empty></Empty><Note xml:space=\"preserve\">kept\n  as is</Note></Root>");
-    const std::string expected = "<?xml version=\"1.0\"?>\r\n"
-                                 "<Root a=\"x    y\">\r\n"
-                                 " <Item>some text</Item>\r\n"
-                                 " <Empty/>\r\n"
-                                 " <Note xml:space=\"preserve\">kept\r\n  as is</Note>\r\n"
-                                 "</Root>\r\n";
     const TResult toStdout = RunQvx({"xml", "format", in});
     EXPECT_EQ(toStdout.code, 0);
-    EXPECT_EQ(toStdout.out, expected);
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/xml_format.xml", toStdout.out));
 
     const std::string out = (dir / "out.xml").string();
     const TResult toFile = RunQvx({"xml", "format", in, out});
     EXPECT_EQ(toFile.code, 0);
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(qvtest::ReadFile(out), expected);
+    EXPECT_EQ(qvtest::ReadFile(out), toStdout.out);
 
     qv::TKQXMLDoc original, formatted;
     ASSERT_EQ(original.LoadFromFile(in), 0);
     ASSERT_EQ(formatted.LoadFromFile(out), 0);
     EXPECT_TRUE(formatted.Equals(original));
     // Formatting a formatted file changes nothing.
-    EXPECT_EQ(RunQvx({"xml", "format", out}).out, expected);
+    EXPECT_EQ(RunQvx({"xml", "format", out}).out, toStdout.out);
 }
 
 TEST(QvxXmlTest, FormatFailuresAndUsage) {

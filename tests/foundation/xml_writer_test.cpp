@@ -1,6 +1,7 @@
 // The fixed file layout, byte for byte.
 
 #include "foundation/xml_document.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -32,36 +33,12 @@ TEST(XmlWriterTest, GoldenLayout) {
     pre->SetPreserve(true);
     root->AddElement("Blanks")->AddAttribute("v", "a b  c   d");
 
-    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                 "<Root a=\"1\" q=\"say &quot;hi&quot; &amp; <go>\">\r\n"
-                                 " <Empty x=\"v\"/>\r\n"
-                                 " <Note>one line</Note>\r\n"
-                                 " <Multi>\r\n"
-                                 "  first\r\n"
-                                 "  second\r\n"
-                                 "  \r\n"
-                                 "  third\r\n"
-                                 " </Multi>\r\n"
-                                 " <Mixed>\r\n"
-                                 "  text &lt; &amp; > \"\r\n"
-                                 "  <Child/>\r\n"
-                                 "  <Deeper>\r\n"
-                                 "   <Leaf>x</Leaf>\r\n"
-                                 "  </Deeper>\r\n"
-                                 " </Mixed>\r\n"
-                                 " <Forced></Forced>\r\n"
-                                 " <Raw>\r\n"
-                                 "   a \r\n"
-                                 "   b \r\n"
-                                 " </Raw>\r\n"
-                                 " <Pre xml:space=\"preserve\">  keep\r\n  this &lt; </Pre>\r\n"
-                                 " <Blanks v=\"a b    c      d\"/>\r\n"
-                                 "</Root>\r\n";
-    EXPECT_EQ(doc.ToString(), expected);
+    const std::string written = doc.ToString();
+    EXPECT_TRUE(qvtest::MatchesGolden("xml/writer_layout.xml", written));
 
     // Everything but the multi-line bodies reads back as it was.
     TKQXMLDoc back;
-    ASSERT_EQ(back.Parse(expected), 0);
+    ASSERT_EQ(back.Parse(written), 0);
     const TKQXMLElement* r = back.FindChild("Root");
     EXPECT_EQ(r->GetAttribute("q"), "say \"hi\" & <go>");
     EXPECT_EQ(r->FindChild("Pre")->Text(), "  keep\r\n  this < ");

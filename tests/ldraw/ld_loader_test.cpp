@@ -199,3 +199,44 @@ TEST(LDLoader, FileLineAfterContentIsIgnored) {
     EXPECT_EQ(c->Triangles().size(), 1u);
     EXPECT_TRUE(log.Has("Invalid MPD tag location detected, ignored (line number: 3)."));
 }
+
+TEST(LDLoaderParse, AMultiPartFileIsPlainSectionsReferencesAndNotesInFileOrder) {
+    const TLDParsedFile file = TLDLoader().Run("0 FILE main.ldr\r\n"
+                                               "0 BFC CERTIFY CW\r\n"
+                                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                                               "3 4 0 0 0 0 0 0 1 1 1\r\n"
+                                               "1 24 5 0 0 1 0 0 0 1 0 0 0 1 gone.dat\r\n"
+                                               "0 FILE sub.ldr\r\n"
+                                               "0 LDRAW_ORG Part UPDATE 2004-01\r\n"
+                                               "2 24 0 0 0 1 1 1\r\n"
+                                               "0 FILE SUB.LDR\r\n"
+                                               "3 2 0 0 0 1 0 0 0 1 0\r\n");
+    EXPECT_TRUE(file.multiPart);
+    ASSERT_EQ(file.sections.size(), 2u); // the second "sub.ldr" is left out
+    const TLDParsedSection& main = file.sections[0];
+    EXPECT_EQ(main.name, "");
+    EXPECT_EQ(main.firstLine, 1);
+    EXPECT_EQ(main.lastLine, 4);
+    EXPECT_TRUE(main.certified);
+    EXPECT_FALSE(main.ccw);
+    EXPECT_TRUE(main.triangles.empty()); // the degenerate triangle is dropped
+    ASSERT_EQ(main.refs.size(), 2u);
+    EXPECT_EQ(main.refs[0].ref.name, "sub.ldr");
+    EXPECT_EQ(main.refs[0].ref.content, nullptr);
+    EXPECT_EQ(main.refs[1].ref.colour, 16);
+    EXPECT_EQ(main.refs[1].line, 5);
+    const TLDParsedSection& sub = file.sections[1];
+    EXPECT_EQ(sub.name, "sub.ldr");
+    EXPECT_TRUE(sub.part);
+    EXPECT_EQ(sub.lineCount, 1);
+    EXPECT_TRUE(sub.refs.empty());
+
+    // The notes keep their order (the sections are found before their lines are read); each reference
+    // knows the notes met before it.
+    std::vector<std::pair<int, bool>> notes; // line, defect
+    for (const TLDLoadNote& n : file.notes)
+        notes.emplace_back(n.line, n.defect);
+    EXPECT_EQ(notes, (std::vector<std::pair<int, bool>>{{0, false}, {9, true}, {4, true}}));
+    EXPECT_EQ(main.refs[0].notesBefore, 2u);
+    EXPECT_EQ(main.refs[1].notesBefore, 3u);
+}

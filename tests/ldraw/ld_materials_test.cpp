@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "foundation/text_utils.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,13 @@ protected:
                 if (text.rfind(prefix, 0) == 0) text.erase(0, std::string(prefix).size());
             out.push_back(text);
         }
+        return out;
+    }
+    // The whole log without the time stamps, one line each, as a reference file keeps it.
+    static std::string LogText() {
+        std::string out;
+        for (const qv::TLogLine& l : qv::Log->Lines())
+            out += l.text.substr(qv::TLog::kTimeWidth) + "\n";
         return out;
     }
     static bool Logged(const std::string& text) {
@@ -138,18 +146,7 @@ TEST_F(LDMaterials, AwkwardColourFile) {
         EXPECT_FALSE(m->isAuto);
         ExpectHexColour(*m, e.rgb, e.alpha);
     }
-    const std::vector<std::string> warnings = {
-        "Code value \"16\" is a reserved number on line 10, whole line skipped.",
-        "Code value \"24\" is a reserved number on line 11, whole line skipped.",
-        "Code value \"x1\" is not a number on line 12, whole line skipped.",
-        "Code value \"7.5\" is not a number on line 13, whole line skipped.",
-        "Invalid color value \"red\" on line 14, whole line skipped.",
-        "Invalid color value \"#fff\" on line 15, whole line skipped.",
-        "Could not parse line 16, whole line skipped.",
-        "Could not parse line 17, whole line skipped.",
-    };
-    EXPECT_EQ(Messages(qv::llWarning), warnings);
-    EXPECT_TRUE(Logged("Loaded 7 new material(s), modified 0 material(s)."));
+    EXPECT_TRUE(qvtest::MatchesGolden("ldraw/awkward_colours.log", LogText(), {qvtest::DataMask()}));
 
     // A second load keeps the records and counts them as modified.
     const TLDMaterial* black = materials.Lookup(0, false);
@@ -188,17 +185,7 @@ TEST_F(LDMaterials, FilesThatCannotBeLoaded) {
 TEST_F(LDMaterials, XmlMacrosAndDefaults) {
     TLDMaterials materials;
     ASSERT_TRUE(materials.LoadFile(Fixture("macros.xml").string()));
-    const std::vector<std::string> warnings = {
-        "Duplicate macro name \"shiny\", macro will be ignored.",
-        "Macro copyFrom target \"nothing\" unknown.",
-        "Macro without a name, macro will be ignored.",
-        "Unknown macro \"missing\", defaults will be used.",
-        "Invalid LDraw color number 16, material will be ignored.",
-        "Invalid LDraw color number 24, material will be ignored.",
-        "Invalid LDraw color number abc, material will be ignored.",
-    };
-    EXPECT_EQ(Messages(qv::llWarning), warnings);
-    EXPECT_TRUE(Logged("Loaded 6 new material(s), modified 0 material(s)."));
+    EXPECT_TRUE(qvtest::MatchesGolden("ldraw/macros.log", LogText(), {qvtest::DataMask()}));
     ASSERT_EQ(materials.Count(), 6);
     using qv::TLDHighlightKind;
     using qv::TLDNormalPattern;

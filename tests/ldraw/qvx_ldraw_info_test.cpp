@@ -3,6 +3,7 @@
 
 #include "apps/qvx/qvx_commands.h"
 #include "ld_fixture.h"
+#include "tests/support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@ TEST(QvxLDrawInfo, JsonObjectOfAMultiPartFile) {
         out, err);
     unsetenv("QUARVENITH_HOME");
     EXPECT_EQ(rc, qvx::kOk) << err.str();
-    const std::string expected =
-        "{\"file\": \"" + CorpusDir() +
-        "missing_sub.mpd\", \"triangles\": 0, \"quads\": 0, \"references\": 2, "
-        "\"unresolved\": [\"sub2.ldr\"], \"subfiles\": 2, \"certified\": false, "
-        "\"ccw\": true, \"part_instances\": 2, \"total_triangles\": 5, \"total_quads\": 2}\n";
-    EXPECT_EQ(out.str(), expected);
+    EXPECT_TRUE(MatchesGolden("qvx/ldraw_info_missing_sub.json", out.str(), {DataMask()}));
 }
 
 TEST(QvxLDrawInfo, UsageAndMissingFile) {

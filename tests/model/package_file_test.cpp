@@ -2,6 +2,7 @@
 
 #include "foundation/path_utils.h"
 #include "tests/model/package_fixture.h"
+#include "tests/support/golden.h"
 
 namespace qv::test {
 
@@ -86,22 +87,7 @@ TEST_F(PackageBench, OldActorJointsMoveIntoTheirListAndMarkThePackageModified) {
                   log.end());
         const std::string out = (tmp / "upgraded.qpk").string();
         ASSERT_TRUE(package->SavePackageTo(out));
-        EXPECT_EQ(ReadFile(out), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                 "<QuarvenithPackage strucVer=\"1.2\">\r\n"
-                                 " <Actors>\r\n"
-                                 "  <Actor name=\"Bob\">\r\n"
-                                 "   <Joints>\r\n"
-                                 "    <Joint name=\"Neck\"/>\r\n"
-                                 "    <Joint name=\"Hip\"/>\r\n"
-                                 "   </Joints>\r\n"
-                                 "  </Actor>\r\n"
-                                 "  <Actor name=\"Still\">\r\n"
-                                 "   <Joints>\r\n"
-                                 "    <Joint name=\"Base\"/>\r\n"
-                                 "   </Joints>\r\n"
-                                 "  </Actor>\r\n"
-                                 " </Actors>\r\n"
-                                 "</QuarvenithPackage>\r\n");
+        EXPECT_TRUE(qvtest::MatchesGolden("packages/upgraded_joints.qpk", ReadFile(out))) << "toy: " << toy;
         manager.ClosePackage(*package, false);
     }
 }
@@ -196,7 +182,8 @@ TEST_F(PackageBench, TheLoadReportHoldsTheWarningsAndErrorsTheLogGot) {
     EXPECT_EQ(report.removedItems, package->LoadReport().removedItems);
 
     TPackageLoadReport newer;
-    ASSERT_NE(manager.LoadPackageFile(CopyFixture("newer_version.qpk", "prj"), false, false, &newer), nullptr);
+    ASSERT_NE(manager.LoadPackageFile(CopyFixture("newer_version.qpk", "prj"), false, false, &newer),
+              nullptr);
     ASSERT_EQ(newer.problems.size(), 1u);
     EXPECT_EQ(problemsOfReport(newer), problemsOfLog(TakeLog()));
 
@@ -241,10 +228,7 @@ TEST_F(PackageBench, ANewPackageIsUnnamedUntilSavedAndStartsWithTheDefaultAuthor
     ASSERT_TRUE(package.SavePackage(false));
     EXPECT_EQ(package.GetName(), "Fresh");
     EXPECT_FALSE(package.IsModified());
-    EXPECT_EQ(ReadFile(file), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                              "<QuarvenithPackage strucVer=\"1.2\">\r\n"
-                              " <Author name=\"Ada\"/>\r\n"
-                              "</QuarvenithPackage>\r\n");
+    EXPECT_TRUE(qvtest::MatchesGolden("packages/new_with_author.qpk", ReadFile(file)));
 }
 
 TEST_F(PackageBench, SavingTwiceWithBackupsKeepsThePreviousContentBesideTheFile) {

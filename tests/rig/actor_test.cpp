@@ -3,6 +3,7 @@
 
 #include "rig/actor_pose.h"
 #include "tests/rig/rig_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/qvx_run.h"
 
 #include <cmath>
@@ -235,15 +236,7 @@ TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {
     qvtest::TQvxResult r = qvtest::RunQvx(
         {"--json", "actor", "pose", pkg, "--actor", "Bob", "--set", "Neck=0,90,0", "--library", lib});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"actor\": \"Bob\", \"parts\": [{\"joint\": null, \"part\": \"Body\"", 0), 0u)
-        << r.out;
-    EXPECT_NE(
-        r.out.find(
-            "{\"joint\": \"Neck\", \"part\": \"Head\", \"file\": \"" + Data("ldraw/mini/parts/brick.dat") +
-            "\", \"matrix\": [0.000000, 0.000000, -1.000000, 0.000000, 0.000000, 1.000000, 0.000000, "
-            "0.000000, 1.000000, 0.000000, 0.000000, 0.000000, 0.000000, -34.000000, 0.000000, 1.000000]}"),
-        std::string::npos)
-        << r.out;
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/actor_pose_bob.json", r.out, {qvtest::DataMask()}));
     const std::string out = (std::filesystem::temp_directory_path() / "qvx_actor_pose_test.ldr").string();
     r = qvtest::RunQvx({"actor", "pose", pkg, "--actor", "Bob", "--set", "Neck=0,90,0,0,-5,0", "--ldr", out,
                         "--library", lib});
@@ -251,12 +244,7 @@ TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(),
-              "0 Bob\r\n"
-              "1 16 0.000000 -10.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 "
-              "0.000000 0.000000 1.000000 brick.dat\r\n"
-              "1 16 0.000000 -39.000000 0.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0.000000 "
-              "-1.000000 0.000000 0.000000 brick.dat\r\n");
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/actor_pose_bob.ldr", text.str()));
     std::filesystem::remove(out);
     for (const auto& bad : std::vector<std::vector<std::string>>{
              {"actor", "pose", pkg, "--actor", "Nobody"},
