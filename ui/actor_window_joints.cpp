@@ -5,7 +5,9 @@
 #include "rig/joint_choice.h"
 #include "rig/parts.h"
 #include "ui/actor_window.h"
+
 #include "ui/actor_window_state.h"
+#include "ui/spring_dialog.h"
 
 namespace qv {
 
@@ -117,8 +119,10 @@ void TfrmeActorWindow::Edit() {
 
 void TfrmeActorWindow::AddSpring() {
     TActor* actor = actor_.As<TActor>();
-    TSpring& spring = actor->Springs().AddSpring();
-    state_->SelectSpring(&spring);
+    // The two ends are chosen first; cancelling adds nothing.
+    TSpring* spring = EditSpring(*actor, nullptr, this);
+    if (!spring) return;
+    state_->SelectSpring(spring);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
 }

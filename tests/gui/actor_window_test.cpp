@@ -14,6 +14,8 @@
 #include "ui/actor_window_state.h"
 #include "ui/edit_panel.h"
 #include "ui/joint_dialog.h"
+#include "ui/qt_platform.h"
+#include "ui/spring_dialog.h"
 #include "ui/studio.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
@@ -209,9 +211,29 @@ TEST_F(ActorWindow, KeysBuildAChainOfOnePartAndCommandsFollowTheSelection) {
     Key(panel, Qt::Key_Comma);
     EXPECT_EQ(state.SelectedJoint(), third);
 
-    // A spring is added, selected, and deleted after the question.
-    ASSERT_TRUE(frame->Run(C::AddSpring));
+    // A spring from the main part to the last joint, chosen in the spring dialog, is added, selected, and
+    // deleted after the question.
+    {
+        TModalScript script;
+        bool okBefore = true, okAfter = false;
+        script.Handle([&](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditSpring*>(w);
+            ASSERT_NE(d, nullptr);
+            // Both ends start on the main part's first point: the same point twice is no spring.
+            okBefore = d->OkEnabled();
+            d->JointBox(1)->setCurrentIndex(d->JointBox(1)->findText(ToQt(third->Name())));
+            okAfter = d->OkEnabled();
+            d->accept();
+        });
+        QTimer::singleShot(0, frame, [frame] { frame->Run(C::AddSpring); });
+        script.Wait();
+        EXPECT_FALSE(okBefore);
+        EXPECT_TRUE(okAfter);
+    }
     ASSERT_EQ(actor->Springs().Count(), 1);
+    EXPECT_EQ(actor->Springs().At(0)->From().Joint(), nullptr);
+    EXPECT_EQ(actor->Springs().At(0)->To().Joint(), third);
+    EXPECT_TRUE(actor->Springs().At(0)->Complete());
     EXPECT_EQ(state.SelectionKind(), 3);
     EXPECT_FALSE(frame->Action(C::DeleteJoint)->isEnabled());
     {
