@@ -1,5 +1,7 @@
 #include "rig/actors.h"
 
+#include "model/project_questions.h"
+
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
@@ -321,6 +323,8 @@ TPackageItem* TActors::NewItem(IWorkspace* workspace) {
         ObjectManager->RequestUpdate(ufRebuildTree);
         ObjectManager->RequestUpdate(ufSelectObject, actor, workspace);
     }
+    // Chosen by the user: offer to go on in the actor's window.
+    if (actor && RigDialogs() && AskYesNo(KeyText(mkActorEditAskOpen))) actor->ShowWindow(workspace);
     return actor;
 }
 

@@ -334,6 +334,8 @@ TEST_F(ActorWindow, AMinifigNeckBuiltInTheJointDialogTurnsTheHeadAndSurvivesSavi
             EXPECT_TRUE(d->OkEnabled());
             Accept(d);
         });
+        // Then the actor's window is offered.
+        script.Answer(KeyText(mkActorEditAskOpen), TMsgButton::Yes);
         QTimer::singleShot(0, main, [&] { actor = dynamic_cast<TActor*>(actors->NewItem(ws)); });
         script.Wait();
     }
