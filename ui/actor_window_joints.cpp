@@ -4,9 +4,11 @@
 #include "rig/actors.h"
 #include "rig/joint_choice.h"
 #include "rig/parts.h"
+#include "rig/springs.h"
 #include "ui/actor_window.h"
 
 #include "ui/actor_window_state.h"
+#include "ui/edit_panel.h"
 #include "ui/spring_dialog.h"
 
 namespace qv {
@@ -89,9 +91,13 @@ void TfrmeActorWindow::InsertJoint() {
     FollowInTree();
 }
 
-// The selected joint's links and freedom, else the main part's centre.
+// The selected spring's ends, the selected joint's links and freedom, else the main part's centre.
 void TfrmeActorWindow::Edit() {
     TActor* actor = actor_.As<TActor>();
+    if (TSpring* spring = state_->SelectedSpring()) {
+        if (EditSpring(*actor, spring, this)) panel_->update();
+        return;
+    }
     IRigDialogs* dialogs = RigDialogs();
     if (!dialogs) return;
     if (TJoint* joint = state_->SelectedJoint()) {

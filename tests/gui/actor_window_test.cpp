@@ -234,6 +234,21 @@ TEST_F(ActorWindow, KeysBuildAChainOfOnePartAndCommandsFollowTheSelection) {
     EXPECT_EQ(actor->Springs().At(0)->From().Joint(), nullptr);
     EXPECT_EQ(actor->Springs().At(0)->To().Joint(), third);
     EXPECT_TRUE(actor->Springs().At(0)->Complete());
+    {
+        // Edit on the selected spring shows its ends pre-selected; Cancel keeps them.
+        TModalScript script;
+        std::string toJoint;
+        script.Handle([&](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditSpring*>(w);
+            ASSERT_NE(d, nullptr);
+            toJoint = FromQt(d->JointBox(1)->currentText());
+            d->reject();
+        });
+        QTimer::singleShot(0, frame, [frame] { frame->Run(C::Edit); });
+        script.Wait();
+        EXPECT_EQ(toJoint, third->Name());
+        EXPECT_EQ(actor->Springs().At(0)->To().Joint(), third);
+    }
     EXPECT_EQ(state.SelectionKind(), 3);
     EXPECT_FALSE(frame->Action(C::DeleteJoint)->isEnabled());
     {
