@@ -155,7 +155,7 @@ TActorRenderHelperBase::~TActorRenderHelperBase() {
     if (auto* actor = actorHandle_.As<TActor>(); actor && actor == actor_) actor->RemoveObserver(this);
 }
 
-void TActorRenderHelperBase::ActorChanged(int change, const void* object) {
+void TActorRenderHelperBase::ActorChanged(int change, const TQVXObject* object) {
     dirty_ = true;
     const bool selectedGone = (change == acJointDeleted && selKind_ == 2 && selInfo_ >= 0 &&
                                selInfo_ < InfoCount() && Info(selInfo_).joint_.Get() == object) ||

@@ -171,7 +171,7 @@ public:
     TActorHit Pick(const TVec3& start, const TVec3& end, TRenderMode mode);
 
     // IActorObserver
-    void ActorChanged(int change, const void* object) override;
+    void ActorChanged(int change, const TQVXObject* object) override;
     void ActorGone() override;
 
 protected:

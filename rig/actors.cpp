@@ -258,7 +258,7 @@ void TActor::RemoveObserver(IActorObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-void TActor::NotifyObservers(int change, const void* object) {
+void TActor::NotifyObservers(int change, const TQVXObject* object) {
     for (IActorObserver* o : std::vector<IActorObserver*>(observers_))
         o->ActorChanged(change, object);
 }

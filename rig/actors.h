@@ -30,7 +30,7 @@ enum TActorChange : int {
 class IActorObserver {
 public:
     virtual ~IActorObserver() = default;
-    virtual void ActorChanged(int change, const void* object) = 0;
+    virtual void ActorChanged(int change, const TQVXObject* object) = 0;
     // The actor goes away; the observer must not use it any more.
     virtual void ActorGone() = 0;
 };
@@ -95,7 +95,7 @@ public:
     void AddObserver(IActorObserver* observer);
     void RemoveObserver(IActorObserver* observer);
     // Tells every view; also marks the package modified for changes of the model.
-    void NotifyObservers(int change, const void* object);
+    void NotifyObservers(int change, const TQVXObject* object);
 
     // Inspector texts of the references.
     std::string mainPartText, centerPointText;

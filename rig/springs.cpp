@@ -179,7 +179,7 @@ void TSpring::SetEnds(TJoint* fromJoint, TPartPoint* fromPoint, TJoint* toJoint,
     if (TActor* actor = Actor()) actor->NotifyObservers(acChanged, this);
 }
 
-void TSpring::ClearEnd(const void* object) {
+void TSpring::ClearEnd(const TQVXObject* object) {
     for (TSpringEnd* end : {&from_, &to_})
         if (object && (end->joint.Get() == object || end->point.Get() == object)) {
             *end = TSpringEnd{.staticWindings = end->staticWindings};
@@ -234,7 +234,7 @@ TSpring& TSprings::AddSpring() {
     return spring;
 }
 
-void TSprings::ClearEnds(const void* object) {
+void TSprings::ClearEnds(const TQVXObject* object) {
     for (int i = 0; i < Count(); ++i)
         At(i)->ClearEnd(object);
 }

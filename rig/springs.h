@@ -50,7 +50,7 @@ public:
     // Each end: a joint (none: the main part) and a point of that joint's to part.
     void SetEnds(TJoint* fromJoint, TPartPoint* fromPoint, TJoint* toJoint, TPartPoint* toPoint);
     // Clears the ends that refer to `object` (a deleted joint or point).
-    void ClearEnd(const void* object);
+    void ClearEnd(const TQVXObject* object);
     const TSpringEnd& From() const { return from_; }
     const TSpringEnd& To() const { return to_; }
     // Both ends have a point.
@@ -94,7 +94,7 @@ public:
     int Count() const { return ChildCount(); }
     TSpring* At(int i) const { return static_cast<TSpring*>(ChildAt(i)); }
     // Clears the ends of every spring that refer to `object`.
-    void ClearEnds(const void* object);
+    void ClearEnds(const TQVXObject* object);
 };
 
 } // namespace qv
