@@ -16,12 +16,12 @@ void EditViewsQuadFrame(benchmark::State& state) {
     views.SetContent({}, 120);
     for (int i = 0; i < qv::kEditViewCount; ++i)
         views.View(i).zoom = static_cast<double>(state.range(0));
-    const qv::TGridSpec spec{.spacing = {4, 4.8, 4}, .frequency = {5, 5, 5}};
+    const qv::TGridSteps grid{.spacing = {4, 4.8, 4}, .frequency = {5, 5, 5}};
     size_t lines = 0;
     for (auto _ : state) {
         views.Update();
         for (int port : views.LayoutViewPorts())
-            lines += views.GridLines(port, spec).size();
+            lines += views.GridLines(port, grid).size();
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines/frame"] = static_cast<double>(lines) / static_cast<double>(state.iterations());

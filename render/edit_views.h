@@ -73,7 +73,7 @@ struct TGridLine {
     bool major = false; // its index is a multiple of the line frequency
 };
 // Grid spacing per world axis (movement step / line frequency) and the line frequencies.
-struct TGridSpec {
+struct TGridSteps {
     std::array<double, 3> spacing{4, 4, 4};
     std::array<int, 3> frequency{5, 5, 5};
 };
@@ -197,7 +197,7 @@ public:
     TVec3D MoveDirection(const TEditKeyAction& action) const;
 
     // The grid lines of an orthogonal viewport (none for perspective ones).
-    std::vector<TGridLine> GridLines(int viewPort, const TGridSpec& spec) const;
+    std::vector<TGridLine> GridLines(int viewPort, const TGridSteps& grid) const;
 
     TViewArrangement Arrangement(TRenderMode mode) const;
     void ApplyArrangement(const TViewArrangement& arrangement);

@@ -271,7 +271,7 @@ void TEditViews::Wheel(int steps, const TKeyMods& mods) {
         Zoom(steps < 0, mods);
 }
 
-std::vector<TGridLine> TEditViews::GridLines(int viewPort, const TGridSpec& spec) const {
+std::vector<TGridLine> TEditViews::GridLines(int viewPort, const TGridSteps& grid) const {
     std::vector<TGridLine> lines;
     const TViewPort& port = ViewPort(viewPort);
     const TView& view = View(port.view);
@@ -285,8 +285,8 @@ std::vector<TGridLine> TEditViews::GridLines(int viewPort, const TGridSpec& spec
     const double halfW = port.VisibleWidth() / 2, halfH = port.VisibleHeight() / 2;
     // Lines across one axis at multiples of its spacing, spanning the other axis's visible range.
     auto add = [&](int across, double half, int along, double alongHalf) {
-        const double s = spec.spacing[static_cast<size_t>(across)];
-        const int freq = std::max(spec.frequency[static_cast<size_t>(across)], 1);
+        const double s = grid.spacing[static_cast<size_t>(across)];
+        const int freq = std::max(grid.frequency[static_cast<size_t>(across)], 1);
         if (s <= 0) return;
         const double c = Axis(centre, across), lo = c - half, hi = c + half;
         const auto first = static_cast<long long>(std::ceil(lo / s)),

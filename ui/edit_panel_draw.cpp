@@ -46,17 +46,17 @@ int KindKey(TViewKind kind) {
     return keys[static_cast<int>(kind)];
 }
 
-TGridSpec GridSpec() {
-    TGridSpec spec;
-    if (!Config) return spec;
+TGridSteps GridSpec() {
+    TGridSteps grid;
+    if (!Config) return grid;
     const TStepXYZ& step = Config->moveSteps[static_cast<size_t>(std::clamp(Config->gridLineStep, 0, 4))];
     const int32_t steps[3] = {step.x, step.y, step.z};
     const int32_t freq[3] = {Config->lineFreqX, Config->lineFreqY, Config->lineFreqZ};
     for (size_t i = 0; i < 3; ++i) {
-        spec.frequency[i] = std::max(freq[i], 1);
-        spec.spacing[i] = static_cast<double>(steps[i]) / spec.frequency[i];
+        grid.frequency[i] = std::max(freq[i], 1);
+        grid.spacing[i] = static_cast<double>(steps[i]) / grid.frequency[i];
     }
-    return spec;
+    return grid;
 }
 
 } // namespace

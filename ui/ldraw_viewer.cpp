@@ -15,6 +15,7 @@
 #include "ui/qt_platform.h"
 #include "ui/render_mode_dialog.h"
 #include "ui/resource_images.h"
+#include "ui/screenshot_command.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
 
@@ -190,23 +191,7 @@ void TLDrawViewerFrame::ChooseRenderMode() {
 
 void TLDrawViewerFrame::SaveScreenshotAsked() {
     auto* object = dynamic_cast<TLDrawFileObj*>(object_.Get());
-    TBrowseRequest request{.owner = this,
-                           .title = KeyText(mkSaveScreenShot),
-                           .setting = "screenShots",
-                           .extensions = {"png", "bmp"},
-                           .askOverwrite = true,
-                           .mode = TBrowseMode::SaveFile};
-    if (object) request.fileName = FileNameNoExt(object->Path()) + ".png";
-    if (Config && !Config->defScreenShotDir.empty()) {
-        // The default folder may not exist yet on a fresh installation.
-        std::error_code ec;
-        std::filesystem::create_directories(Config->defScreenShotDir, ec);
-        request.folder = Config->defScreenShotDir;
-    }
-    if (!BrowseFiles(request) || request.fileName.empty()) return;
-    const std::string path =
-        WithSeparator(request.folder) + WithDefaultExtension(request.fileName, {"png", "bmp"});
-    if (!panel_->SaveScreenshot(path)) ShowNotice(KeyText(mkMessage), KeyText(mkFileSaveFail) + "\n" + path);
+    AskAndSaveScreenshot(this, *panel_, object ? FileNameNoExt(object->Path()) : std::string());
 }
 
 void TLDrawViewerFrame::ShowPicked(int index) {

@@ -14,6 +14,7 @@
 #include "ui/qt_platform.h"
 #include "ui/render_mode_dialog.h"
 #include "ui/resource_images.h"
+#include "ui/screenshot_command.h"
 #include "ui/workspace_window.h"
 
 #include <QAction>
@@ -522,22 +523,8 @@ void TfrmePartWindow::Step(bool forward) {
 }
 
 void TfrmePartWindow::SaveScreenshotAsked() {
-    TBrowseRequest request{.owner = this,
-                           .title = KeyText(mkSaveScreenShot),
-                           .setting = "screenShots",
-                           .extensions = {"png", "bmp"},
-                           .askOverwrite = true,
-                           .mode = TBrowseMode::SaveFile};
-    if (TPart* part = part_.As<TPart>()) request.fileName = part->GetName() + ".png";
-    if (Config && !Config->defScreenShotDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(Config->defScreenShotDir, ec);
-        request.folder = Config->defScreenShotDir;
-    }
-    if (!BrowseFiles(request) || request.fileName.empty()) return;
-    const std::string path =
-        WithSeparator(request.folder) + WithDefaultExtension(request.fileName, {"png", "bmp"});
-    if (!panel_->SaveScreenshot(path)) ShowNotice(KeyText(mkMessage), KeyText(mkFileSaveFail) + "\n" + path);
+    TPart* part = part_.As<TPart>();
+    AskAndSaveScreenshot(this, *panel_, part ? part->GetName() : std::string());
 }
 
 bool TfrmePartWindow::HandleKey(QKeyEvent* event) {

@@ -318,8 +318,8 @@ TEST(EditViews, UnprojectGivesARayThroughThePoint) {
 TEST(EditViews, GridLinesCoverTheVisibleExtentBehindTheContent) {
     TEditViews v = Views(TViewLayout::Single, 400, 200);
     v.ShowView(0); // front: x -100..100, y -50..50
-    TGridSpec spec{.spacing = {4, 4.8, 4}, .frequency = {5, 5, 5}};
-    const std::vector<TGridLine> lines = v.GridLines(0, spec);
+    TGridSteps grid{.spacing = {4, 4.8, 4}, .frequency = {5, 5, 5}};
+    const std::vector<TGridLine> lines = v.GridLines(0, grid);
     int vertical = 0, horizontal = 0, major = 0;
     for (const TGridLine& l : lines) {
         EXPECT_DOUBLE_EQ(l.a.z, 999);
@@ -336,7 +336,7 @@ TEST(EditViews, GridLinesCoverTheVisibleExtentBehindTheContent) {
     EXPECT_EQ(horizontal, 21); // -48..48 by 4.8
     EXPECT_EQ(major, 11);
     v.CurrentView().kind = TViewKind::Perspective;
-    EXPECT_TRUE(v.GridLines(0, spec).empty());
+    EXPECT_TRUE(v.GridLines(0, grid).empty());
 }
 
 TEST(EditViews, TheArrangementRoundTrips) {
