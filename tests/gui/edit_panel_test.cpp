@@ -203,7 +203,7 @@ protected:
 TEST_F(EditPanelWithResources, TheQuadLayoutDrawsEveryViewWithItsFrameOutlineAndCaption) {
     ASSERT_NE(ResourceManager, nullptr);
     ExpectQuadPicture(panel->RenderedImage());
-    // The whole window with its view commands, for a look (docs/edit-views-quad.png).
+    // The whole window with its view commands, for a look.
     window.grab().save(QString::fromStdString((qvtest::BinDir() / "edit-views-quad.png").string()));
 }
 
