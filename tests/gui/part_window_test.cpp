@@ -121,9 +121,21 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     TFrmWorkSpace* main = Start(SmallLibrary());
     ASSERT_NE(main, nullptr);
     TQVXPackage& package = PackageManager->NewPackageIn(false);
-    TPart* part =
-        PartsOf(package).AddParts(WindowManager->CurrentWorkspace(), (files / "plates.ldr").string());
-    ASSERT_NE(part, nullptr);
+    // The Parts entry's New command asks for the files in the file browser.
+    TParts& parts = PartsOf(package);
+    const TQVXCommand* create = nullptr;
+    for (int i = 0; i < parts.CommandCount(); ++i)
+        if (parts.CommandAt(i)->captionKey == mkObjActNew) create = parts.CommandAt(i);
+    ASSERT_NE(create, nullptr);
+    {
+        TModalScript script;
+        script.Browse(files.Path().string() + "/", "plates.ldr");
+        QTimer::singleShot(0, main, [create] { create->handler(WindowManager->CurrentWorkspace()); });
+        script.Wait();
+    }
+    ASSERT_EQ(parts.Count(), 1);
+    TPart* part = parts.At(0);
+    EXPECT_EQ(part->File(), (files / "plates.ldr").string());
     TfrmePartWindow* frame = Open(main, *part);
     ASSERT_NE(frame, nullptr);
     TPackagePartWindowState& state = *frame->State();
