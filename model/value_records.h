@@ -76,6 +76,12 @@ public:
     void SetValue(double v) { *value_ = v; }
     void SetRest(double v) { *rest_ = v; }
     double* ValueRef() const { return value_; }
+    // The storage in use (after ShareStorage, the other record's); animation elements bind to it.
+    bool* EnabledRef() const { return enabled_; }
+    uint8_t* RangeModeRef() const { return rangeMode_; }
+    double* MinRef() const { return min_; }
+    double* MaxRef() const { return max_; }
+    double* RestRef() const { return rest_; }
     // `value` held to the current range by the current mode.
     double Restrict(double value) const { return RestrictToRange(*rangeMode_, *min_, *max_, value); }
 
@@ -199,6 +205,10 @@ public:
     void SetRest(bool on) { rest_ = on; }
     uint8_t Mode() const { return mode_; }
     void SetOnValueChange(TValueChange callback) { onValueChange_ = std::move(callback); }
+    // The fields themselves, for animation elements bound to the record.
+    bool* EnabledRef() { return &enabled_; }
+    bool* ValueRef() { return &value_; }
+    bool* RestRef() { return &rest_; }
 
     // Record behaviour.
     void CreateChildren() override;

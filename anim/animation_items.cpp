@@ -1,0 +1,180 @@
+#include "anim/animation_items.h"
+
+#include "anim/element_registry.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "app/message_keys.h"
+#include "foundation/text_utils.h"
+#include "model/model_services.h"
+
+#include <algorithm>
+
+namespace qv {
+
+const TQVXClassInfo TAnimationItem::kClass{.className = "TAnimationItem", .base = &TPackageItem::kClass};
+const TQVXClassInfo TAnimationItems::kClass{.className = "TAnimationItems", .base = &TPackageItems::kClass};
+const TQVXClassInfo TAnimationElmAwareItem::kClass{.className = "TAnimationElmAwareItem",
+                                                   .base = &TAnimationItem::kClass};
+
+namespace {
+
+// Hosts the elements of an item that lives in no animation: they work, but nobody looks them up.
+class TDetachedHost : public IAniElmHost {
+public:
+    TElementRegistry& Elements() override { return registry_; }
+    void RequestUpdate() override {}
+    bool IsRunning() const override { return false; }
+    void ElementEnabledChanged(TAniElm&) override {}
+
+private:
+    TElementRegistry registry_;
+};
+
+void ReportNameError(IErrorReceiver* receiver, const std::string& text) {
+    if (IObjectManager* objects = ModelServices().objects)
+        objects->ReportError(receiver, text);
+    else if (receiver)
+        receiver->ReportError(text);
+}
+
+} // namespace
+
+IAniElmHost* AnimationOf(const TQVXObject& object) {
+    for (TQVXObject* o = object.Parent(); o; o = o->Parent())
+        if (auto* host = dynamic_cast<IAniElmHost*>(o)) return host;
+    return nullptr;
+}
+
+void BroadcastBeforeEvaluate(TQVXObject& node) {
+    if (auto* item = dynamic_cast<TAnimationItem*>(&node))
+        item->BeforeEvaluate();
+    else if (auto* items = dynamic_cast<TAnimationItems*>(&node))
+        items->BeforeEvaluate();
+    for (int i = 0; i < node.ChildCount(); ++i)
+        BroadcastBeforeEvaluate(*node.ChildAt(i));
+}
+
+// ---- Element-aware items ------------------------------------------------------------------------------
+
+TAnimationElmAwareItem::~TAnimationElmAwareItem() {
+    if (!elements_.empty()) elements_.front()->Host().Elements().UnregisterItemElements(*this);
+    elements_.clear();
+}
+
+IAniElmHost& TAnimationElmAwareItem::Host() const {
+    if (IAniElmHost* host = GetAnimation()) return *host;
+    if (!detachedHost_) detachedHost_ = std::make_unique<TDetachedHost>();
+    return *detachedHost_;
+}
+
+TAniElm& TAnimationElmAwareItem::AddElement(bool analogue, const TAniElmSetup& setup) {
+    IAniElmHost& host = Host();
+    std::unique_ptr<TAniElm> e;
+    if (analogue)
+        e = std::make_unique<TAniElmAna>(host, *this, setup);
+    else
+        e = std::make_unique<TAniElmBin>(host, *this, setup);
+    host.Elements().Register(*e);
+    elements_.push_back(std::move(e));
+    return *elements_.back();
+}
+
+void TAnimationElmAwareItem::BindNextElement(int& counter, TQVXObjectData& record) {
+    if (counter >= 0 && counter < ElementCount()) ElementAt(counter).BindToData(record);
+    ++counter;
+}
+
+void TAnimationElmAwareItem::CollectElements(std::vector<TAniElm*>& list, bool withSubItems) const {
+    auto add = [&list](const TAnimationElmAwareItem& item) {
+        for (const auto& e : item.elements_)
+            if (std::find(list.begin(), list.end(), e.get()) == list.end()) list.push_back(e.get());
+    };
+    add(*this);
+    if (!withSubItems || !includeSubItems_) return;
+    std::vector<TAnimationElmAwareItem*> subItems;
+    GetSubItems(subItems);
+    for (const TAnimationElmAwareItem* sub : subItems)
+        add(*sub);
+}
+
+void TAnimationElmAwareItem::StoreAllPrevious() {
+    for (auto& e : elements_)
+        e->StorePrevious();
+}
+
+void TAnimationElmAwareItem::ResetAllReferences() {
+    for (auto& e : elements_)
+        e->ResetReferences();
+}
+
+void TAnimationElmAwareItem::BeforeEvaluate() {
+    if (!IsInitToRest()) return;
+    for (auto& e : elements_)
+        e->ApplyRest();
+}
+
+void TAnimationElmAwareItem::MarkNamesDirty() {
+    Host().Elements().MarkNamesDirty();
+}
+
+void TAnimationElmAwareItem::ElementChanged(TAniElm&) {
+    MarkPackageModified();
+}
+
+bool TAnimationElmAwareItem::IsLinkCompatible(const TAnimationElmAwareItem* other) const {
+    return other && &other->ClassInfo() == &ClassInfo() && other->ElementCount() == ElementCount();
+}
+
+void TAnimationElmAwareItem::LinkTo(TAnimationElmAwareItem& other) {
+    // Pairs by index: an item of another shape would pair unrelated values (or run past its end).
+    if (!IsLinkCompatible(&other)) return;
+    for (int i = 0; i < ElementCount(); ++i)
+        ElementAt(i).PushLink(other.ElementAt(i));
+}
+
+void TAnimationElmAwareItem::Unlink() {
+    for (auto& e : elements_)
+        e->PopLink();
+}
+
+// ---- Names --------------------------------------------------------------------------------------------
+
+bool TAnimationElmAwareItem::IsNameTakenInAnimation(const std::string& name) const {
+    const std::string key = UpperCase(name);
+    if (key == UpperCase(kAmbientGlobalLightName)) return true;
+    TElementRegistry& registry = Host().Elements();
+    for (const auto* list : {&registry.Analogue(), &registry.Binary()})
+        for (const TElementRegistry::TEntry& entry : *list) {
+            const TQVXObject* named = entry.element->NamedObject();
+            if (named && named != this && UpperCase(named->GetName()) == key) return true;
+        }
+    return false;
+}
+
+std::string TAnimationElmAwareItem::MakeUniqueAnimationName(const std::string& base, bool keepIfFree) const {
+    if (keepIfFree && !IsNameTakenInAnimation(base)) return base;
+    // Each registered element blocks at most one name, so a free number turns up soon enough.
+    for (int n = 1;; ++n) {
+        std::string name = base + " " + std::to_string(n);
+        if (!IsNameTakenInAnimation(name)) return name;
+    }
+}
+
+bool TAnimationElmAwareItem::ValidateName(const std::string& text, IErrorReceiver* receiver) {
+    if (!TAnimationItem::ValidateName(text, receiver)) return false;
+    if (text.find('.') != std::string::npos) {
+        ReportNameError(receiver, KeyText(mkObjErrAniDotReserved));
+        return false;
+    }
+    if (UpperCase(text) == UpperCase(kAmbientGlobalLightName)) {
+        ReportNameError(receiver, FormatMsg(KeyText(mkObjectNameIsReserved), {text}));
+        return false;
+    }
+    if (IsNameTakenInAnimation(text)) {
+        ReportNameError(receiver, KeyText(mkObjectNameMustBeUniqueInAnimation));
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv
