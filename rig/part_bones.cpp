@@ -31,6 +31,10 @@ const TPackageItemClass TPartBones::kItemClass{&TPartBones::kClass, "Bones", &Ad
 
 // ---- A bone -------------------------------------------------------------------------------------------
 
+TPartBone::~TPartBone() {
+    if (TPart* part = Part()) part->ItemRemoved();
+}
+
 void TPartBone::InitItemClass() {
     TPartItem::InitItemClass();
     deleteCode_ = dcDeletePartBone;

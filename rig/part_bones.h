@@ -17,6 +17,8 @@ class TOpenGLContext;
 class TPartBone : public TPartItem {
     QV_PACKAGE_ITEM_CLASS
 public:
+    // Its part's windows show at once that it went.
+    ~TPartBone() override;
     void InitItemClass() override;
     void AfterCreate2() override;
     void CreateData() override;

@@ -110,8 +110,10 @@ TPartPoint::~TPartPoint() {
     // has told them already.)
     if (TPart* part = part_.As<TPart>()) NoticeRigRemoval(part->OwningPackage(), kNoticePointDeleted, this);
     // A bone cannot outlive one of its ends. (While the part itself goes, its bones are gone already.)
-    if (TPart* part = part_.As<TPart>())
+    if (TPart* part = part_.As<TPart>()) {
         if (TPartBones* bones = part->FindChildOfClass<TPartBones>()) bones->DeleteBonesUsing(this);
+        part->ItemRemoved();
+    }
 }
 
 void TPartPoint::AfterCreate() {

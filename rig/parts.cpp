@@ -46,7 +46,14 @@ const TPackageItemClass TParts::kItemClass{&TParts::kClass, "Parts", &AddPackage
 
 // ---- A part -------------------------------------------------------------------------------------------
 
+void TPart::ItemRemoved() {
+    const TQVXPackage* package = OwningPackage();
+    if (dying_ || !package || !package->AutoAttach() || package->Closing()) return;
+    Changed();
+}
+
 TPart::~TPart() {
+    dying_ = true;
     NoticeRigRemoval(package_.As<TQVXPackage>(), kNoticePartDeleted, this);
     // Bones first: they refer to the points.
     if (auto* bones = FindChildOfClass<TPartBones>()) bones->DeleteAllChildren();

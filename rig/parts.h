@@ -70,6 +70,9 @@ public:
     bool RemovalRequested() const { return removeRequested_; }
 
     TPartPoints& Points() const;
+    // Its points or bones went (deleted by the user): its windows show it at once. Nothing while the part
+    // itself or its package goes.
+    void ItemRemoved();
     TPartBones& Bones() const;
 
     // ---- LDraw content ----
@@ -121,7 +124,7 @@ private:
     std::string name_, file_;
     TObjectHandle package_; // reached by the destructor, when the part no longer has a parent
     TLDContent* content_ = nullptr;
-    bool contentReady_ = false, removeRequested_ = false;
+    bool contentReady_ = false, removeRequested_ = false, dying_ = false;
     int32_t instanceCount_ = 0, distinctContents_ = 0, memory_ = 0;
 };
 

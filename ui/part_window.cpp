@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -295,10 +296,17 @@ void TfrmePartWindow::StateAttached(TQVXWindowState& state) {
     UpdateActions();
 }
 
+// Called while a point or bone is still being deleted: the refresh runs once the deletion is over, so
+// the selection can drop it.
 void TfrmePartWindow::RefreshContent() {
-    if (state_) state_->Edit().Forget(TObjectHandle());
-    UpdateActions();
-    panel_->update();
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        if (state_) state_->Edit().Forget(TObjectHandle());
+        UpdateActions();
+        panel_->update();
+    });
 }
 
 void TfrmePartWindow::Notify(int) {

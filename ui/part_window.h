@@ -70,6 +70,7 @@ private:
     QLabel* status_ = nullptr;
     QToolButton *moveSteps_ = nullptr, *angleSteps_ = nullptr;
     std::map<TPartEditCommand, QAction*> actions_;
+    bool refreshPending_ = false;
 };
 
 } // namespace qv

@@ -169,6 +169,26 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     Key(panel, Qt::Key_S, Qt::ShiftModifier);
     EXPECT_EQ(panel->Views().CurrentView().mouseMode, TMouseMode::Select);
     EXPECT_EQ(state.Edit().Mode(), TPartEditMode::Dig);
+
+    // A point placed on the middle plate goes again with Delete, after the question.
+    Key(panel, Qt::Key_P);
+    ClickAt(panel, {0, -4, 0});
+    ASSERT_EQ(state.Edit().SelectedInstance(), 1);
+    Key(panel, Qt::Key_Insert);
+    TPartPoint* point = state.SelectedPoint();
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(part->Points().Count(), 1);
+    EXPECT_FLOAT_EQ(point->Position().x, 0);
+    {
+        TModalScript script;
+        script.Answer(point->DeleteQuestion(), TMsgButton::Yes);
+        QTimer::singleShot(0, panel, [panel] { Key(panel, Qt::Key_Delete); });
+        script.Wait();
+    }
+    EXPECT_TRUE(WaitFor([part] { return part->Points().Count() == 0; }, 5000));
+    EXPECT_EQ(state.SelectedPoint(), nullptr);
+    // The window follows once the deletion is over.
+    EXPECT_TRUE(WaitFor([frame] { return !frame->Action(C::PointDelete)->isEnabled(); }, 5000));
 }
 
 TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
