@@ -99,7 +99,8 @@ void RegisterActorWindow() {
     RegisterWindowStateFactory(kFrameClass, &MakeActorWindowState);
 }
 
-TfrmeActorWindow::TfrmeActorWindow(TActor& actor, QWidget* parent) : QWidget(parent), actor_(&actor) {
+TfrmeActorWindow::TfrmeActorWindow(TActor& actor, QWidget* parent)
+    : TEditWindowFrame(parent), actor_(&actor) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -114,7 +115,7 @@ TfrmeActorWindow::TfrmeActorWindow(TActor& actor, QWidget* parent) : QWidget(par
     layout->addWidget(BuildTestValues());
     panel_ = new TEditPanel(this);
     panel_->setObjectName("actorView");
-    panel_->installEventFilter(this);
+    WatchKeys(panel_);
     layout->addWidget(panel_, 1);
     status_ = new QLabel(this);
     status_->setObjectName("actorStatus");
@@ -389,19 +390,6 @@ void TfrmeActorWindow::TestValueEdited() {
     panel_->update();
 }
 
-// Joints and springs chosen in the tree are selected here too. The window is placed in its workspace
-// after it is made, so this runs again when it is shown.
-void TfrmeActorWindow::ConnectWorkspace() {
-    if (auto* workspace = qobject_cast<TFrmWorkSpace*>(window()))
-        connect(workspace, &TFrmWorkSpace::CurrentObjectChanged, this, &TfrmeActorWindow::TreeSelected,
-                Qt::UniqueConnection);
-}
-
-void TfrmeActorWindow::showEvent(QShowEvent* event) {
-    ConnectWorkspace();
-    QWidget::showEvent(event);
-}
-
 void TfrmeActorWindow::TreeSelected(TQVXObject* object) {
     TActor* actor = actor_.As<TActor>();
     if (!state_ || !object || !actor) return;
@@ -459,16 +447,6 @@ bool TfrmeActorWindow::HandleKey(QKeyEvent* event) {
     }
     Run(c);
     return true; // a key of the window does nothing else, even when its command is disabled now
-}
-
-bool TfrmeActorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panel_ && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfrmeActorWindow::keyPressEvent(QKeyEvent* event) {
-    if (!HandleKey(event)) QWidget::keyPressEvent(event);
 }
 
 } // namespace qv

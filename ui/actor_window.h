@@ -5,7 +5,7 @@
 // both ways.
 
 #include "model/object_handle.h"
-#include "ui/window_manager.h"
+#include "ui/edit_window_frame.h"
 
 #include <QWidget>
 
@@ -45,7 +45,7 @@ enum class TActorCommand : int {
     Next,
 };
 
-class TfrmeActorWindow : public QWidget, public IWindowFrame {
+class TfrmeActorWindow : public TEditWindowFrame {
     Q_OBJECT
 public:
     TfrmeActorWindow(TActor& actor, QWidget* parent = nullptr);
@@ -65,11 +65,6 @@ public:
     void Notify(int code) override;
     void StateAttached(TQVXWindowState& state) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void BuildCommands();
     QWidget* BuildTestValues();
@@ -77,10 +72,9 @@ private:
     void UpdateTestValues();
     void TestValueEdited();
     void SelectionChanged();
-    void TreeSelected(TQVXObject* object);
-    void ConnectWorkspace();
+    void TreeSelected(TQVXObject* object) override;
     void FollowInTree();
-    bool HandleKey(QKeyEvent* event);
+    bool HandleKey(QKeyEvent* event) override;
     void AppendJoint();
     void AppendSameJoint();
     void InsertJoint();

@@ -165,7 +165,7 @@ void RegisterPartWindow() {
     });
 }
 
-TfrmePartWindow::TfrmePartWindow(TPart& part, QWidget* parent) : QWidget(parent), part_(&part) {
+TfrmePartWindow::TfrmePartWindow(TPart& part, QWidget* parent) : TEditWindowFrame(parent), part_(&part) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -179,7 +179,7 @@ TfrmePartWindow::TfrmePartWindow(TPart& part, QWidget* parent) : QWidget(parent)
     layout->addWidget(viewBar);
     panel_ = new TEditPanel(this);
     panel_->setObjectName("partView");
-    panel_->installEventFilter(this);
+    WatchKeys(panel_);
     layout->addWidget(panel_, 1);
     status_ = new QLabel(this);
     status_->setObjectName("partStatus");
@@ -343,19 +343,6 @@ void TfrmePartWindow::UpdateActions() {
     if (TPartBone* b = state_->SelectedBone())
         line += QString("   %1: %2").arg(Text(mkBone), ToQt(b->Name()));
     status_->setText(line);
-}
-
-// Points and bones chosen in the tree are selected here too, while points or bones are edited. The
-// window is placed in its workspace after it is made, so this runs again when it is shown.
-void TfrmePartWindow::ConnectWorkspace() {
-    if (auto* workspace = qobject_cast<TFrmWorkSpace*>(window()))
-        connect(workspace, &TFrmWorkSpace::CurrentObjectChanged, this, &TfrmePartWindow::TreeSelected,
-                Qt::UniqueConnection);
-}
-
-void TfrmePartWindow::showEvent(QShowEvent* event) {
-    ConnectWorkspace();
-    QWidget::showEvent(event);
 }
 
 void TfrmePartWindow::TreeSelected(TQVXObject* object) {
@@ -554,16 +541,6 @@ bool TfrmePartWindow::HandleKey(QKeyEvent* event) {
     if (c == C::None) return false;
     Run(c);
     return true; // a key of the window does nothing else, even when its command is disabled now
-}
-
-bool TfrmePartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panel_ && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfrmePartWindow::keyPressEvent(QKeyEvent* event) {
-    if (!HandleKey(event)) QWidget::keyPressEvent(event);
 }
 
 } // namespace qv

@@ -5,7 +5,7 @@
 // operations, so the object tree, the inspector and saving see it at once.
 
 #include "rig/part_edit_state.h"
-#include "ui/window_manager.h"
+#include "ui/edit_window_frame.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ class TPart;
 // The window class of parts and the factory of its state.
 void RegisterPartWindow();
 
-class TfrmePartWindow : public QWidget, public IWindowFrame {
+class TfrmePartWindow : public TEditWindowFrame {
     Q_OBJECT
 public:
     TfrmePartWindow(TPart& part, QWidget* parent = nullptr);
@@ -43,19 +43,13 @@ public:
     void Notify(int code) override;
     void StateAttached(TQVXWindowState& state) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void BuildCommands();
     void UpdateActions();
     void SelectionChanged();
-    void TreeSelected(TQVXObject* object);
-    void ConnectWorkspace();
+    void TreeSelected(TQVXObject* object) override;
     void FollowInTree();
-    bool HandleKey(QKeyEvent* event);
+    bool HandleKey(QKeyEvent* event) override;
     void AddPoint();
     void DeleteSelected(bool bone);
     void AddBone();
