@@ -28,6 +28,13 @@ public:
     virtual void LogLineAdded() = 0;
 };
 
+// A warning or error that a load or save found: its log level and its text as the log line carries it
+// after the level's prefix. Loads hand these back to their callers; the log gets its lines from them.
+struct TLoadProblem {
+    int level;
+    std::string text;
+};
+
 // Fills %1, %2, ... with the values in order, every occurrence, one value after another.
 std::string FormatMsg(const std::string& format, const std::vector<std::string>& values);
 

@@ -4,6 +4,7 @@
 // is a comparison of the two. Packages live in one of two groups (TQVXPackages): the library or the
 // current project.
 
+#include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
 #include "model/package_item.h"
@@ -32,12 +33,7 @@ const char* StdContainerElementName(TStdContainer which);
 void SetStdContainerClass(TStdContainer which, const TPackageItemClass* itemClass);
 const TPackageItemClass* StdContainerClass(TStdContainer which);
 
-// A warning or error of a load: its log level and its text as the log line carries it after the
-// level's prefix.
-struct TPackageProblem {
-    int level;
-    std::string text;
-};
+using TPackageProblem = TLoadProblem;
 
 // What one load found worth telling (qvx and tests read it; the log has it all, too).
 struct TPackageLoadReport {

@@ -27,11 +27,18 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
     return list;
 }
 
-void Warn(TLog& log, const std::string& format, const std::vector<std::string>& values = {}) {
-    log.AddFmt(llWarning, format, liNone, values);
+} // namespace
+
+void TProjectManager::Problem(int level, const std::string& format, const std::vector<std::string>& values,
+                              int indent) {
+    const std::string text = FormatMsg(format, values);
+    loadReport_.problems.push_back({level, text});
+    log_.Add(level, text, indent);
 }
 
-} // namespace
+void TProjectManager::Warn(const std::string& format, const std::vector<std::string>& values) {
+    Problem(llWarning, format, values, liNone);
+}
 
 bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& fileName, bool confirm,
                                   bool askSave) {
@@ -44,13 +51,14 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     NewProject(true, false, false, false);
 
     fileName_ = fileName;
+    loadReport_ = {};
     log_.AddFmt(llInfo, "Loading project \"%1\".", liOpen, {fileName});
     DetachStates();
     packageElements_.clear();
     doc_.Clear();
     const int error = doc_.LoadFromFile(fileName);
     if (error != kXmlOk) {
-        log_.AddFmt(llError, "XML Error \"%1\".", liClose, {XmlErrorText(error)});
+        Problem(llError, "XML Error \"%1\".", {XmlErrorText(error)}, liClose);
         // The broken file keeps its name out of the new project, so nothing ever saves over it.
         NewProject(true, false, true, true);
         if (workspace) ShowMessage(FormatMsg(KeyText(mkPrjLoadError), {fileName}));
@@ -90,7 +98,7 @@ void TProjectManager::LoadPackages() {
         std::string path = MakeAbsolute(ProjectFolder(), NormalizeSeparators(e->GetAttribute("Name")));
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            log_.AddFmt(llError, "Package \"%1\" not found.", liNone, {path});
+            Problem(llError, "Package \"%1\" not found.", {path}, liNone);
             std::string located;
             if (AskYesNo(FormatMsg(KeyText(mkPrjPackNotFoundLocate), {path})) && host_.chooseFile) {
                 TProjectFileRequest request;
@@ -163,7 +171,7 @@ void TProjectManager::LoadWorkspaces() {
     if (!primary) {
         for (TKQXMLElement* w : list)
             workspaces_->Remove(w);
-        Warn(log_, "Can't find primary workspace, all workspaces removed from project.");
+        Warn("Can't find primary workspace, all workspaces removed from project.");
     } else {
         std::erase(list, primary);
         list.insert(list.begin(), primary);
@@ -171,12 +179,12 @@ void TProjectManager::LoadWorkspaces() {
         for (TKQXMLElement* w : list) {
             int32_t index = 0;
             if (!TryStrToInt(w->GetAttribute("index"), index)) {
-                Warn(log_, "Invalid workspace index, workspace removed.");
+                Warn("Invalid workspace index, workspace removed.");
                 workspaces_->Remove(w);
                 continue;
             }
             if (!seen.insert(index).second) {
-                Warn(log_, "Duplicate workspace index, workspace removed.");
+                Warn("Duplicate workspace index, workspace removed.");
                 workspaces_->Remove(w);
                 continue;
             }
@@ -187,10 +195,9 @@ void TProjectManager::LoadWorkspaces() {
                 w->SetTag(workspace);
                 continue;
             }
-            Warn(log_, "Project contains workspace for non- used / available monitor \"%1\".",
+            Warn("Project contains workspace for non- used / available monitor \"%1\".",
                  {std::to_string(index)});
-            Warn(log_,
-                 "All desktops and open windows for this workspace will be moved to the primary workspace.");
+            Warn("All desktops and open windows for this workspace will be moved to the primary workspace.");
             MergeIntoPrimary(*w, *primary);
             workspaces_->Remove(w);
         }
@@ -209,10 +216,10 @@ void TProjectManager::LoadDesktops() {
         for (TKQXMLElement* d : Children(w->FindChild("Desktops"), "Desktop")) {
             const std::string name(d->GetAttribute("name"));
             if (name.empty()) {
-                Warn(log_, "Invalid desktop name \"%1\", desktop removed.", {name});
+                Warn("Invalid desktop name \"%1\", desktop removed.", {name});
                 d->Owner()->Remove(d);
             } else if (wm->FindDesktop(name)) {
-                Warn(log_, "Desktop name \"%1\" not unique, desktop removed.", {name});
+                Warn("Desktop name \"%1\" not unique, desktop removed.", {name});
                 d->Owner()->Remove(d);
             } else if (IDesktop* desktop = wm->CreateDesktop(*workspace, name)) {
                 d->SetTag(desktop);
@@ -229,8 +236,7 @@ void TProjectManager::LoadJoystickLinks() {
     input->ResetLinks();
     for (TKQXMLElement* j : Children(joysticks_, "Joystick"))
         if (!input->TakeJoystickElement(std::string(j->GetAttribute("name")), *j))
-            Warn(log_,
-                 "Unknown joystick profile reference in project, will be recycled if new one with same name "
+            Warn("Unknown joystick profile reference in project, will be recycled if new one with same name "
                  "is "
                  "created.");
 }
@@ -246,7 +252,7 @@ void TProjectManager::OpenObjectWindows() {
             auto* state = o->TagAs<TQVXObjectState>();
             if (!state) {
                 o->RemoveAttribute("current");
-                Warn(log_, "Object with ID \"%1\" unknown, skipped.", {std::string(o->GetAttribute("id"))});
+                Warn("Object with ID \"%1\" unknown, skipped.", {std::string(o->GetAttribute("id"))});
                 objects->Remove(o);
                 modified_ = true;
                 continue;
@@ -261,7 +267,7 @@ void TProjectManager::OpenObjectWindows() {
                     if (state->Object().WindowStateAt(i)->Window() == window)
                         ws = state->Object().WindowStateAt(i);
                 if (!ws) {
-                    Warn(log_, "Can not open window, unknown desktop \"%1\", widow removed.", {name});
+                    Warn("Can not open window, unknown desktop \"%1\", widow removed.", {name});
                     list->Remove(e);
                     continue;
                 }

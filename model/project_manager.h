@@ -75,6 +75,12 @@ struct TProjectHost {
     IFolderChooser* folderChooser = nullptr;
 };
 
+// What the last open of a project found worth telling: the warnings and errors its log block got, in
+// the order it got them (the log lines are written from these records).
+struct TProjectLoadReport {
+    std::vector<TLoadProblem> problems;
+};
+
 class TProjectManager : public IProjectManager {
 public:
     // The manager reports to `log`, which must outlive it.
@@ -134,6 +140,7 @@ public:
     bool NewProject(bool noConfirm, bool log, bool createDesktop, bool finish);
     void NewProjectWithFolder();
     bool OpenProject(IWorkspace* workspace, const std::string& fileName, bool confirm, bool askSave);
+    const TProjectLoadReport& LoadReport() const { return loadReport_; }
     void OpenProjectDialog(IWorkspace* workspace);
     // Saves to `fileName`, or (empty) to the project's file, asking for one when saving as or when there
     // is none yet. A failed save keeps the project modified.
@@ -176,6 +183,9 @@ private:
     TKQXMLElement* ObjectsElementOf(IWorkspace* workspace, bool create);
     TKQXMLElement* ObjectElementOf(TQVXObject& object, IWorkspace* workspace);
     bool ChooseProjectFile(bool saveAs, std::string& fileName);
+    // Records a problem of the open in progress and logs it.
+    void Problem(int level, const std::string& format, const std::vector<std::string>& values, int indent);
+    void Warn(const std::string& format, const std::vector<std::string>& values = {});
 
     IProjectPackages* packages_;
     TLog& log_;
@@ -194,6 +204,7 @@ private:
     TKQXMLElement* closedWindows_ = nullptr;
     std::vector<std::pair<TKQXMLElement*, TObjectHandle>> packageElements_;
     std::array<TObjectHandle, kBookmarkCount> bookmarks_;
+    TProjectLoadReport loadReport_;
 };
 
 // The project manager of this process; empty before start-up creates it and after shut-down frees it.

@@ -137,6 +137,18 @@ TEST_F(ProjectManagerTest, RepairsWhatNoLongerFitsAndLogsEachRepair) {
           "All desktops and open windows for this workspace will be moved to the primary workspace.",
           "Object with ID \"item:gone\" unknown, skipped.", "0 of 1 packages loaded."})
         EXPECT_TRUE(Logged(line)) << line;
+    // The open hands back the same warnings and errors, in the order the log got them.
+    std::vector<std::string> reported;
+    for (const TLoadProblem& p : ProjectManager->LoadReport().problems)
+        reported.push_back((p.level == llError ? "E " : "W ") + p.text);
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "E Package \"" + (dir / "missing/Gone.qpk").string() + "\" not found.",
+                            "W Project contains workspace for non- used / available monitor \"1\".",
+                            "W All desktops and open windows for this workspace will be moved to the primary "
+                            "workspace.",
+                            "W Duplicate workspace index, workspace removed.",
+                            "W Invalid workspace index, workspace removed.",
+                            "W Object with ID \"item:gone\" unknown, skipped."}));
     EXPECT_EQ(platform.dialog.Shown()[0].text,
               FormatMsg(KeyText(mkPrjPackNotFoundLocate), {(dir / "missing/Gone.qpk").string()}));
     // The second monitor's desktop and windows now live in the primary workspace.
@@ -178,6 +190,8 @@ TEST_F(ProjectManagerTest, AnUnreadableFileGivesANewProjectAndTheMessage) {
     EXPECT_FALSE(ProjectManager->OpenProject(&ws0, file, false, false));
     EXPECT_TRUE(ProjectManager->FileName().empty());
     EXPECT_TRUE(Logged("XML Error"));
+    ASSERT_EQ(ProjectManager->LoadReport().problems.size(), 1u);
+    EXPECT_EQ(ProjectManager->LoadReport().problems[0].level, llError);
     ASSERT_EQ(platform.dialog.Shown().size(), 1u);
     EXPECT_EQ(platform.dialog.Shown()[0].text, FormatMsg(KeyText(mkPrjLoadError), {file}));
     EXPECT_EQ(qvtest::ReadFile(file),
