@@ -190,6 +190,7 @@ TAnimationCounts TAnimation::Counts() const {
 
 void TAnimation::SetMainSequenceName(const std::string& name) {
     mainSequenceName_ = name;
+    mainSequence_ = TObjectHandle();
     ResolveNames();
 }
 
