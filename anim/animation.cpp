@@ -260,6 +260,19 @@ TAnimation& TAnimations::AddAnimation() {
     return animation;
 }
 
+std::vector<std::pair<int, int>> TAnimationCounts::InfoLines(int animationCount) const {
+    std::vector<std::pair<int, int>> lines;
+    if (animationCount >= 0) lines.emplace_back(mkInfoAnimationCount, animationCount);
+    lines.insert(lines.end(), {{mkInfoCharCount, characters},
+                               {mkInfoVarCount, variables},
+                               {mkInfoLightCount, lights},
+                               {mkInfoCameraCount, cameras},
+                               {mkInfoMonCount, monitors}});
+    if (animationCount >= 0) lines.emplace_back(mkInfoCamMonCount, monitorCameras);
+    lines.insert(lines.end(), {{mkInfoCtrlPanelCount, controlPanels}, {mkInfoSeqCount, sequences}});
+    return lines;
+}
+
 TAnimationCounts TAnimations::Counts() const {
     TAnimationCounts sum;
     for (int i = 0; i < Count(); ++i) {
@@ -269,6 +282,7 @@ TAnimationCounts TAnimations::Counts() const {
         sum.lights += c.lights;
         sum.cameras += c.cameras;
         sum.monitors += c.monitors;
+        sum.monitorCameras += c.monitorCameras;
         sum.controlPanels += c.controlPanels;
         sum.sequences += c.sequences;
     }

@@ -10,6 +10,8 @@
 #include "anim/variables.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -42,8 +44,11 @@ QV_EMPTY_ANIMATION_CONTAINER(TControlPanels)
 #undef QV_EMPTY_ANIMATION_CONTAINER
 
 struct TAnimationCounts {
-    int characters = 0, variables = 0, lights = 0, cameras = 0, monitors = 0, controlPanels = 0,
-        sequences = 0;
+    int characters = 0, variables = 0, lights = 0, cameras = 0, monitors = 0, monitorCameras = 0,
+        controlPanels = 0, sequences = 0;
+    // The object information lines: message key and count, in display order. The container's lines start
+    // with the animation count and list the monitors' cameras.
+    std::vector<std::pair<int, int>> InfoLines(int animationCount = -1) const;
 };
 
 class TAnimation : public TPackageItem, public IAniElmHost {

@@ -73,9 +73,17 @@ TEST_F(AnimationPackages, AFixtureLoadsRepairsAndSavesBack) {
     EXPECT_EQ(up.Gen().duration, -1);
     EXPECT_NE(up.Gen().target, nullptr);
     EXPECT_TRUE(p->IsModified());
-    const TAnimationCounts counts = animations.Counts();
-    EXPECT_EQ(counts.sequences, 1);
-    EXPECT_EQ(counts.variables, 1);
+    using Lines = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(walk.Counts().InfoLines(), (Lines{{mkInfoCharCount, 0},
+                                                {mkInfoVarCount, 1},
+                                                {mkInfoLightCount, 0},
+                                                {mkInfoCameraCount, 0},
+                                                {mkInfoMonCount, 0},
+                                                {mkInfoCtrlPanelCount, 0},
+                                                {mkInfoSeqCount, 1}}));
+    const Lines all = animations.Counts().InfoLines(animations.Count());
+    EXPECT_EQ(all.front(), std::pair(int(mkInfoAnimationCount), 1));
+    EXPECT_EQ(all[6], std::pair(int(mkInfoCamMonCount), 0));
 
     ASSERT_TRUE(p->SavePackage(false));
     const std::string saved = Text(copy);

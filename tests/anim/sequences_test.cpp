@@ -90,6 +90,21 @@ TEST_F(Sequences, ActionsStaySortedAndInstantOnesMoveAmongEquals) {
     EXPECT_EQ(actions.Count(), 1);
 }
 
+TEST_F(Sequences, ChannelsMoveWithinTheirSequence) {
+    TSequence& s = NewSequence(3);
+    TChannels& channels = s.Channels();
+    TChannel *a = channels.At(0), *b = channels.At(1), *c = channels.At(2);
+    c->MoveInto(a);
+    EXPECT_EQ(channels.At(0), c);
+    a->MoveInto(nullptr);
+    EXPECT_EQ(channels.At(2), a);
+    EXPECT_EQ(channels.At(1), b);
+    // The elements follow, so the saved order is the one shown.
+    EXPECT_EQ(s.Counts().channels, 3);
+    channels.DeleteChannel(*b);
+    EXPECT_EQ(channels.Count(), 2);
+}
+
 TEST_F(Sequences, DefaultTargetsFollowRenamesAndRemovals) {
     TSequence& s = NewSequence(1);
     TAnaVariable& v = NewVariable("Speed");
