@@ -125,7 +125,7 @@ public:
 
 protected:
     // Kinds switch their fields on here; runs before the main data exists.
-    virtual void ConfigureFlags(TGenImpFields& fields) { offersValueCommands_ = false, (void)fields; }
+    virtual void ConfigureFlags(TGenImpFields& /*fields*/) { offersValueCommands_ = false; }
     TAniActionMainData& CreateMainData() override;
 
     TAniResult result_;
