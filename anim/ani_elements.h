@@ -75,6 +75,7 @@ public:
 
     bool Enabled() const { return *enabled_; }
     bool Driven() const { return driven_; }
+    void ClearDriven() { driven_ = false; }
     bool HasRest() const { return hasRest_; }
     uint8_t Kind() const { return kind_; }
     uint8_t Category() const { return category_; }

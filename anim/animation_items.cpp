@@ -177,4 +177,16 @@ bool TAnimationElmAwareItem::ValidateName(const std::string& text, IErrorReceive
     return true;
 }
 
+void BroadcastElementRemoved(TQVXObject& node, TAniElm& element) {
+    if (auto* item = dynamic_cast<TAnimationItem*>(&node)) item->ElementRemovedNotice(element);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        BroadcastElementRemoved(*node.ChildAt(i), element);
+}
+
+void BroadcastElementsRenamed(TQVXObject& node) {
+    if (auto* item = dynamic_cast<TAnimationItem*>(&node)) item->ElementsRenamedNotice();
+    for (int i = 0; i < node.ChildCount(); ++i)
+        BroadcastElementsRenamed(*node.ChildAt(i));
+}
+
 } // namespace qv

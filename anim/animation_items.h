@@ -29,7 +29,15 @@ public:
     const TQVXClassInfo& ClassInfo() const override { return kClass; }
     virtual void BeforeEvaluate() {}
     IAniElmHost* GetAnimation() const { return AnimationOf(*this); }
+    // An element of the animation is about to go; items holding it drop it.
+    virtual void ElementRemovedNotice(TAniElm& /*element*/) {}
+    // Item names changed; items refresh the element paths they store.
+    virtual void ElementsRenamedNotice() {}
 };
+
+// Delivers the element notices to every animation item below `node` (parents first).
+void BroadcastElementRemoved(TQVXObject& node, TAniElm& element);
+void BroadcastElementsRenamed(TQVXObject& node);
 
 class TAnimationItems : public TPackageItems {
 public:

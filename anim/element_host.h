@@ -31,6 +31,12 @@ public:
     virtual bool IsRunning() const = 0;
     // An element's enabled state differs from the one it last reported.
     virtual void ElementEnabledChanged(TAniElm& element) = 0;
+    // Sequences, channels or actions changed: the evaluation order must be built again.
+    virtual void MarkScheduleDirty() {}
+    // An element is about to leave the animation: references to it are dropped.
+    virtual void ElementRemoved(TAniElm& /*element*/) {}
+    // Item names changed: stored element paths are refreshed.
+    virtual void ElementsRenamed() {}
 };
 
 } // namespace qv

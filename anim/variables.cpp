@@ -45,8 +45,10 @@ const TPackageItemClass TVariables::kItemClass{&TVariables::kClass, "variables",
 // ---- A variable ---------------------------------------------------------------------------------------
 
 void TVariable::SetItemName(const std::string& name) {
+    const bool renamed = !name_.empty() && name_ != name;
     name_ = name;
     MarkNamesDirty();
+    if (IAniElmHost* host = renamed ? GetAnimation() : nullptr) host->ElementsRenamed();
 }
 
 void TVariable::SetUpVariable() {
@@ -140,6 +142,8 @@ TVariableCounts TVariables::Counts() const {
 }
 
 void TVariables::DeleteVariable(TVariable& variable) {
+    // Channels and actions drop their references while the element still exists.
+    if (IAniElmHost* host = variable.GetAnimation()) host->ElementRemoved(variable.ValueElement());
     if (TQVXObject* holder = variable.Parent()) holder->DeleteChild(&variable);
 }
 

@@ -46,6 +46,9 @@ void AddLoadProblem(TQVXPackage* package, int level, const std::string& text, in
 }
 
 void TQVXPackage::Upgrade() {
+    // Some writers spelt the animations container in lower case; it is read under the usual name.
+    if (TKQXMLElement* lower = root_->FindChild("animations"); lower && !root_->FindChild("Animations"))
+        lower->SetName("Animations");
     if (Hundredths(strucVer_) >= 120) return;
     // Before 1.2 an actor's joints stood directly in the actor; they now live in its Joints element.
     bool moved = false;

@@ -1,5 +1,6 @@
 #include "ui/studio.h"
 
+#include "anim/animation.h"
 #include "rig/rig_classes.h"
 #include "ui/rig_dialogs_qt.h"
 
@@ -103,6 +104,7 @@ void TStudio::TParts::RegisterSteps() {
 
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
     RegisterRigClasses();
+    RegisterAnimClasses();
     RegisterPartWindow();
     RegisterActorWindow();
     InstallRigDialogs();

@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/version.h"
+#include "anim/animation.h"
 #include "rig/rig_classes.h"
 
 #include <cerrno>
@@ -232,6 +233,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // Packages read and write their parts as the program does.
     qv::RegisterRigClasses();
+    qv::RegisterAnimClasses();
     const int code = RunCommand(args, out, err);
     // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever the command.
     errno = 0;

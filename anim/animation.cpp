@@ -1,0 +1,307 @@
+#include "anim/animation.h"
+
+#include "app/config.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "app/message_keys.h"
+#include "app/resource_catalogue.h"
+#include "app/resource_manager.h"
+#include "foundation/numconv.h"
+#include "foundation/text_utils.h"
+#include "foundation/xml_document.h"
+#include "model/deferred_codes.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+
+#include <chrono>
+
+namespace qv {
+
+namespace {
+
+const TNameRecord kAnimationName{"animation", mkAnimation};
+const TNameRecord kAnimationsName{"animations", mkAnimations};
+const TNameRecord kCharactersName{"characters", mkCharacters};
+const TNameRecord kLightsName{"lights", mkLights};
+const TNameRecord kCamerasName{"cameras", mkCameras};
+const TNameRecord kMonitorsName{"monitors", mkMonitors};
+const TNameRecord kControlPanelsName{"controlPanels", mkCtrlPanels};
+
+int64_t NowMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+#define QV_DEFINE_CONTAINER(Name, record, xml)                                                               \
+    const TQVXClassInfo Name::kClass{                                                                        \
+        .className = #Name, .base = &TAnimationItems::kClass, .nameRecord = &record};                        \
+    const TPackageItemClass Name::kItemClass{&Name::kClass, xml, &AddPackageItemOf<Name>};
+QV_DEFINE_CONTAINER(TCharacters, kCharactersName, "Characters")
+QV_DEFINE_CONTAINER(TLights, kLightsName, "Lights")
+QV_DEFINE_CONTAINER(TCameras, kCamerasName, "Cameras")
+QV_DEFINE_CONTAINER(TMonitors, kMonitorsName, "Monitors")
+QV_DEFINE_CONTAINER(TControlPanels, kControlPanelsName, "controlPanels")
+#undef QV_DEFINE_CONTAINER
+
+const TQVXClassInfo TAnimation::kClass{
+    .className = "TAnimation", .base = &TPackageItem::kClass, .nameRecord = &kAnimationName};
+const TPackageItemClass TAnimation::kItemClass{&TAnimation::kClass, "animation",
+                                               &AddPackageItemOf<TAnimation>};
+const TQVXClassInfo TAnimations::kClass{
+    .className = "TAnimations", .base = &TPackageItems::kClass, .nameRecord = &kAnimationsName};
+// The package stores its three standard containers with capitalised names.
+const TPackageItemClass TAnimations::kItemClass{&TAnimations::kClass, "Animations",
+                                                &AddPackageItemOf<TAnimations>};
+
+// ---- Main record ----------------------------------------------------------------------------------------
+
+TAnimationData::TAnimationData(TAnimation* animation, TQVXObjectData* parent)
+    : TQVXObjectData(animation, dkCategory, {}, 0, mkMain, parent), animation_(animation) {}
+
+void TAnimationData::CreateChildren() {
+    AddValue(mkName, &animation_->NameField());
+    AddValue(mkDefAspect, &animation_->AspectText());
+}
+
+void TAnimationData::ChildEdited(int index, std::string& text, bool& accept) {
+    text = Trim(text);
+    if (index == 0 && !animation_->ValidateName(text, nullptr)) accept = false;
+    double v = 0;
+    if (index == 1 && !TryStrToFloat(text, v)) accept = false;
+}
+
+void TAnimationData::ChildValueSet(int index, bool) {
+    if (index == 1) animation_->SetAspectFromText();
+    animation_->MarkPackageModified();
+    animation_->TQVXObject::Changed();
+}
+
+// ---- Animation ------------------------------------------------------------------------------------------
+
+TAnimation::~TAnimation() {
+    schedule_.Clear();
+    DeleteAllChildren();
+}
+
+void TAnimation::InitItemClass() {
+    TPackageItem::InitItemClass();
+    deleteCode_ = dcDeleteAnimation;
+}
+
+void TAnimation::CreateData() {
+    schedule_.onCircular = [this](const std::string& name) { ReportCircular(name); };
+    defAspectRatio_ = Config ? Config->defAspectRatio : 1.78;
+    aspectText_ = FloatToStrF(defAspectRatio_, 4);
+    RootData().AddTyped<TAnimationData>(this);
+    RepairName();
+    AddChild<TCharacters>();
+    AddChild<TVariables>();
+    AddChild<TLights>();
+    AddChild<TCameras>();
+    AddChild<TMonitors>();
+    AddChild<TControlPanels>();
+    AddChild<TSequences>();
+}
+
+bool TAnimation::RepairName() {
+    const TPackageItem* parent = ParentItem();
+    std::string base = Trim(name_);
+    if (base.empty()) base = KeyText(mkAnimation);
+    if (!parent) {
+        name_ = base;
+        return true;
+    }
+    return parent->MakeUniqueName(this, &base, name_, true, !Trim(name_).empty());
+}
+
+const TPackageItemClass* TAnimation::ChildClass(int index) const {
+    static const TPackageItemClass* const kChildren[] = {
+        &TCharacters::kItemClass, &TVariables::kItemClass,     &TLights::kItemClass,   &TCameras::kItemClass,
+        &TMonitors::kItemClass,   &TControlPanels::kItemClass, &TSequences::kItemClass};
+    return index >= 0 && index < 7 ? kChildren[index] : nullptr;
+}
+
+void TAnimation::ExchangeData(bool loading) {
+    TPackageItem::ExchangeData(loading);
+    TKQXMLElement* e = Element();
+    if (!e) return;
+    e->ExchangeStr("name", "", false, loading, name_);
+    e->ExchangeFloat("defAspectRatio", Config ? Config->defAspectRatio : 1.78, false, loading,
+                     defAspectRatio_, 4);
+    if (loading) aspectText_ = FloatToStrF(defAspectRatio_, 4);
+}
+
+void TAnimation::SetAspectFromText() {
+    double v = 0;
+    if (TryStrToFloat(aspectText_, v)) defAspectRatio_ = v;
+    aspectText_ = FloatToStrF(defAspectRatio_, 4);
+}
+
+void TAnimation::AfterLoad() {
+    registry_.MarkNamesDirty();
+    schedule_.MarkDirty();
+}
+
+void TAnimation::BindReferences() {
+    ResolveNames();
+}
+
+TObjectStatus TAnimation::GetStatus() const {
+    TObjectStatus status = TPackageItem::GetStatus();
+    if (mainSequenceMissing_) {
+        status.ok = false;
+        status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+        status.messageKey = mkObjErrMainSeqNotFound;
+    }
+    return status;
+}
+
+void TAnimation::RequestUpdate() {
+    ++updateRequests_;
+    if (onUpdateRequest) onUpdateRequest();
+}
+
+void TAnimation::ElementEnabledChanged(TAniElm&) {
+    TQVXObject::Changed();
+}
+
+void TAnimation::ElementRemoved(TAniElm& element) {
+    BroadcastElementRemoved(Sequences(), element);
+    schedule_.MarkDirty();
+}
+
+void TAnimation::ElementsRenamed() {
+    registry_.MarkNamesDirty();
+    BroadcastElementsRenamed(Sequences());
+}
+
+TAnimationCounts TAnimation::Counts() const {
+    return {.characters = Characters().Count(),
+            .variables = Variables().Counts().total,
+            .lights = Lights().Count(),
+            .cameras = Cameras().Count(),
+            .monitors = Monitors().Count(),
+            .controlPanels = ControlPanels().Count(),
+            .sequences = Sequences().Count()};
+}
+
+void TAnimation::SetMainSequenceName(const std::string& name) {
+    mainSequenceName_ = name;
+    mainSequence_ = TObjectHandle();
+    ResolveNames();
+}
+
+void TAnimation::SetMainSequence(TSequence* sequence) {
+    mainSequence_ = sequence ? sequence->Handle() : TObjectHandle();
+    mainSequenceName_ = sequence ? sequence->GetName() : std::string();
+    mainSequenceMissing_ = false;
+    schedule_.MarkDirty();
+    RequestUpdate();
+}
+
+void TAnimation::ResolveNames() {
+    if (TSequence* s = MainSequence(); s && s->Parent() == &Sequences()) {
+        mainSequenceName_ = s->GetName();
+        mainSequenceMissing_ = false;
+    } else {
+        TSequence* found = Sequences().Find(mainSequenceName_);
+        mainSequenceMissing_ = !found && !mainSequenceName_.empty();
+        mainSequence_ = found ? found->Handle() : TObjectHandle();
+        if (!found) mainSequenceName_.clear();
+    }
+    if (TQVXObject* c = outputCamera_.Get()) {
+        outputCameraName_ = c->GetName();
+    } else {
+        // Cameras are found below the kind sub-containers of the cameras container.
+        TQVXObject* found = nullptr;
+        for (int i = 0; !found && !outputCameraName_.empty() && i < Cameras().ChildCount(); ++i)
+            found = Cameras().ChildAt(i)->FindChildByName(outputCameraName_, nullptr, true);
+        outputCamera_ = found ? found->Handle() : TObjectHandle();
+        if (!found) outputCameraName_.clear();
+    }
+    schedule_.MarkDirty();
+}
+
+void TAnimation::ReportCircular(const std::string& sequenceName) {
+    Logger().AddFmt(llWarning, "Circular sequence reference to sequence \"%1\", animation playback stopped.",
+                    liNone, {sequenceName});
+    if (onCircularReference)
+        onCircularReference(FormatMsg(KeyText(mkCircularSequenceReference), {sequenceName}));
+}
+
+void TAnimation::EvaluateFrameBody(double ms) {
+    const int64_t start = NowMicroseconds();
+    if (lastEvaluationStart_ != 0)
+        timeBetweenMs_ = static_cast<double>(start - lastEvaluationStart_) / 1000.0;
+    lastEvaluationStart_ = start;
+    if (!Config || Config->calcDisabled)
+        for (const auto* list : {&registry_.Analogue(), &registry_.Binary()})
+            for (const TElementRegistry::TEntry& entry : *list)
+                entry.element->ClearDriven();
+    for (TQVXObject* items :
+         std::initializer_list<TQVXObject*>{&Variables(), &Lights(), &Cameras(), &Characters()})
+        BroadcastBeforeEvaluate(*items);
+    EvaluateAt(ms);
+    lastEvaluationMs_ = static_cast<double>(NowMicroseconds() - start) / 1000.0;
+}
+
+// ---- Animations -----------------------------------------------------------------------------------------
+
+TPackageItem* TAnimations::NewItem(IWorkspace*) {
+    return &AddAnimation();
+}
+
+TAnimation& TAnimations::AddAnimation() {
+    auto& animation = AddChild<TAnimation>();
+    MarkPackageModified();
+    return animation;
+}
+
+std::vector<std::pair<int, int>> TAnimationCounts::InfoLines(int animationCount) const {
+    std::vector<std::pair<int, int>> lines;
+    if (animationCount >= 0) lines.emplace_back(mkInfoAnimationCount, animationCount);
+    lines.insert(lines.end(), {{mkInfoCharCount, characters},
+                               {mkInfoVarCount, variables},
+                               {mkInfoLightCount, lights},
+                               {mkInfoCameraCount, cameras},
+                               {mkInfoMonCount, monitors}});
+    if (animationCount >= 0) lines.emplace_back(mkInfoCamMonCount, monitorCameras);
+    lines.insert(lines.end(), {{mkInfoCtrlPanelCount, controlPanels}, {mkInfoSeqCount, sequences}});
+    return lines;
+}
+
+TAnimationCounts TAnimations::Counts() const {
+    TAnimationCounts sum;
+    for (int i = 0; i < Count(); ++i) {
+        const TAnimationCounts c = At(i)->Counts();
+        sum.characters += c.characters;
+        sum.variables += c.variables;
+        sum.lights += c.lights;
+        sum.cameras += c.cameras;
+        sum.monitors += c.monitors;
+        sum.monitorCameras += c.monitorCameras;
+        sum.controlPanels += c.controlPanels;
+        sum.sequences += c.sequences;
+    }
+    return sum;
+}
+
+void RegisterAnimClasses() {
+    SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
+    ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
+        auto* a = dynamic_cast<TAnimation*>(&animation);
+        return a ? &a->Sequences() : nullptr;
+    };
+    static const bool counted = [] {
+        RegisterInfoCount(mkInfoAnimationCount, &TAnimation::kClass);
+        RegisterInfoCount(mkInfoSeqCount, &TSequence::kClass);
+        RegisterInfoCount(mkInfoAniActionCount, &TAniAction::kClass);
+        return true;
+    }();
+    (void)counted;
+}
+
+} // namespace qv

@@ -1,0 +1,156 @@
+#pragma once
+// An animation: everything needed to animate a scene (characters, variables, lights, cameras, monitors,
+// control panels and sequences) and the evaluation that gives every element its value for a point in
+// time. It hosts the element registry its items publish into. Playback (modes, frame counter, timer)
+// sits on top of it.
+
+#include "anim/element_registry.h"
+#include "anim/schedule.h"
+#include "anim/sequences.h"
+#include "anim/variables.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class TAnimation;
+
+// Name and DefAspect.
+class TAnimationData : public TQVXObjectData {
+public:
+    TAnimationData(TAnimation* animation, TQVXObjectData* parent);
+    void CreateChildren() override;
+    void ChildEdited(int index, std::string& text, bool& accept) override;
+    void ChildValueSet(int index, bool byUser) override;
+
+private:
+    TAnimation* animation_;
+};
+
+// Containers whose items come later: they keep their place and their XML element.
+#define QV_EMPTY_ANIMATION_CONTAINER(Name)                                                                   \
+    class Name : public TAnimationItems {                                                                    \
+        QV_PACKAGE_ITEM_CLASS                                                                                \
+    public:                                                                                                  \
+        int Count() const { return ChildCount(); }                                                           \
+    };
+QV_EMPTY_ANIMATION_CONTAINER(TCharacters)
+QV_EMPTY_ANIMATION_CONTAINER(TLights)
+QV_EMPTY_ANIMATION_CONTAINER(TCameras)
+QV_EMPTY_ANIMATION_CONTAINER(TMonitors)
+QV_EMPTY_ANIMATION_CONTAINER(TControlPanels)
+#undef QV_EMPTY_ANIMATION_CONTAINER
+
+struct TAnimationCounts {
+    int characters = 0, variables = 0, lights = 0, cameras = 0, monitors = 0, monitorCameras = 0,
+        controlPanels = 0, sequences = 0;
+    // The object information lines: message key and count, in display order. The container's lines start
+    // with the animation count and list the monitors' cameras.
+    std::vector<std::pair<int, int>> InfoLines(int animationCount = -1) const;
+};
+
+class TAnimation : public TPackageItem, public IAniElmHost {
+    QV_PACKAGE_ITEM_CLASS
+public:
+    // The items leave the registry while it still exists.
+    ~TAnimation() override;
+    void InitItemClass() override;
+    void CreateData() override;
+    std::string GetName() const override { return name_; }
+    bool RepairName() override;
+    void ExchangeData(bool loading) override;
+    void AfterLoad() override;
+    void BindReferences() override;
+    int ChildClassCount() const override { return 7; }
+    const TPackageItemClass* ChildClass(int index) const override;
+    bool ReuseExisting(int) const override { return true; }
+    TObjectStatus GetStatus() const override;
+
+    // ---- The element host ----
+    TElementRegistry& Elements() override { return registry_; }
+    void RequestUpdate() override;
+    bool IsRunning() const override { return running_; }
+    void ElementEnabledChanged(TAniElm& element) override;
+    void MarkScheduleDirty() override { schedule_.MarkDirty(); }
+    void ElementRemoved(TAniElm& element) override;
+    void ElementsRenamed() override;
+
+    // ---- Children ----
+    TCharacters& Characters() const { return *FindChildOfClass<TCharacters>(); }
+    TVariables& Variables() const { return *FindChildOfClass<TVariables>(); }
+    TLights& Lights() const { return *FindChildOfClass<TLights>(); }
+    TCameras& Cameras() const { return *FindChildOfClass<TCameras>(); }
+    TMonitors& Monitors() const { return *FindChildOfClass<TMonitors>(); }
+    TControlPanels& ControlPanels() const { return *FindChildOfClass<TControlPanels>(); }
+    TSequences& Sequences() const { return *FindChildOfClass<TSequences>(); }
+    TAnimationCounts Counts() const;
+
+    // ---- Main sequence and output camera, stored by name ----
+    TSequence* MainSequence() const { return mainSequence_.As<TSequence>(); }
+    const std::string& MainSequenceName() const { return mainSequenceName_; }
+    void SetMainSequenceName(const std::string& name);
+    void SetMainSequence(TSequence* sequence);
+    const std::string& OutputCameraName() const { return outputCameraName_; }
+    void SetOutputCameraName(const std::string& name) { outputCameraName_ = name; }
+    TQVXObject* OutputCamera() const { return outputCamera_.Get(); }
+    // Finds both by name; a name that does not resolve is cleared (and remembered as missing).
+    void ResolveNames();
+
+    // ---- Evaluation ----
+    // The gated part of an evaluation: driven flags, item preparation, EvaluateAt, timing.
+    void EvaluateFrameBody(double ms);
+    void EvaluateAt(double ms, bool literal = false) {
+        schedule_.EvaluateAt(ms, MainSequence(), registry_, literal);
+    }
+    TAniSchedule& Schedule() { return schedule_; }
+    double LastEvaluationMs() const { return lastEvaluationMs_; }
+    double TimeBetweenEvaluationsMs() const { return timeBetweenMs_; }
+    // Set by the playback; driven elements are locked while it runs.
+    void SetRunning(bool on) { running_ = on; }
+    // Told after a circular sequence reference stopped the evaluation (the playback stops).
+    std::function<void(const std::string& sequenceName)> onCircularReference;
+    // Asked for an evaluation (the playback's coalesced request); counted when unset.
+    std::function<void()> onUpdateRequest;
+    int UpdateRequests() const { return updateRequests_; }
+
+    double DefAspectRatio() const { return defAspectRatio_; }
+    std::string& NameField() { return name_; }
+    std::string& AspectText() { return aspectText_; }
+    void SetAspectFromText();
+
+private:
+    void ReportCircular(const std::string& sequenceName);
+
+    TElementRegistry registry_;
+    TAniSchedule schedule_;
+    std::string name_, aspectText_;
+    double defAspectRatio_ = 1.78;
+    std::string mainSequenceName_, outputCameraName_;
+    TObjectHandle mainSequence_, outputCamera_;
+    bool mainSequenceMissing_ = false, running_ = false;
+    double lastEvaluationMs_ = 0.0, timeBetweenMs_ = 0.0;
+    int64_t lastEvaluationStart_ = 0;
+    int updateRequests_ = 0;
+    // The playback records ("Interval", "Playback") and the playback state machine are added here; they
+    // own the stored main sequence and output camera names and drive SetRunning and EvaluateFrameBody.
+};
+
+class TAnimations : public TPackageItems {
+    QV_PACKAGE_ITEM_CLASS
+public:
+    int ChildClassCount() const override { return 1; }
+    const TPackageItemClass* ChildClass(int) const override { return &TAnimation::kItemClass; }
+    TPackageItem* NewItem(IWorkspace* workspace) override;
+    TAnimation& AddAnimation();
+    int Count() const { return ChildCount(); }
+    TAnimation* At(int i) const { return static_cast<TAnimation*>(ChildAt(i)); }
+    // The sums over all animations.
+    TAnimationCounts Counts() const;
+};
+
+// Registers the animations container with packages and the object-information counts.
+void RegisterAnimClasses();
+
+} // namespace qv

@@ -1,0 +1,329 @@
+#include "anim/gen_actions.h"
+
+#include "anim/element_registry.h"
+#include "anim/sequences.h"
+#include "app/language.h"
+#include "app/message_keys.h"
+#include "app/resource_catalogue.h"
+#include "app/resource_manager.h"
+#include "foundation/numconv.h"
+#include "foundation/xml_document.h"
+#include "model/xml_omit.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+struct TOperationName {
+    std::string_view name;
+    int captionKey;
+};
+
+const std::array<TOperationName, kAniOperationCount> kOperations{{
+    {"none", mkNone},
+    {"set", mkOppSet},
+    {"plus", mkOppPlus},
+    {"min", mkOppMin},
+    {"mul", mkOppMul},
+    {"div", mkOppDiv},
+    {"abs", mkOppAbs},
+    {"not", mkOppNot},
+    {"or", mkOppOr},
+    {"and", mkOppAnd},
+    {"xor", mkOppXor},
+    {"equal", mkOppEqual},
+    {"unequal", mkOppUnequal},
+    {"above", mkOppAbove},
+    {"aboveEqual", mkOppAboveOrEqual},
+    {"below", mkOppBelow},
+    {"belowEqual", mkOppBelowOrEqual},
+    {"inside", mkOppInside},
+    {"outside", mkOppOutside},
+}};
+
+bool Allowed(const TGenImpFields& f, int op) {
+    return op >= 0 && op < kAniOperationCount && (f.allowedOperations >> op & 1u) != 0;
+}
+
+} // namespace
+
+std::string_view AniOperationName(int op) {
+    return op >= 0 && op < kAniOperationCount ? kOperations[static_cast<size_t>(op)].name
+                                              : std::string_view();
+}
+
+int AniOperationCaptionKey(int op) {
+    return op >= 0 && op < kAniOperationCount ? kOperations[static_cast<size_t>(op)].captionKey : -1;
+}
+
+int AniOperationByName(std::string_view name) {
+    for (int i = 0; i < kAniOperationCount; ++i)
+        if (kOperations[static_cast<size_t>(i)].name == name) return i;
+    return -1;
+}
+
+const TQVXClassInfo TCustomGenImpAniAction::kClass{.className = "TCustomGenImpAniAction",
+                                                   .base = &TAniAction::kClass};
+const TQVXClassInfo TGenImpAniAction::kClass{.className = "TGenImpAniAction",
+                                             .base = &TCustomGenImpAniAction::kClass};
+
+// ---- Generic main data ----------------------------------------------------------------------------------
+
+TGenImpAniActionMainData::TGenImpAniActionMainData(TQVXObject* owner, const TGenImpFields& fields,
+                                                   TQVXObjectData* parent)
+    : TAniActionMainData(owner, parent), operation(fields.defaultOperation), fields_(fields) {}
+
+void TGenImpAniActionMainData::CreateChildren() {
+    TAniActionMainData::CreateChildren();
+    const TGenImpFields& f = fields_;
+    if (f.target) AddValue(mkTarget, &targetPath).SetReadOnly(true);
+    if (f.sourceA) AddValue(f.sourceB ? mkSourceA : mkSource, &sourceAPath).SetReadOnly(true);
+    if (f.operation) {
+        operationIndex_ = ChildCount();
+        TQVXObjectData& op = AddValue(mkOperation, &operationText_);
+        for (int i = 0; i < kAniOperationCount; ++i)
+            if (Allowed(f, i)) op.AddChoice(AniOperationCaptionKey(i), i);
+    }
+    if (f.sourceB) AddValue(mkSourceB, &sourceBPath).SetReadOnly(true);
+    if (f.value) {
+        valueIndex_ = ChildCount();
+        if (f.valueBinary)
+            AddValue(mkValue, &valueBool);
+        else
+            AddValue(mkValue, &value);
+    }
+    if (f.interval) AddValue(mkInterval, &interval);
+    if (f.duration) {
+        durationIndex_ = ChildCount();
+        AddValue(mkDuration, &duration);
+    }
+    if (f.relative) AddValue(mkRelative, &relative);
+}
+
+void TGenImpAniActionMainData::ChildEdited(int index, std::string& text, bool& accept) {
+    TAniActionMainData::ChildEdited(index, text, accept);
+}
+
+void TGenImpAniActionMainData::ChildValueSet(int index, bool byUser) {
+    if (index == durationIndex_) SetDurationChecked(duration);
+    if (index == valueIndex_ && !fields_.valueBinary) SetValue(value);
+    if (index == operationIndex_) {
+        const int op = AniOperationByName(operationText_);
+        if (Allowed(fields_, op)) SetOperation(static_cast<uint8_t>(op));
+        operationText_ = std::string(AniOperationName(operation));
+    }
+    TAniActionMainData::ChildValueSet(index, byUser);
+}
+
+void TGenImpAniActionMainData::SetDurationChecked(int32_t d) {
+    d = std::max({d, int32_t{-1}, fields_.minDuration});
+    // A non-stop duration is longer than any gap: it too stops at the next action.
+    if (const int32_t gap = static_cast<const TAniAction*>(Owner())->GapToNext();
+        gap != -1 && (d == -1 || gap < d))
+        d = gap;
+    duration = d;
+}
+
+void TGenImpAniActionMainData::SetOperation(uint8_t op) {
+    operation = op;
+    if (op == aoDiv && value == 0.0) value = 1.0;
+}
+
+void TGenImpAniActionMainData::SetValue(double v) {
+    value = v == 0.0 && fields_.operation && operation == aoDiv ? 1.0 : v;
+}
+
+void TGenImpAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
+    TAniActionMainData::Exchange(e, loading);
+    const TGenImpFields& f = fields_;
+    bool repaired = false;
+    if (f.target) e.ExchangeStr("target", "", true, loading, targetPath);
+    if (f.sourceA) e.ExchangeStr("sourceA", "", true, loading, sourceAPath);
+    if (f.sourceB) e.ExchangeStr("sourceB", "", true, loading, sourceBPath);
+    if (f.operation) {
+        std::string name(AniOperationName(operation));
+        e.ExchangeStr("Operation", AniOperationName(f.defaultOperation), false, loading, name);
+        if (loading) {
+            const int op = AniOperationByName(name);
+            repaired = !Allowed(f, op);
+            operation = repaired ? f.defaultOperation : static_cast<uint8_t>(op);
+        }
+        operationText_ = std::string(AniOperationName(operation));
+    }
+    if (f.value) {
+        if (f.valueBinary)
+            e.ExchangeBool("value", false, true, loading, valueBool);
+        else
+            e.ExchangeFloat("value", 0.0, true, loading, value, 4);
+    }
+    if (f.relative) e.ExchangeBool("relative", false, true, loading, relative);
+    if (f.interval) e.ExchangeInt("interval", 0, true, loading, interval);
+    if (f.duration) {
+        e.ExchangeInt("duration", -1, false, loading, duration);
+        if (loading && duration < std::max(f.minDuration, int32_t{-1})) {
+            duration = std::max(f.minDuration, int32_t{-1});
+            repaired = true;
+        }
+    }
+    if (!loading)
+        for (const char* a : {"target", "sourceA", "sourceB", "value", "relative", "interval"})
+            OmitIfEmpty(e, a);
+    if (repaired)
+        if (auto* item = dynamic_cast<TPackageItem*>(Owner())) item->MarkPackageModified();
+}
+
+// ---- Information lines ----------------------------------------------------------------------------------
+
+void TCustomGenImpAniAction::GetInfoLines(std::vector<TInfoLine>& lines) const {
+    lines.push_back({KeyText(mkEnabled), Enabled() ? "true" : "false"});
+    lines.push_back({KeyText(mkOffset), IntToStr(Offset()) + "ms"});
+}
+
+void TGenImpAniAction::GetInfoLines(std::vector<TInfoLine>& lines) const {
+    TCustomGenImpAniAction::GetInfoLines(lines);
+    const TGenImpAniActionMainData& g = Gen();
+    const TGenImpFields& f = g.Fields();
+    auto path = [](const std::string& p) { return p.empty() ? KeyText(mkNone) : p; };
+    if (f.target) lines.push_back({KeyText(mkTarget), g.targetPath});
+    if (f.sourceA) lines.push_back({KeyText(f.sourceB ? mkSourceA : mkSource), path(g.sourceAPath)});
+    if (f.operation) lines.push_back({KeyText(mkOperation), KeyText(AniOperationCaptionKey(g.operation))});
+    if (f.sourceB) lines.push_back({KeyText(mkSourceB), path(g.sourceBPath)});
+    if (f.value)
+        lines.push_back(
+            {KeyText(mkValue), f.valueBinary ? (g.valueBool ? "true" : "false") : FloatToStrF(g.value, 4)});
+    if (f.interval) lines.push_back({KeyText(mkInterval), IntToStr(g.interval) + "ms"});
+    if (f.duration)
+        lines.push_back(
+            {KeyText(mkDuration), g.duration == -1 ? KeyText(mkNonStop) : IntToStr(g.duration) + "ms"});
+    if (f.relative) lines.push_back({KeyText(mkRelative), g.relative ? "true" : "false"});
+}
+
+// ---- Generic action -------------------------------------------------------------------------------------
+
+TAniActionMainData& TGenImpAniAction::CreateMainData() {
+    TGenImpFields fields;
+    ConfigureFlags(fields);
+    return RootData().AddTyped<TGenImpAniActionMainData>(this, fields);
+}
+
+void TGenImpAniAction::Place(int32_t offset, int32_t maxDuration) {
+    TAniAction::Place(offset, maxDuration);
+    TGenImpAniActionMainData& g = Gen();
+    if (g.Fields().duration && maxDuration > 0 && (g.duration == -1 || g.duration > maxDuration))
+        g.duration = maxDuration;
+}
+
+void TGenImpAniAction::AttachToChannel() {
+    TGenImpAniActionMainData& g = Gen();
+    const TChannel* channel = GetChannel();
+    if (g.Fields().target && channel) {
+        TAniElm* def = g.Fields().targetBinary ? channel->DefBinTarget() : channel->DefAnaTarget();
+        if (def) {
+            g.target = def;
+            g.targetPath = def->GetPath();
+            if (g.Fields().takeValueFromTarget && g.Fields().value) {
+                TAniElm& r = def->Resolved();
+                if (r.IsAnalogue())
+                    g.value = static_cast<TAniElmAna&>(r).Value();
+                else
+                    g.valueBool = static_cast<TAniElmBin&>(r).Value();
+            }
+        }
+    }
+    ResolveReferences();
+}
+
+bool TGenImpAniAction::IsActive() const {
+    return TAniAction::IsActive() && (!Gen().Fields().target || Gen().target);
+}
+
+void TGenImpAniAction::WriteOutput() {
+    TAniElm* target = Gen().target;
+    if (!target) return;
+    TAniElm& r = target->Resolved();
+    if (r.IsAnalogue())
+        static_cast<TAniElmAna&>(r).SetValue(result_.analogue);
+    else
+        static_cast<TAniElmBin&>(r).SetValue(result_.binary);
+    target->SetByAnimation(GetAnimation());
+}
+
+void TGenImpAniAction::CollectElements(std::vector<TAniElm*>& list) const {
+    for (TAniElm* e : {Gen().target, Gen().sourceA, Gen().sourceB})
+        if (e) list.push_back(e);
+}
+
+void TGenImpAniAction::ResolveReferences() {
+    IAniElmHost* host = GetAnimation();
+    if (!host) return;
+    TGenImpAniActionMainData& g = Gen();
+    TElementRegistry& r = host->Elements();
+    if (g.Fields().target) r.ResolveElementRef(g.target, g.targetPath);
+    if (g.Fields().sourceA) r.ResolveElementRef(g.sourceA, g.sourceAPath);
+    if (g.Fields().sourceB) r.ResolveElementRef(g.sourceB, g.sourceBPath);
+}
+
+TObjectStatus TGenImpAniAction::GetStatus() const {
+    TObjectStatus status = TAniAction::GetStatus();
+    if (Gen().Fields().target && !Gen().target) {
+        status.ok = false;
+        status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+        status.messageKey = mkObjErrTargetNotFound;
+    }
+    return status;
+}
+
+void TGenImpAniAction::ElementRemovedNotice(TAniElm& element) {
+    TGenImpAniActionMainData& g = Gen();
+    for (auto [ref, path] : {std::pair{&g.target, &g.targetPath}, std::pair{&g.sourceA, &g.sourceAPath},
+                             std::pair{&g.sourceB, &g.sourceBPath}})
+        if (*ref == &element) {
+            *ref = nullptr;
+            path->clear();
+            Changed(true, true);
+            return;
+        }
+}
+
+void TGenImpAniAction::ElementsRenamedNotice() {
+    const TGenImpFields& f = Gen().Fields();
+    if (!f.target && !f.sourceA && !f.sourceB) return;
+    ResolveReferences();
+    TQVXObject::Changed();
+}
+
+void TGenImpAniAction::CopyValueFromCurrent() {
+    TAniElm* t = Gen().target;
+    if (!t || !offersValueCommands_) return;
+    TAniElm& r = t->Resolved();
+    if (r.IsAnalogue())
+        Gen().value = static_cast<TAniElmAna&>(r).Value();
+    else
+        Gen().valueBool = static_cast<TAniElmBin&>(r).Value();
+    Changed(false, false);
+}
+
+void TGenImpAniAction::CopyValueFromRest() {
+    TAniElm* t = Gen().target;
+    if (!t || !offersValueCommands_) return;
+    if (t->IsAnalogue())
+        Gen().value = static_cast<TAniElmAna*>(t)->Rest();
+    else
+        Gen().valueBool = static_cast<TAniElmBin*>(t)->Rest();
+    Changed(false, false);
+}
+
+void TGenImpAniAction::ApplyValue() {
+    TAniElm* t = Gen().target;
+    if (!t || !offersValueCommands_) return;
+    TAniElm& r = t->Resolved();
+    if (r.IsAnalogue())
+        static_cast<TAniElmAna&>(r).SetValue(Gen().value);
+    else
+        static_cast<TAniElmBin&>(r).SetValue(Gen().valueBool);
+    t->SetByAnimation(GetAnimation());
+}
+
+} // namespace qv

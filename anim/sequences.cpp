@@ -1,0 +1,399 @@
+#include "anim/sequences.h"
+
+#include "anim/element_registry.h"
+#include "app/config.h"
+#include "app/language.h"
+#include "app/message_keys.h"
+#include "foundation/numconv.h"
+#include "foundation/text_utils.h"
+#include "foundation/xml_document.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "model/xml_omit.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const TNameRecord kSequencesName{"sequences", mkSeqs};
+const TNameRecord kSequenceName{"sequence", mkSeq};
+const TNameRecord kChannelsName{"channels", mkChannels};
+const TNameRecord kChannelName{"channel", mkChannel};
+
+void ScheduleChanged(const TQVXObject& object) {
+    if (IAniElmHost* host = AnimationOf(object)) {
+        host->MarkScheduleDirty();
+        host->RequestUpdate();
+    }
+}
+
+bool RefuseTakenName(TQVXObject* owner, std::string& text, bool& accept) {
+    text = Trim(text);
+    if (owner && !owner->ValidateName(text, nullptr)) accept = false;
+    return accept;
+}
+
+} // namespace
+
+const TQVXClassInfo TSequences::kClass{
+    .className = "TSequences", .base = &TAnimationItems::kClass, .nameRecord = &kSequencesName};
+const TPackageItemClass TSequences::kItemClass{&TSequences::kClass, "sequences",
+                                               &AddPackageItemOf<TSequences>};
+const TQVXClassInfo TSequence::kClass{
+    .className = "TSequence", .base = &TAnimationItem::kClass, .nameRecord = &kSequenceName};
+const TPackageItemClass TSequence::kItemClass{&TSequence::kClass, "sequence", &AddPackageItemOf<TSequence>};
+const TQVXClassInfo TChannels::kClass{
+    .className = "TChannels", .base = &TAnimationItems::kClass, .nameRecord = &kChannelsName};
+const TPackageItemClass TChannels::kItemClass{&TChannels::kClass, "channels", &AddPackageItemOf<TChannels>};
+const TQVXClassInfo TChannel::kClass{
+    .className = "TChannel", .base = &TAnimationItem::kClass, .nameRecord = &kChannelName};
+const TPackageItemClass TChannel::kItemClass{&TChannel::kClass, "channel", &AddPackageItemOf<TChannel>};
+
+// ---- Sequence -------------------------------------------------------------------------------------------
+
+TSequenceData::TSequenceData(TSequence* sequence, TQVXObjectData* parent)
+    : TQVXObjectData(sequence, dkCategory, {}, 0, mkMain, parent), sequence_(sequence) {}
+
+void TSequenceData::CreateChildren() {
+    AddValue(mkName, &sequence_->NameField());
+    AddValue(mkDuration, &sequence_->LengthField());
+    AddValue(mkNonStop, &sequence_->NonStopField());
+}
+
+void TSequenceData::ChildEdited(int index, std::string& text, bool& accept) {
+    if (index == 0) RefuseTakenName(Owner(), text, accept);
+}
+
+void TSequenceData::ChildValueSet(int index, bool) {
+    if (index == 0) {
+        sequence_->TQVXObject::Changed();
+        return;
+    }
+    sequence_->SetLength(sequence_->Length());
+}
+
+void TSequence::CreateData() {
+    AddChild<TChannels>();
+    RootData().AddTyped<TSequenceData>(this);
+    length_ = Config ? std::max<int32_t>(1, Config->seqDefLength) : 4000;
+    RepairName();
+}
+
+bool TSequence::RepairName() {
+    const TPackageItem* parent = ParentItem();
+    std::string base = Trim(name_);
+    if (base.empty()) base = KeyText(mkSeq);
+    if (!parent) {
+        name_ = base;
+        return true;
+    }
+    return parent->MakeUniqueName(this, &base, name_, true, !Trim(name_).empty());
+}
+
+const TPackageItemClass* TSequence::ChildClass(int) const {
+    return &TChannels::kItemClass;
+}
+
+void TSequence::ExchangeData(bool loading) {
+    TAnimationItem::ExchangeData(loading);
+    TKQXMLElement* e = Element();
+    if (!e) return;
+    e->ExchangeStr("name", "", false, loading, name_);
+    e->ExchangeInt("duration", 4000, false, loading, length_);
+    e->ExchangeBool("nonStop", true, false, loading, nonStop_);
+    if (loading && length_ <= 0) length_ = 1;
+}
+
+void TSequence::SetLength(int32_t length) {
+    length_ = length <= 0 ? 1 : length;
+    StructureChanged();
+}
+
+void TSequence::SetNonStop(bool on) {
+    nonStop_ = on;
+    StructureChanged();
+}
+
+void TSequence::StructureChanged() {
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+}
+
+TChannels& TSequence::Channels() const {
+    return *FindChildOfClass<TChannels>();
+}
+
+bool TSequence::IsActionNameFree(const std::string& name, const TQVXObject* excluded) const {
+    const TChannels& channels = Channels();
+    for (int c = 0; c < channels.Count(); ++c) {
+        const TAniActions& actions = channels.At(c)->Actions();
+        for (int i = 0; i < actions.Count(); ++i)
+            if (actions.At(i) != excluded && SameText(actions.At(i)->GetName(), name)) return false;
+    }
+    return true;
+}
+
+std::string TSequence::UniqueActionName(const std::string& base, const TQVXObject* excluded) const {
+    if (IsActionNameFree(base, excluded)) return base;
+    for (int n = 1;; ++n)
+        if (std::string candidate = base + " " + IntToStr(n); IsActionNameFree(candidate, excluded))
+            return candidate;
+}
+
+void TSequence::ActionsInTimeOrder(std::vector<TAniAction*>& list, const TQVXClassInfo* cls) const {
+    struct TKeyed {
+        TAniAction* action;
+        int channel, index;
+    };
+    std::vector<TKeyed> keyed;
+    const TChannels& channels = Channels();
+    for (int c = 0; c < channels.Count(); ++c) {
+        const TAniActions& actions = channels.At(c)->Actions();
+        for (int i = 0; i < actions.Count(); ++i)
+            if (!cls || actions.At(i)->IsA(*cls)) keyed.push_back({actions.At(i), c, i});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        return a.action->Offset() < b.action->Offset();
+    });
+    list.clear();
+    for (const TKeyed& k : keyed)
+        list.push_back(k.action);
+}
+
+TSequence::TCounts TSequence::Counts() const {
+    return {.channels = Channels().Count(), .actions = Channels().ActionCount()};
+}
+
+// ---- Sequences ------------------------------------------------------------------------------------------
+
+TPackageItem* TSequences::NewItem(IWorkspace* workspace) {
+    return &CreateSequence(workspace, true);
+}
+
+TSequence& TSequences::CreateSequence(IWorkspace* workspace, bool /*show*/, int32_t length,
+                                      const std::string& name, bool withChannels) {
+    auto& sequence = AddChild<TSequence>();
+    if (length != 0) sequence.SetLength(length);
+    if (!name.empty()) {
+        std::string unique;
+        if (MakeUniqueName(&sequence, &name, unique, true, true)) sequence.SetName(unique);
+    }
+    if (withChannels)
+        sequence.Channels().CreateChannels(workspace, Config ? Config->seqDefNrOfChannels : 4, false, false);
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+    return sequence;
+}
+
+void TSequences::DeleteSequence(TSequence& sequence) {
+    if (sequence.Parent() != this) return;
+    TChannels& channels = sequence.Channels();
+    while (channels.Count() > 0)
+        channels.DeleteChannel(*channels.At(channels.Count() - 1));
+    DeleteChild(&sequence);
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+}
+
+TSequence* TSequences::Find(const std::string& name) const {
+    return name.empty() ? nullptr : static_cast<TSequence*>(FindChildByName(name, nullptr, true));
+}
+
+// ---- Channel --------------------------------------------------------------------------------------------
+
+TChannelData::TChannelData(TChannel* channel, TQVXObjectData* parent)
+    : TQVXObjectData(channel, dkCategory, {}, 0, mkMain, parent), channel_(channel) {}
+
+void TChannelData::CreateChildren() {
+    AddValue(mkName, &channel_->name_);
+    AddValue(mkEnabled, &channel_->enabled_);
+    AddValue(mkDefAnaTarget, &channel_->defAnaPath_).SetReadOnly(true);
+    AddValue(mkDefBinTarget, &channel_->defBinPath_).SetReadOnly(true);
+    AddValue(mkDefObjTarget, &channel_->defObjPath_).SetReadOnly(true);
+}
+
+void TChannelData::ChildEdited(int index, std::string& text, bool& accept) {
+    if (index == 0) RefuseTakenName(Owner(), text, accept);
+}
+
+void TChannelData::ChildValueSet(int index, bool) {
+    if (index == 1)
+        channel_->SetEnabled(channel_->enabled_);
+    else
+        channel_->TQVXObject::Changed();
+}
+
+void TChannel::CreateData() {
+    AddChild<TAniActions>();
+    RootData().AddTyped<TChannelData>(this);
+    RepairName();
+}
+
+bool TChannel::RepairName() {
+    const TPackageItem* parent = ParentItem();
+    std::string base = Trim(name_);
+    if (base.empty()) base = KeyText(mkChannel);
+    if (!parent) {
+        name_ = base;
+        return true;
+    }
+    return parent->MakeUniqueName(this, &base, name_, true, !Trim(name_).empty());
+}
+
+void TChannel::ExchangeData(bool loading) {
+    TAnimationItem::ExchangeData(loading);
+    TKQXMLElement* e = Element();
+    if (!e) return;
+    if (!loading) {
+        // Renames since the last resolution reach the stored paths.
+        if (defAna_) defAnaPath_ = defAna_->GetPath();
+        if (defBin_) defBinPath_ = defBin_->GetPath();
+    }
+    e->ExchangeStr("name", "", false, loading, name_);
+    e->ExchangeBool("enabled", true, true, loading, enabled_);
+    e->ExchangeStr("defAnaTarget", "", true, loading, defAnaPath_);
+    e->ExchangeStr("defBinTarget", "", true, loading, defBinPath_);
+    e->ExchangeStr("defObjTarget", "", true, loading, defObjPath_);
+    if (!loading)
+        for (const char* a : {"enabled", "defAnaTarget", "defBinTarget", "defObjTarget"})
+            OmitIfEmpty(*e, a);
+}
+
+void TChannel::SetEnabled(bool on) {
+    enabled_ = on;
+    SortActions();
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+}
+
+void TChannel::SetDefaultTarget(TAniElm& element) {
+    if (element.IsAnalogue()) {
+        defAna_ = &element;
+        defAnaPath_ = element.GetPath();
+    } else {
+        defBin_ = &element;
+        defBinPath_ = element.GetPath();
+    }
+    Touched();
+}
+
+void TChannel::SetDefaultObjectTarget(TQVXObject* item, const std::string& path) {
+    defObj_ = item ? item->Handle() : TObjectHandle();
+    defObjPath_ = path;
+    Touched();
+}
+
+void TChannel::ResolveReferences() {
+    if (IAniElmHost* host = GetAnimation()) {
+        host->Elements().ResolveElementRef(defAna_, defAnaPath_);
+        host->Elements().ResolveElementRef(defBin_, defBinPath_);
+    }
+    // Object targets are items of this or another package, found by their reference text.
+    if (!PackageManager) return;
+    if (auto* item = defObj_.As<TPackageItem>()) {
+        const std::string text = PackageManager->AnimationElementReferenceText(
+            *item, OwningPackage(), PackageManager->AnimationOf(*this));
+        if (!text.empty()) defObjPath_ = text;
+    } else if (!defObjPath_.empty()) {
+        TPackageItem* found = PackageManager->FindAnimationElement(defObjPath_, *this);
+        defObj_ = found ? found->Handle() : TObjectHandle();
+        if (!found) defObjPath_.clear();
+    }
+}
+
+void TChannel::ElementRemovedNotice(TAniElm& element) {
+    bool hit = false;
+    for (auto [ref, path] : {std::pair{&defAna_, &defAnaPath_}, std::pair{&defBin_, &defBinPath_}})
+        if (*ref == &element) {
+            *ref = nullptr;
+            path->clear();
+            hit = true;
+        }
+    if (hit) Touched();
+}
+
+void TChannel::ElementsRenamedNotice() {
+    if (!defAna_ && !defBin_) return;
+    ResolveReferences();
+    TQVXObject::Changed();
+}
+
+void TChannel::Notice(int code, TQVXObject* about, TQVXObject*) {
+    if (!about || about != defObj_.Get()) return;
+    if (code == kNoticeAniItemDeleted) {
+        defObj_.Reset();
+        defObjPath_.clear();
+        Touched();
+    } else if (code == kNoticeAniItemRenamed) {
+        ResolveReferences();
+        TQVXObject::Changed();
+    }
+}
+
+void TChannel::MoveInto(TChannel* before) {
+    TQVXObject* parent = Parent();
+    if (!parent) return;
+    if (before && before != this && before->Parent() == parent) {
+        MoveItemBefore(*this, *before);
+    } else if (!before && NextSibling()) {
+        auto* last = static_cast<TPackageItem*>(parent->ChildAt(parent->ChildCount() - 1));
+        MoveItemBefore(*this, *last);
+        MoveItemBefore(*last, *this);
+    }
+    Touched();
+    ScheduleChanged(*this);
+}
+
+void TChannel::Touched() {
+    MarkPackageModified();
+    TQVXObject::Changed();
+}
+
+// ---- Channels -------------------------------------------------------------------------------------------
+
+TPackageItem* TChannels::NewItem(IWorkspace* workspace) {
+    return CreateChannels(workspace, 1, false, true);
+}
+
+TChannel* TChannels::CreateChannels(IWorkspace*, int n, bool returnFirst, bool,
+                                    const std::vector<std::string>& names) {
+    TChannel *first = nullptr, *last = nullptr;
+    for (int i = 0; i < n; ++i) {
+        auto& channel = AddChild<TChannel>();
+        if (static_cast<size_t>(i) < names.size() && !Trim(names[static_cast<size_t>(i)]).empty()) {
+            channel.SetName(Trim(names[static_cast<size_t>(i)]));
+            channel.RepairName();
+        }
+        if (!first) first = &channel;
+        last = &channel;
+    }
+    if (n < 1) return nullptr;
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+    return returnFirst ? first : last;
+}
+
+void TChannels::DeleteChannel(TChannel& channel) {
+    if (channel.Parent() != this) return;
+    channel.Actions().DeleteAll();
+    DeleteChild(&channel);
+    MarkPackageModified();
+    TQVXObject::Changed();
+    ScheduleChanged(*this);
+}
+
+int TChannels::ActionCount() const {
+    int n = 0;
+    for (int i = 0; i < Count(); ++i)
+        n += At(i)->Actions().Count();
+    return n;
+}
+
+} // namespace qv
