@@ -30,7 +30,7 @@ TLateness Measure(QCoreApplication& app, qv::IDispatcher& dispatcher, int fps, i
         result.sumMs += late;
         result.maxMs = std::max(result.maxMs, late);
     });
-    QTimer::singleShot(seconds * 1000, &app, [&] { app.quit(); });
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] { app.quit(); });
     app.exec();
     clock.Stop();
     return result;
