@@ -4,8 +4,9 @@
 
 namespace qv {
 
-TMultimediaTimer::TMultimediaTimer(int periodMs, std::function<void(uint64_t)> onTick)
-    : periodMs_(periodMs < 1 ? 1 : periodMs), onTick_(std::move(onTick)) {
+TMultimediaTimer::TMultimediaTimer(int periodMs, std::function<void(uint64_t)> onTick,
+                                   std::chrono::steady_clock::time_point start)
+    : periodMs_(periodMs < 1 ? 1 : periodMs), start_(start), onTick_(std::move(onTick)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -23,12 +24,10 @@ void TMultimediaTimer::Stop() {
 }
 
 void TMultimediaTimer::Run() {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     const auto period = std::chrono::milliseconds(periodMs_);
     for (uint64_t n = 1;; ++n) {
         // Deadlines are absolute (start + n periods), so the clock does not drift with scheduling delays.
-        const auto deadline = start + period * n;
+        const auto deadline = start_ + period * n;
         {
             std::unique_lock lock(mutex_);
             if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;

@@ -1,0 +1,77 @@
+#include "anim/playback_records.h"
+
+#include "app/message_keys.h"
+#include "foundation/xml_document.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+// Loading reads a missing child as an empty element (so every attribute takes its default); saving
+// creates the child and drops it again when nothing but defaults was written.
+void ExchangeChild(TKQXMLElement& parent, const char* name, bool loading,
+                   const std::function<void(TKQXMLElement&)>& exchange) {
+    if (loading) {
+        TKQXMLElement* stored = parent.FindChild(name);
+        TKQXMLElement none(name);
+        exchange(stored ? *stored : none);
+        return;
+    }
+    TKQXMLElement* child = parent.FindOrAddChild(name);
+    exchange(*child);
+    if (child->IsEmpty()) parent.Remove(child);
+}
+
+} // namespace
+
+int32_t ClampFps(int32_t fps) {
+    return std::clamp(fps, TAnimationPlaybackData::kMinFps, TAnimationPlaybackData::kMaxFps);
+}
+
+TAnimationIntervalData::TAnimationIntervalData(TQVXObject* owner, TQVXObjectData* parent)
+    : TQVXObjectData(owner, dkCategory, {}, 0, mkInterval, parent) {}
+
+void TAnimationIntervalData::CreateChildren() {
+    AddValue(mkEnabled, &enabled);
+    AddValue(mkStartFrame, &startFrame);
+    AddValue(mkEndFrame, &endFrame);
+}
+
+void TAnimationIntervalData::Exchange(TKQXMLElement& animation, bool loading) {
+    ExchangeChild(animation, "Interval", loading, [&](TKQXMLElement& e) {
+        e.ExchangeBool("enabled", false, false, loading, enabled);
+        e.ExchangeInt("startFrame", -1, false, loading, startFrame);
+        e.ExchangeInt("endFrame", -1, false, loading, endFrame);
+    });
+}
+
+TAnimationPlaybackData::TAnimationPlaybackData(TQVXObject* owner, int32_t defaultFps, TQVXObjectData* parent)
+    : TQVXObjectData(owner, dkCategory, {}, 0, mkPlayback, parent), fps(ClampFps(defaultFps)),
+      defaultFps_(ClampFps(defaultFps)) {}
+
+void TAnimationPlaybackData::CreateChildren() {
+    AddValue(mkSequence, &sequence);
+    AddValue(mkOutCam, &outputCam);
+    AddValue(mkSimulate, &simulate);
+    AddValue(mkLoop, &loop);
+    AddValue(mkFPS, &fps);
+    AddValue(mkCurFrame, &currentFrame);
+}
+
+void TAnimationPlaybackData::Exchange(TKQXMLElement& animation, bool loading) {
+    ExchangeChild(animation, "Playback", loading, [&](TKQXMLElement& e) {
+        e.ExchangeStr("sequence", "", false, loading, sequence);
+        e.ExchangeStr("outputCam", "", false, loading, outputCam);
+        e.ExchangeBool("simulate", false, false, loading, simulate);
+        e.ExchangeBool("loop", false, false, loading, loop);
+        e.ExchangeInt("fps", defaultFps_, false, loading, fps);
+        e.ExchangeInt("currentFrame", 0, false, loading, currentFrame);
+        // Written even when it equals the default: the default is a setting and may change.
+        if (loading) fps = ClampFps(fps);
+    });
+}
+
+} // namespace qv
