@@ -1,4 +1,5 @@
 #include "anim/animation.h"
+#include "app/playback_clock.h"
 
 #include "app/config.h"
 #include "app/language.h"
@@ -82,6 +83,8 @@ void TAnimationData::ChildValueSet(int index, bool) {
 // ---- Animation ------------------------------------------------------------------------------------------
 
 TAnimation::~TAnimation() {
+    clock_.reset();
+    playback_.reset();
     schedule_.Clear();
     DeleteAllChildren();
 }
@@ -96,6 +99,10 @@ void TAnimation::CreateData() {
     defAspectRatio_ = Config ? Config->defAspectRatio : 1.78;
     aspectText_ = FloatToStrF(defAspectRatio_, 4);
     RootData().AddTyped<TAnimationData>(this);
+    playbackData_ = &RootData().AddTyped<TAnimationPlaybackData>(this, Config ? Config->defFPS : 25);
+    intervalData_ = &RootData().AddTyped<TAnimationIntervalData>(this);
+    playback_ = std::make_unique<TAnimationPlayback>(static_cast<IPlaybackHost&>(*this), *playbackData_,
+                                                     *intervalData_);
     RepairName();
     AddChild<TCharacters>();
     AddChild<TVariables>();
@@ -132,6 +139,8 @@ void TAnimation::ExchangeData(bool loading) {
     e->ExchangeFloat("defAspectRatio", Config ? Config->defAspectRatio : 1.78, false, loading,
                      defAspectRatio_, 4);
     if (loading) aspectText_ = FloatToStrF(defAspectRatio_, 4);
+    intervalData_->Exchange(*e, loading);
+    playbackData_->Exchange(*e, loading);
 }
 
 void TAnimation::SetAspectFromText() {
@@ -147,6 +156,9 @@ void TAnimation::AfterLoad() {
 
 void TAnimation::BindReferences() {
     ResolveNames();
+    playback_->NormaliseInterval();
+    playback_->NormalisePlayback();
+    if (!MainSequence()) playback_->SetMode(pmFirstFrame);
 }
 
 TObjectStatus TAnimation::GetStatus() const {
@@ -160,8 +172,8 @@ TObjectStatus TAnimation::GetStatus() const {
 }
 
 void TAnimation::RequestUpdate() {
-    ++updateRequests_;
-    if (onUpdateRequest) onUpdateRequest();
+    // Element and action changes: while playing, the next tick evaluates anyway.
+    playback_->RequestUpdate(false);
 }
 
 void TAnimation::ElementEnabledChanged(TAniElm&) {
@@ -189,38 +201,43 @@ TAnimationCounts TAnimation::Counts() const {
 }
 
 void TAnimation::SetMainSequenceName(const std::string& name) {
-    mainSequenceName_ = name;
+    playbackData_->sequence = name;
     mainSequence_ = TObjectHandle();
     ResolveNames();
 }
 
 void TAnimation::SetMainSequence(TSequence* sequence) {
-    mainSequence_ = sequence ? sequence->Handle() : TObjectHandle();
-    mainSequenceName_ = sequence ? sequence->GetName() : std::string();
-    mainSequenceMissing_ = false;
-    schedule_.MarkDirty();
-    RequestUpdate();
+    if (sequence == MainSequence() && (sequence || playbackData_->sequence.empty())) return;
+    playback_->ChangeMainSequence([&] {
+        mainSequence_ = sequence ? sequence->Handle() : TObjectHandle();
+        playbackData_->sequence = sequence ? sequence->GetName() : std::string();
+        mainSequenceMissing_ = false;
+        ResolveNames();
+        playback_->NormaliseInterval();
+    });
+    MarkPackageModified();
+    TQVXObject::Changed();
 }
 
 void TAnimation::ResolveNames() {
     if (TSequence* s = MainSequence(); s && s->Parent() == &Sequences()) {
-        mainSequenceName_ = s->GetName();
+        playbackData_->sequence = s->GetName();
         mainSequenceMissing_ = false;
     } else {
-        TSequence* found = Sequences().Find(mainSequenceName_);
-        mainSequenceMissing_ = !found && !mainSequenceName_.empty();
+        TSequence* found = Sequences().Find(playbackData_->sequence);
+        mainSequenceMissing_ = !found && !playbackData_->sequence.empty();
         mainSequence_ = found ? found->Handle() : TObjectHandle();
-        if (!found) mainSequenceName_.clear();
+        if (!found) playbackData_->sequence.clear();
     }
     if (TQVXObject* c = outputCamera_.Get()) {
-        outputCameraName_ = c->GetName();
+        playbackData_->outputCam = c->GetName();
     } else {
         // Cameras are found below the kind sub-containers of the cameras container.
         TQVXObject* found = nullptr;
-        for (int i = 0; !found && !outputCameraName_.empty() && i < Cameras().ChildCount(); ++i)
-            found = Cameras().ChildAt(i)->FindChildByName(outputCameraName_, nullptr, true);
+        for (int i = 0; !found && !playbackData_->outputCam.empty() && i < Cameras().ChildCount(); ++i)
+            found = Cameras().ChildAt(i)->FindChildByName(playbackData_->outputCam, nullptr, true);
         outputCamera_ = found ? found->Handle() : TObjectHandle();
-        if (!found) outputCameraName_.clear();
+        if (!found) playbackData_->outputCam.clear();
     }
     schedule_.MarkDirty();
 }
@@ -228,6 +245,7 @@ void TAnimation::ResolveNames() {
 void TAnimation::ReportCircular(const std::string& sequenceName) {
     Logger().AddFmt(llWarning, "Circular sequence reference to sequence \"%1\", animation playback stopped.",
                     liNone, {sequenceName});
+    playback_->SetMode(pmStop);
     if (onCircularReference)
         onCircularReference(FormatMsg(KeyText(mkCircularSequenceReference), {sequenceName}));
 }

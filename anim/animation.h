@@ -5,10 +5,13 @@
 // sits on top of it.
 
 #include "anim/element_registry.h"
+#include "anim/playback.h"
+#include "app/playback_clock.h"
 #include "anim/schedule.h"
 #include "anim/sequences.h"
 #include "anim/variables.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,13 @@
 namespace qv {
 
 class TAnimation;
+
+// A window that shows an animation: told after every evaluation and playback change.
+class IAnimationView {
+public:
+    virtual ~IAnimationView() = default;
+    virtual void AnimationEvaluated(TAnimation& animation) = 0;
+};
 
 // Name and DefAspect.
 class TAnimationData : public TQVXObjectData {
@@ -51,7 +61,7 @@ struct TAnimationCounts {
     std::vector<std::pair<int, int>> InfoLines(int animationCount = -1) const;
 };
 
-class TAnimation : public TPackageItem, public IAniElmHost {
+class TAnimation : public TPackageItem, public IAniElmHost, private IPlaybackHost {
     QV_PACKAGE_ITEM_CLASS
 public:
     // The items leave the registry while it still exists.
@@ -71,7 +81,7 @@ public:
     // ---- The element host ----
     TElementRegistry& Elements() override { return registry_; }
     void RequestUpdate() override;
-    bool IsRunning() const override { return running_; }
+    bool IsRunning() const override { return playback_ && playback_->Running(); }
     void ElementEnabledChanged(TAniElm& element) override;
     void MarkScheduleDirty() override { schedule_.MarkDirty(); }
     void ElementRemoved(TAniElm& element) override;
@@ -89,11 +99,12 @@ public:
 
     // ---- Main sequence and output camera, stored by name ----
     TSequence* MainSequence() const { return mainSequence_.As<TSequence>(); }
-    const std::string& MainSequenceName() const { return mainSequenceName_; }
+    const std::string& MainSequenceName() const { return playbackData_->sequence; }
     void SetMainSequenceName(const std::string& name);
+    // Playback stops while the sequence changes and resumes in the same mode afterwards.
     void SetMainSequence(TSequence* sequence);
-    const std::string& OutputCameraName() const { return outputCameraName_; }
-    void SetOutputCameraName(const std::string& name) { outputCameraName_ = name; }
+    const std::string& OutputCameraName() const { return playbackData_->outputCam; }
+    void SetOutputCameraName(const std::string& name) { playbackData_->outputCam = name; }
     TQVXObject* OutputCamera() const { return outputCamera_.Get(); }
     // Finds both by name; a name that does not resolve is cleared (and remembered as missing).
     void ResolveNames();
@@ -107,13 +118,22 @@ public:
     TAniSchedule& Schedule() { return schedule_; }
     double LastEvaluationMs() const { return lastEvaluationMs_; }
     double TimeBetweenEvaluationsMs() const { return timeBetweenMs_; }
-    // Set by the playback; driven elements are locked while it runs.
-    void SetRunning(bool on) { running_ = on; }
-    // Told after a circular sequence reference stopped the evaluation (the playback stops).
-    std::function<void(const std::string& sequenceName)> onCircularReference;
-    // Asked for an evaluation (the playback's coalesced request); counted when unset.
+    // The handler of the evaluation request: applies the actions due at the current frame when there is
+    // a main sequence and the animation plays, simulates or is paused, then refreshes every view.
+    void Evaluate();
+    bool UpdatePending() const { return updatePending_; }
+    // Told after a circular sequence reference stopped the evaluation and the playback (the message).
+    std::function<void(const std::string& message)> onCircularReference;
+    // Asked for an evaluation; when unset the request is posted to the main loop (coalesced).
     std::function<void()> onUpdateRequest;
     int UpdateRequests() const { return updateRequests_; }
+
+    // ---- Playback ----
+    TAnimationPlayback& Playback() const { return *playback_; }
+    TAnimationPlaybackData& PlaybackData() const { return *playbackData_; }
+    TAnimationIntervalData& IntervalData() const { return *intervalData_; }
+    void AddView(IAnimationView& view);
+    void RemoveView(IAnimationView& view);
 
     double DefAspectRatio() const { return defAspectRatio_; }
     std::string& NameField() { return name_; }
@@ -122,19 +142,29 @@ public:
 
 private:
     void ReportCircular(const std::string& sequenceName);
+    // IPlaybackHost
+    int64_t MainSequenceLength() const override;
+    void StartTimer(int periodMs) override;
+    void StopTimer() override;
+    void QueueEvaluation() override;
+    void PlaybackChanged() override;
+    void RefreshViews();
 
     TElementRegistry registry_;
     TAniSchedule schedule_;
     std::string name_, aspectText_;
     double defAspectRatio_ = 1.78;
-    std::string mainSequenceName_, outputCameraName_;
     TObjectHandle mainSequence_, outputCamera_;
-    bool mainSequenceMissing_ = false, running_ = false;
+    bool mainSequenceMissing_ = false, updatePending_ = false;
     double lastEvaluationMs_ = 0.0, timeBetweenMs_ = 0.0;
     int64_t lastEvaluationStart_ = 0;
     int updateRequests_ = 0;
-    // The playback records ("Interval", "Playback") and the playback state machine are added here; they
-    // own the stored main sequence and output camera names and drive SetRunning and EvaluateFrameBody.
+    // The records own the stored main sequence and output camera names and the frame counter.
+    TAnimationPlaybackData* playbackData_ = nullptr;
+    TAnimationIntervalData* intervalData_ = nullptr;
+    std::unique_ptr<TAnimationPlayback> playback_;
+    std::unique_ptr<TPlaybackClock> clock_;
+    std::vector<IAnimationView*> views_;
 };
 
 class TAnimations : public TPackageItems {

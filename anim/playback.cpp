@@ -372,7 +372,7 @@ void TAnimationPlayback::RestoreState(const TSavedState& saved) {
 
 void TAnimationPlayback::RequestUpdate(bool force) {
     if (!force && running_) return;
-    host_.RequestUpdate();
+    host_.QueueEvaluation();
 }
 
 void TAnimationPlayback::Refresh() {

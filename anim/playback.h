@@ -22,7 +22,7 @@ public:
     virtual void StartTimer(int periodMs) = 0;
     virtual void StopTimer() = 0;
     // Queues one evaluation of the animation unless one is already queued.
-    virtual void RequestUpdate() = 0;
+    virtual void QueueEvaluation() = 0;
     // The playback state changed while stopped or paused: views and the object manager are told.
     virtual void PlaybackChanged() = 0;
 };

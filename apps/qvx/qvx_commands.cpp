@@ -43,6 +43,11 @@ const std::vector<TCommand>& Commands() {
          "pose an actor of a package (other joints at rest) and print each part's matrix, or write an LDraw "
          "file",
          CmdActorPose},
+        {"anim eval",
+         "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--json] [--bench]",
+         "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
+         "and print the elements' values (or, with --bench, the frames evaluated per second)",
+         CmdAnimEval},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",

@@ -84,6 +84,7 @@ int CmdPackageCheck(TContext& ctx);
 int CmdPackageResave(TContext& ctx);
 int CmdPartInfo(TContext& ctx);
 int CmdActorPose(TContext& ctx);
+int CmdAnimEval(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);

@@ -15,7 +15,7 @@ public:
         period = periodMs;
     }
     void StopTimer() override { period = 0; }
-    void RequestUpdate() override { ++updates; }
+    void QueueEvaluation() override { ++updates; }
     void PlaybackChanged() override { ++changes; }
 
     int64_t length = 4000;
