@@ -365,3 +365,28 @@ TEST(PlaybackRecordsTest, WriteAndReadBack) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PlaybackRecordsTest, InspectorShowsEveryField) {
+    TAnimationPlaybackData playbackData(nullptr, 25, nullptr);
+    TAnimationIntervalData intervalData(nullptr, nullptr);
+    playbackData.Initialize();
+    intervalData.Initialize();
+    std::vector<std::string> captions;
+    for (TQVXObjectData* record :
+         {static_cast<TQVXObjectData*>(&playbackData), static_cast<TQVXObjectData*>(&intervalData)})
+        for (int i = 0; i < record->ChildCount(); ++i)
+            captions.push_back(record->ChildAt(i)->Caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Sequence", "OutCam", "Simulate", "Loop", "FPS", "CurFrame",
+                                                  "Enabled", "StartFrame", "EndFrame"}));
+    // Edits reach the fields.
+    ASSERT_TRUE(playbackData.ChildAt(4)->SetValueText("50"));
+    EXPECT_EQ(playbackData.fps, 50);
+    ASSERT_TRUE(intervalData.ChildAt(1)->SetValueText("12"));
+    EXPECT_EQ(intervalData.startFrame, 12);
+}
+
+} // namespace
+} // namespace qv
