@@ -230,6 +230,16 @@ TEST_F(PlaybackTest, StepFramesWrapsLikeTicks) {
     EXPECT_EQ(playback.CurrentFrame(), 0);
 }
 
+TEST_F(PlaybackTest, AnEnabledIntervalThatIsNotSetPlaysEverything) {
+    interval.enabled = true; // as a file may have it: enabled, no frames chosen
+    playback.SetLoop(true);
+    playback.SetCurrentFrame(99);
+    playback.SetMode(pmPlay);
+    playback.Tick();
+    EXPECT_EQ(playback.CurrentFrame(), 0);
+    EXPECT_EQ(playback.PlayRange().last, 99);
+}
+
 TEST_F(PlaybackTest, IntervalNormalisation) {
     struct Row {
         int start, end;
