@@ -77,10 +77,14 @@ TFrmeAnimationWindow::TFrmeAnimationWindow(TAnimationPlayback& playback, IAnimat
     trackBar_ = new TPlayBackTrackingBar(position);
     positionLayout->addWidget(trackBar_);
     column->addWidget(position);
-    connect(trackBar_, &TPlayBackTrackingBar::CursorDragged, this,
-            [this](int f) { playback_.SetCurrentFrame(f); });
-    connect(trackBar_, &TPlayBackTrackingBar::IntervalChanged, this,
-            [this](int start, int end) { playback_.SetInterval(start, end); });
+    connect(trackBar_, &TPlayBackTrackingBar::CursorDragged, this, [this](int f) {
+        playback_.SetCurrentFrame(f);
+        RefreshDisplays();
+    });
+    connect(trackBar_, &TPlayBackTrackingBar::IntervalChanged, this, [this](int start, int end) {
+        playback_.SetInterval(start, end);
+        RefreshDisplays();
+    });
 
     statsToggle_ = new TClickLabel(this);
     statsToggle_->setCursor(Qt::PointingHandCursor);
@@ -125,16 +129,23 @@ QWidget* TFrmeAnimationWindow::BuildSwitchRow() {
     flagColumn->setContentsMargins(4, 8, 4, 0);
     flagColumn->addWidget(Switch(loopLamp_, loopLabel_, mkLoop, flags));
     flagColumn->addWidget(Switch(simulateLamp_, simulateLabel_, mkSimulate, flags));
-    connect(loopLabel_, &TClickLabel::Clicked, this, [this] { playback_.SetLoop(!playback_.Loop()); });
-    connect(simulateLabel_, &TClickLabel::Clicked, this,
-            [this] { playback_.SetSimulate(!playback_.Simulate()); });
+    connect(loopLabel_, &TClickLabel::Clicked, this, [this] {
+        playback_.SetLoop(!playback_.Loop());
+        RefreshDisplays();
+    });
+    connect(simulateLabel_, &TClickLabel::Clicked, this, [this] {
+        playback_.SetSimulate(!playback_.Simulate());
+        RefreshDisplays();
+    });
     layout->addWidget(flags);
 
     auto* interval = new QGroupBox(Key(mkInterval), row);
     auto* grid = new QHBoxLayout(interval);
     grid->addWidget(Switch(intervalLamp_, intervalLabel_, mkEnabled, interval));
-    connect(intervalLabel_, &TClickLabel::Clicked, this,
-            [this] { playback_.SetIntervalEnabled(!playback_.IntervalEnabled()); });
+    connect(intervalLabel_, &TClickLabel::Clicked, this, [this] {
+        playback_.SetIntervalEnabled(!playback_.IntervalEnabled());
+        RefreshDisplays();
+    });
     for (auto [key, text] : {std::pair{mkStart, &startText_}, std::pair{mkEnd, &endText_}}) {
         grid->addWidget(new QLabel(Key(key) + ":", interval));
         *text = new QLabel(interval);
