@@ -230,6 +230,16 @@ TEST_F(PlaybackTest, StepFramesWrapsLikeTicks) {
     EXPECT_EQ(playback.CurrentFrame(), 0);
 }
 
+TEST_F(PlaybackTest, AnEnabledIntervalThatIsNotSetPlaysEverything) {
+    interval.enabled = true; // as a file may have it: enabled, no frames chosen
+    playback.SetLoop(true);
+    playback.SetCurrentFrame(99);
+    playback.SetMode(pmPlay);
+    playback.Tick();
+    EXPECT_EQ(playback.CurrentFrame(), 0);
+    EXPECT_EQ(playback.PlayRange().last, 99);
+}
+
 TEST_F(PlaybackTest, IntervalNormalisation) {
     struct Row {
         int start, end;
@@ -361,6 +371,31 @@ TEST(PlaybackRecordsTest, WriteAndReadBack) {
     EXPECT_EQ(inInterval.endFrame, 9);
     ASSERT_NE(root.FindChild("Playback"), nullptr);
     EXPECT_EQ(root.FindChild("Playback")->AttributeCount(), 6);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PlaybackRecordsTest, InspectorShowsEveryField) {
+    TAnimationPlaybackData playbackData(nullptr, 25, nullptr);
+    TAnimationIntervalData intervalData(nullptr, nullptr);
+    playbackData.Initialize();
+    intervalData.Initialize();
+    std::vector<std::string> captions;
+    for (TQVXObjectData* record :
+         {static_cast<TQVXObjectData*>(&playbackData), static_cast<TQVXObjectData*>(&intervalData)})
+        for (int i = 0; i < record->ChildCount(); ++i)
+            captions.push_back(record->ChildAt(i)->Caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Sequence", "OutCam", "Simulate", "Loop", "FPS", "CurFrame",
+                                                  "Enabled", "StartFrame", "EndFrame"}));
+    // Edits reach the fields.
+    ASSERT_TRUE(playbackData.ChildAt(4)->SetValueText("50"));
+    EXPECT_EQ(playbackData.fps, 50);
+    ASSERT_TRUE(intervalData.ChildAt(1)->SetValueText("12"));
+    EXPECT_EQ(intervalData.startFrame, 12);
 }
 
 } // namespace
