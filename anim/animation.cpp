@@ -47,8 +47,10 @@ QV_DEFINE_CONTAINER(TMonitors, kMonitorsName, "Monitors")
 QV_DEFINE_CONTAINER(TControlPanels, kControlPanelsName, "controlPanels")
 #undef QV_DEFINE_CONTAINER
 
-const TQVXClassInfo TAnimation::kClass{
-    .className = "TAnimation", .base = &TPackageItem::kClass, .nameRecord = &kAnimationName};
+const TQVXClassInfo TAnimation::kClass{.className = "TAnimation",
+                                       .base = &TPackageItem::kClass,
+                                       .nameRecord = &kAnimationName,
+                                       .windowFrameClass = "TFrmeAnimationWindow"};
 const TPackageItemClass TAnimation::kItemClass{&TAnimation::kClass, "animation",
                                                &AddPackageItemOf<TAnimation>};
 const TQVXClassInfo TAnimations::kClass{
@@ -103,6 +105,18 @@ void TAnimation::CreateData() {
     intervalData_ = &RootData().AddTyped<TAnimationIntervalData>(this);
     playback_ = std::make_unique<TAnimationPlayback>(static_cast<IPlaybackHost&>(*this), *playbackData_,
                                                      *intervalData_);
+    // Inspector edits: a typed main sequence name takes effect through SetMainSequence, the rest is
+    // normalised (and a new frame rate restarts the clock).
+    playbackData_->SetOnChange([this](TQVXObjectData&, int) {
+        TSequence* wanted = Sequences().Find(playbackData_->sequence);
+        if (wanted != MainSequence()) SetMainSequence(wanted);
+        playback_->RecordsEdited();
+        MarkPackageModified();
+    });
+    intervalData_->SetOnChange([this](TQVXObjectData&, int) {
+        playback_->RecordsEdited();
+        MarkPackageModified();
+    });
     RepairName();
     AddChild<TCharacters>();
     AddChild<TVariables>();
@@ -268,8 +282,13 @@ void TAnimation::EvaluateFrameBody(double ms) {
 
 // ---- Animations -----------------------------------------------------------------------------------------
 
-TPackageItem* TAnimations::NewItem(IWorkspace*) {
-    return &AddAnimation();
+TPackageItem* TAnimations::NewItem(IWorkspace* workspace) {
+    TAnimation& animation = AddAnimation();
+    // As configured, a new animation starts with a sequence to play (lights, cameras, monitors and
+    // control panels join here as their kinds arrive).
+    if (!Config || Config->seqAutoCreate)
+        animation.SetMainSequence(&animation.Sequences().CreateSequence(workspace, false));
+    return &animation;
 }
 
 TAnimation& TAnimations::AddAnimation() {

@@ -1,5 +1,6 @@
 #include "anim/sequences.h"
 
+#include "anim/animation.h"
 #include "anim/element_registry.h"
 #include "app/config.h"
 #include "app/language.h"
@@ -9,6 +10,7 @@
 #include "foundation/xml_document.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/project_questions.h"
 #include "model/xml_omit.h"
 
 #include <algorithm>
@@ -170,7 +172,12 @@ TSequence::TCounts TSequence::Counts() const {
 // ---- Sequences ------------------------------------------------------------------------------------------
 
 TPackageItem* TSequences::NewItem(IWorkspace* workspace) {
-    return &CreateSequence(workspace, true);
+    TSequence& sequence = CreateSequence(workspace, true);
+    auto* animation = FindAncestorOfClass<TAnimation>();
+    if (animation && !animation->MainSequence() &&
+        AskYesNo(KeyText(mkThisAnimationHasNoMainSequenceUseThisNewOne)))
+        animation->SetMainSequence(&sequence);
+    return &sequence;
 }
 
 TSequence& TSequences::CreateSequence(IWorkspace* workspace, bool /*show*/, int32_t length,

@@ -39,6 +39,9 @@ public:
     bool statsVisible = false;
 };
 
+// Opens animations in this window from the workspace.
+void RegisterAnimationWindow();
+
 class TFrmeAnimationWindow : public QWidget, public IWindowFrame {
     Q_OBJECT
 public:

@@ -79,6 +79,23 @@ TEST_F(AnimationPlayback, PlayingTicksTheFrameOnAndEvaluatesEachTickAndAChangedS
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     platform.dispatcher.Pump();
     EXPECT_EQ(P().CurrentFrame(), stoppedAt) << "no tick of a stopped clock arrives";
+    P().SetMode(pmPause);
+    P().SetMode(pmFirstFrame);
+    P().SetMode(pmPlay);
+    ASSERT_TRUE(PumpUntil([&] { return P().CurrentFrame() >= 3; })) << "the clock starts again";
+    P().SetMode(pmPause);
+    P().SetInterval(20, 29);
+    P().SetIntervalEnabled(true);
+    P().SetLoop(true);
+    P().SetMode(pmFirstFrame);
+    P().SetMode(pmPlay);
+    std::vector<int32_t> seen;
+    bool wrapped = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen.push_back(P().CurrentFrame());
+        wrapped = wrapped || (seen.size() > 2 && seen.back() < seen[seen.size() - 2]);
+        return wrapped;
+    })) << "wraps from the interval's end to its start";
 }
 
 TEST_F(AnimationPlayback, TheRecordsRoundTripAndAFrameRateOutsideItsRangeIsHeld) {
