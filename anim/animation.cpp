@@ -1,5 +1,6 @@
 #include "anim/animation.h"
 
+#include "anim/gen_kinds.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
@@ -290,6 +291,7 @@ TAnimationCounts TAnimations::Counts() const {
 }
 
 void RegisterAnimClasses() {
+    RegisterGenActionKinds();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
         auto* a = dynamic_cast<TAnimation*>(&animation);
