@@ -21,16 +21,16 @@ struct TNamedChoice {
 };
 
 const std::array<TNamedChoice, kWaveKindCount> kWaveKinds{{{"sin", mkFreqKindSin},
-                                                            {"lSaw", mkFreqKindLeftSaw},
-                                                            {"rSaw", mkFreqKindRightSaw},
-                                                            {"block", mkFreqKindBlock},
-                                                            {"tri", mkFreqKindTriangle}}};
+                                                           {"lSaw", mkFreqKindLeftSaw},
+                                                           {"rSaw", mkFreqKindRightSaw},
+                                                           {"block", mkFreqKindBlock},
+                                                           {"tri", mkFreqKindTriangle}}};
 
 const std::array<TNamedChoice, kPatternModeCount> kPatternModes{{{"bits", mkPatternBits},
-                                                                  {"rel", mkRelative},
-                                                                  {"true", mkTrue},
-                                                                  {"false", mkFalse},
-                                                                  {"wave", mkPatternWave}}};
+                                                                 {"rel", mkRelative},
+                                                                 {"true", mkTrue},
+                                                                 {"false", mkFalse},
+                                                                 {"wave", mkPatternWave}}};
 
 template <size_t N> int ByName(const std::array<TNamedChoice, N>& table, std::string_view name) {
     for (size_t i = 0; i < N; ++i)
@@ -42,24 +42,37 @@ template <size_t N> int ByName(const std::array<TNamedChoice, N>& table, std::st
 
 double AniAnalogueOperation(uint8_t op, double x, double y) {
     switch (op) {
-    case aoNone: return y;
-    case aoSet: return x;
-    case aoPlus: return x + y;
-    case aoMin: return y - x;
-    case aoMul: return x * y;
-    case aoDiv: return x == 0.0 ? 0.0 : y / x;
-    case aoAbs: return std::fabs(y);
-    default: return y;
+    case aoNone:
+        return y;
+    case aoSet:
+        return x;
+    case aoPlus:
+        return x + y;
+    case aoMin:
+        return y - x;
+    case aoMul:
+        return x * y;
+    case aoDiv:
+        return x == 0.0 ? 0.0 : y / x;
+    case aoAbs:
+        return std::fabs(y);
+    default:
+        return y;
     }
 }
 
 bool AniBinaryOperation(uint8_t op, bool x, bool y) {
     switch (op) {
-    case aoNot: return !x;
-    case aoOr: return x || y;
-    case aoAnd: return x && y;
-    case aoXor: return x != y;
-    default: return y;
+    case aoNot:
+        return !x;
+    case aoOr:
+        return x || y;
+    case aoAnd:
+        return x && y;
+    case aoXor:
+        return x != y;
+    default:
+        return y;
     }
 }
 
@@ -73,12 +86,18 @@ double AniScaledTrunc(double value, int32_t precision) {
 bool AniCompare(uint8_t op, double a, double b, int32_t precision) {
     const double x = AniScaledTrunc(a, precision), y = AniScaledTrunc(b, precision);
     switch (op) {
-    case aoUnequal: return x != y;
-    case aoAbove: return x > y;
-    case aoAboveEqual: return x >= y;
-    case aoBelow: return x < y;
-    case aoBelowEqual: return x <= y;
-    default: return x == y;
+    case aoUnequal:
+        return x != y;
+    case aoAbove:
+        return x > y;
+    case aoAboveEqual:
+        return x >= y;
+    case aoBelow:
+        return x < y;
+    case aoBelowEqual:
+        return x <= y;
+    default:
+        return x == y;
     }
 }
 
@@ -113,13 +132,21 @@ double WaveValue(const TWaveParams& p, double t) {
     const double h = WavePhase(p, t), m = p.amp;
     double v = 0.0;
     switch (p.kind) {
-    case wkLSaw: v = h < 0.5 ? m * 2 * h : m * 2 * (h - 0.5) - m; break;
-    case wkRSaw: v = h < 0.5 ? -m * 2 * h : m - m * 2 * (h - 0.5); break;
-    case wkBlock: v = h < 0.5 ? m : -m; break;
+    case wkLSaw:
+        v = h < 0.5 ? m * 2 * h : m * 2 * (h - 0.5) - m;
+        break;
+    case wkRSaw:
+        v = h < 0.5 ? -m * 2 * h : m - m * 2 * (h - 0.5);
+        break;
+    case wkBlock:
+        v = h < 0.5 ? m : -m;
+        break;
     case wkTri:
         v = h < 0.25 ? m * 4 * h : h < 0.75 ? m - m * 4 * (h - 0.25) : m * 4 * (h - 0.75) - m;
         break;
-    default: v = m * std::sin(2 * std::numbers::pi * h); break;
+    default:
+        v = m * std::sin(2 * std::numbers::pi * h);
+        break;
     }
     return v + p.ampOfs;
 }

@@ -35,7 +35,7 @@ bool AniBoolOf(TAniElm* e) {
 
 // ---- Descriptors -------------------------------------------------------------------------------------
 
-#define QV_GEN_KIND_CLASS(Name, Xml, Caption)                                                               \
+#define QV_GEN_KIND_CLASS(Name, Xml, Caption)                                                                \
     const TNameRecord k##Name##Record{Xml, Caption};                                                         \
     const TQVXClassInfo Name::kClass{                                                                        \
         .className = #Name, .base = &TGenImpAniAction::kClass, .nameRecord = &k##Name##Record};              \
@@ -96,14 +96,24 @@ TMutateAniAction::TMutateAniAction() = default;
 TMoveToAniAction::TMoveToAniAction() = default;
 TIncAniAction::TIncAniAction() = default;
 TAccelAniAction::TAccelAniAction() = default;
-TCalcAniAction::TCalcAniAction() { evalKind_ = aekCalculating; }
-TCalcIncAniAction::TCalcIncAniAction() { evalKind_ = aekCalculating; }
+TCalcAniAction::TCalcAniAction() {
+    evalKind_ = aekCalculating;
+}
+TCalcIncAniAction::TCalcIncAniAction() {
+    evalKind_ = aekCalculating;
+}
 TFreqGenAniAction::TFreqGenAniAction() = default;
 TBinMutateAniAction::TBinMutateAniAction() = default;
-TBinCalcAniAction::TBinCalcAniAction() { evalKind_ = aekCalculating; }
+TBinCalcAniAction::TBinCalcAniAction() {
+    evalKind_ = aekCalculating;
+}
 TBinFreqGenAniAction::TBinFreqGenAniAction() = default;
-TCompareAniAction::TCompareAniAction() { evalKind_ = aekCalculating; }
-TRegionAniAction::TRegionAniAction() { evalKind_ = aekCalculating; }
+TCompareAniAction::TCompareAniAction() {
+    evalKind_ = aekCalculating;
+}
+TRegionAniAction::TRegionAniAction() {
+    evalKind_ = aekCalculating;
+}
 
 void TMutateAniAction::ConfigureFlags(TGenImpFields& f) {
     f.target = f.operation = f.value = true;

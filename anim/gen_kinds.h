@@ -117,7 +117,8 @@ private:
     TFreqGenAniActionParamData* params_ = nullptr;
 };
 
-// ---- Kinds -------------------------------------------------------------------------------------------------
+// ---- Kinds
+// -------------------------------------------------------------------------------------------------
 
 // The resolved current value of an element, read as the other kind where needed (binary: 1 or 0).
 double AniValueOf(TAniElm* e);

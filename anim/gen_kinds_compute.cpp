@@ -121,8 +121,7 @@ void TBinFreqGenAniAction::Compute(int32_t duration, double t) {
     const TBinFreqGenAniActionMainData& g = Data();
     if (!g.target) return;
     const double s = AniCappedElapsed(Elapsed(t), g.duration, duration);
-    result_.binary =
-        PatternValue(g.pattern, static_cast<uint8_t>(g.startMode), s, g.interval, CurrentBool());
+    result_.binary = PatternValue(g.pattern, static_cast<uint8_t>(g.startMode), s, g.interval, CurrentBool());
 }
 
 bool TBinFreqGenAniAction::IsActive() const {

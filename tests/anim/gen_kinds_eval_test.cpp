@@ -30,9 +30,9 @@ TEST_F(GenKinds, RampMoveToAndAccelerateFollowTheWorkedValues) {
         int frame;
         double inc, move, accel;
     };
-    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0.4, 3.6, 0.08}, Case{5, 2, 18, 2}, Case{12, 4.8, 43.2, 11.52},
-                          Case{25, 10, 90, 50}, Case{30, 12, 90, 50}, Case{37, 14.8, 90, 50},
-                          Case{50, 20, 90, 50}, Case{60, 20, 90, 50}}) {
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0.4, 3.6, 0.08}, Case{5, 2, 18, 2},
+                          Case{12, 4.8, 43.2, 11.52}, Case{25, 10, 90, 50}, Case{30, 12, 90, 50},
+                          Case{37, 14.8, 90, 50}, Case{50, 20, 90, 50}, Case{60, 20, 90, 50}}) {
         Frame(c.frame);
         EXPECT_NEAR(Value(inc), c.inc, 1e-9) << c.frame;
         EXPECT_NEAR(Value(move), c.move, 1e-9) << c.frame;
@@ -49,9 +49,8 @@ TEST_F(GenKinds, WavesFollowTheWorkedValuesAndKeepTheirPeriod) {
         d.Params().wave.kind = wkBlock;
         d.Params().wave.amp = 5;
     });
-    Put<TFreqGenAniAction>(2, 0, shifted, [](auto& d) {
-        d.Params().wave = {.kind = wkBlock, .amp = 5, .ofs = 250};
-    });
+    Put<TFreqGenAniAction>(2, 0, shifted,
+                           [](auto& d) { d.Params().wave = {.kind = wkBlock, .amp = 5, .ofs = 250}; });
     ExpectRows(sine, {{0, 0}, {5, 171.1902}, {10, 105.8013}, {30, 171.1902}});
     // A whole period (frame 25, e = 1000) starts the wave again.
     for (int f = 0; f <= 52; ++f) {
@@ -90,10 +89,11 @@ TEST_F(GenKinds, BitPatternsPlayOneBitPerIntervalOrTheWholePatternWithinIt) {
         int frame;
         bool bits, wave, rel;
     };
-    for (const Case& c : {Case{0, false, false, true}, Case{6, false, false, true}, Case{7, false, true, true},
-                          Case{13, false, true, true}, Case{19, false, false, true}, Case{25, true, false, false},
-                          Case{50, true, false, true}, Case{75, false, false, false}, Case{100, false, false, true},
-                          Case{125, true, false, false}}) {
+    for (const Case& c :
+         {Case{0, false, false, true}, Case{6, false, false, true}, Case{7, false, true, true},
+          Case{13, false, true, true}, Case{19, false, false, true}, Case{25, true, false, false},
+          Case{50, true, false, true}, Case{75, false, false, false}, Case{100, false, false, true},
+          Case{125, true, false, false}}) {
         Frame(c.frame);
         EXPECT_EQ(Bool(bits), c.bits) << c.frame;
         EXPECT_EQ(Bool(wave), c.wave) << c.frame;
@@ -104,7 +104,8 @@ TEST_F(GenKinds, BitPatternsPlayOneBitPerIntervalOrTheWholePatternWithinIt) {
 TEST_F(GenKinds, AnEndedCalculationKeepsTheValueItHadAtItsEnd) {
     TAnaVariable& v = Var("V");
     TAnaVariable& w = Var("W");
-    Put<TCalcAniAction>(0, 0, w, [](auto& d) { d.duration = 1000; }, &v);
+    Put<TCalcAniAction>(
+        0, 0, w, [](auto& d) { d.duration = 1000; }, &v);
     Put<TIncAniAction>(1, 0, v, [](auto& d) { d.value = 10; });
     struct Case {
         int frame;
@@ -150,13 +151,19 @@ TEST_F(GenKinds, CalculationsCompareAndRangeTestsOnVariables) {
     TBinVariable& equal2 = BinVar("Equal2");
     TBinVariable& equal3 = BinVar("Equal3", true);
     TBinVariable& inside = BinVar("Inside");
-    Put<TCalcAniAction>(0, 0, quotient, [](auto& d) { d.SetOperation(aoDiv); }, &a, &zero);
-    Put<TCompareAniAction>(1, 0, equal2, [](auto& d) { d.precision = 2; }, &a, &b);
-    Put<TCompareAniAction>(2, 0, equal3, [](auto& d) { d.precision = 3; }, &a, &b);
-    Put<TRegionAniAction>(3, 0, inside, [](auto& d) {
-        d.from = 10;
-        d.to = 20;
-    }, &a);
+    Put<TCalcAniAction>(
+        0, 0, quotient, [](auto& d) { d.SetOperation(aoDiv); }, &a, &zero);
+    Put<TCompareAniAction>(
+        1, 0, equal2, [](auto& d) { d.precision = 2; }, &a, &b);
+    Put<TCompareAniAction>(
+        2, 0, equal3, [](auto& d) { d.precision = 3; }, &a, &b);
+    Put<TRegionAniAction>(
+        3, 0, inside,
+        [](auto& d) {
+            d.from = 10;
+            d.to = 20;
+        },
+        &a);
     Frame(1);
     EXPECT_EQ(Value(quotient), 0);
     EXPECT_TRUE(Bool(equal2));
@@ -178,7 +185,8 @@ TEST_F(GenKinds, BinaryCalculationsAndSwitchesFollowTheirOperationTables) {
     TBinVariable& notX = BinVar("NotX", true);
     TBinVariable& notConst = BinVar("NotConst", true);
     TBinVariable& flipped = BinVar("Flipped", true);
-    Put<TBinCalcAniAction>(0, 0, notX, [](auto& d) { d.operation = aoNot; }, &x);
+    Put<TBinCalcAniAction>(
+        0, 0, notX, [](auto& d) { d.operation = aoNot; }, &x);
     // "not" without source A negates the constant.
     Put<TBinCalcAniAction>(1, 0, notConst, [](auto& d) { d.operation = aoNot; });
     Put<TBinMutateAniAction>(2, 0, flipped, [](auto& d) { d.operation = aoNot; });
@@ -190,9 +198,9 @@ TEST_F(GenKinds, BinaryCalculationsAndSwitchesFollowTheirOperationTables) {
         uint8_t op;
         bool x, y, result;
     };
-    for (const Case& c : {Case{aoOr, false, true, true}, Case{aoAnd, true, false, false},
-                          Case{aoXor, true, true, false}, Case{aoSet, false, true, true},
-                          Case{aoNot, true, false, false}})
+    for (const Case& c :
+         {Case{aoOr, false, true, true}, Case{aoAnd, true, false, false}, Case{aoXor, true, true, false},
+          Case{aoSet, false, true, true}, Case{aoNot, true, false, false}})
         EXPECT_EQ(AniBinaryOperation(c.op, c.x, c.y), c.result) << int(c.op);
 }
 
@@ -223,11 +231,77 @@ TEST_F(GenKinds, KindsWithoutTheirSourceOrAPlayableIntervalAreNotScheduled) {
 TEST_F(GenKinds, CalculatedRampsScaleTheirSourceAndCapAtTheirDuration) {
     TAnaVariable& source = Var("Source", 4);
     TAnaVariable& v = Var("V", 1);
-    Put<TCalcIncAniAction>(0, 0, v, [](auto& d) {
-        d.value = 2; // mul: 8 per second
-        d.duration = 500;
-    }, &source);
+    Put<TCalcIncAniAction>(
+        0, 0, v,
+        [](auto& d) {
+            d.value = 2; // mul: 8 per second
+            d.duration = 500;
+        },
+        &source);
     ExpectRows(v, {{0, 1}, {5, 2.6}, {25, 5}});
+}
+
+// The child record of `record` with that caption.
+TQVXObjectData& Field(TQVXObjectData& record, int captionKey) {
+    for (int i = 0; i < record.ChildCount(); ++i)
+        if (record.ChildAt(i)->CaptionKey() == captionKey) return *record.ChildAt(i);
+    ADD_FAILURE() << "no field " << KeyText(captionKey);
+    return record;
+}
+
+TEST_F(GenKinds, InspectorEditsConvertAndCheckTheOwnFields) {
+    TAnaVariable& v = Var("V");
+    TBinVariable& b = BinVar("B");
+    auto& wave = Put<TFreqGenAniAction>(0, 0, v, [](auto& d) { d.Params().wave.ofs = 250; });
+    TFreqGenAniActionParamData& params = wave.Data().Params();
+    EXPECT_TRUE(Field(params, mkWaveOfsInDeg).Edit("true"));
+    EXPECT_DOUBLE_EQ(params.wave.ofs, 90);
+    EXPECT_TRUE(Field(params, mkWaveOfs).Edit("-90"));
+    EXPECT_TRUE(Field(params, mkWaveOfsInDeg).Edit("false"));
+    EXPECT_DOUBLE_EQ(params.wave.ofs, 750);
+    EXPECT_TRUE(Field(params, mkFreq).Edit("0"));
+    EXPECT_DOUBLE_EQ(params.wave.freq, 0.0001);
+    EXPECT_TRUE(Field(params, mkFreqKind).Edit(KeyText(mkFreqKindBlock)));
+    EXPECT_EQ(params.wave.kind, wkBlock);
+
+    auto& region = Put<TRegionAniAction>(
+        1, 0, b, [](auto&) {}, &v);
+    EXPECT_TRUE(Field(region.Data(), mkTo).Edit("-10000"));
+    EXPECT_EQ(region.Data().from, -10000);
+    EXPECT_EQ(region.Data().to, -9999);
+    auto& pattern = Put<TBinFreqGenAniAction>(2, 0, b, [](auto&) {});
+    EXPECT_TRUE(Field(pattern.Data(), mkPattern).Edit("1a1"));
+    EXPECT_EQ(pattern.Data().pattern, "101");
+    auto& compare = Put<TCompareAniAction>(3, 0, b, [](auto&) {});
+    EXPECT_TRUE(Field(compare.Data(), mkPrecision).Edit("-2"));
+    EXPECT_EQ(compare.Data().precision, 0);
+
+    std::vector<TCustomGenImpAniAction::TInfoLine> lines;
+    pattern.GetInfoLines(lines);
+    EXPECT_EQ(lines.back().value, "101");
+    EXPECT_EQ(lines[lines.size() - 2].value, KeyText(mkPatternBits));
+}
+
+TEST_F(GenKinds, EachKindHasItsEvaluationKindInstantFlagAndValueCommands) {
+    TAnaVariable& v = Var("V");
+    TBinVariable& b = BinVar("B");
+    struct Case {
+        TGenImpAniAction* action;
+        TAniEvalKind kind;
+        bool instant, valueCommands;
+    };
+    auto none = [](auto&) {};
+    for (const Case& c : {Case{&Put<TMutateAniAction>(0, 0, v, none), aekOrdinary, true, true},
+                          Case{&Put<TMoveToAniAction>(0, 10, v, none), aekOrdinary, false, true},
+                          Case{&Put<TIncAniAction>(0, 600, v, none), aekOrdinary, false, false},
+                          Case{&Put<TCalcAniAction>(1, 0, v, none), aekCalculating, false, false},
+                          Case{&Put<TBinMutateAniAction>(2, 0, b, none), aekOrdinary, true, true},
+                          Case{&Put<TBinCalcAniAction>(2, 10, b, none), aekCalculating, false, false},
+                          Case{&Put<TCompareAniAction>(3, 0, b, none), aekCalculating, false, false}}) {
+        EXPECT_EQ(c.action->EvalKind(), c.kind) << c.action->GetName();
+        EXPECT_EQ(c.action->IsInstant(), c.instant) << c.action->GetName();
+        EXPECT_EQ(c.action->OffersValueCommands(), c.valueCommands) << c.action->GetName();
+    }
 }
 
 // ---- Mended behaviour ----
@@ -256,7 +330,8 @@ TEST_F(GenKinds, ARampOfNoDurationAppliesItsStartStateOnly) {
         d.value = 10;
         d.duration = 0;
     });
-    Put<TCalcIncAniAction>(1, 0, calcInc, [](auto& d) { d.duration = 0; }, &source);
+    Put<TCalcIncAniAction>(
+        1, 0, calcInc, [](auto& d) { d.duration = 0; }, &source);
     for (int f : {0, 10, 100}) {
         Frame(f);
         EXPECT_EQ(Value(inc), 2) << f;
