@@ -17,6 +17,7 @@ TEST_F(GenKinds, RampMoveToAndAccelerateFollowTheWorkedValues) {
     Put<TIncAniAction>(0, 0, inc, [](auto& d) {
         d.value = 10;
         d.duration = 2000;
+        d.relative = false;
     });
     Put<TMoveToAniAction>(1, 0, move, [](auto& d) {
         d.value = 90;
