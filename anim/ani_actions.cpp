@@ -318,12 +318,18 @@ void TAniActions::DeleteAll() {
 
 // ---- Class manager --------------------------------------------------------------------------------------
 
-void TAniActionClassManager::Register(const TPackageItemClass& cls) {
-    if (std::find(classes_.begin(), classes_.end(), &cls) == classes_.end()) classes_.push_back(&cls);
+void TAniActionClassManager::Register(const TPackageItemClass& cls, int rank) {
+    if (std::find(classes_.begin(), classes_.end(), &cls) != classes_.end()) return;
+    const auto at = std::upper_bound(ranks_.begin(), ranks_.end(), rank);
+    classes_.insert(classes_.begin() + (at - ranks_.begin()), &cls);
+    ranks_.insert(at, rank);
 }
 
 void TAniActionClassManager::Unregister(const TPackageItemClass& cls) {
-    std::erase(classes_, &cls);
+    const auto it = std::find(classes_.begin(), classes_.end(), &cls);
+    if (it == classes_.end()) return;
+    ranks_.erase(ranks_.begin() + (it - classes_.begin()));
+    classes_.erase(it);
 }
 
 const TPackageItemClass* TAniActionClassManager::Find(const std::string& xmlName) const {

@@ -153,10 +153,13 @@ public:
     void DeleteAll();
 };
 
-// The action classes, in registration order, found by their XML element names.
+// The action classes in their fixed menu order, found by their XML element names. Each kind of the
+// program registers at its own rank, so the list keeps its order whichever kinds are built in and in
+// whatever order they register; classes without a rank follow in registration order.
+inline constexpr int kAniUnranked = 1000;
 class TAniActionClassManager {
 public:
-    void Register(const TPackageItemClass& cls);
+    void Register(const TPackageItemClass& cls, int rank = kAniUnranked);
     void Unregister(const TPackageItemClass& cls);
     int Count() const { return static_cast<int>(classes_.size()); }
     const TPackageItemClass* At(int i) const { return classes_[static_cast<size_t>(i)]; }
@@ -164,6 +167,7 @@ public:
 
 private:
     std::vector<const TPackageItemClass*> classes_;
+    std::vector<int> ranks_;
 };
 
 TAniActionClassManager& AniActionClasses();

@@ -1,6 +1,7 @@
 #include "anim/animation.h"
 #include "app/playback_clock.h"
 
+#include "anim/gen_kinds.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
@@ -327,6 +328,7 @@ TAnimationCounts TAnimations::Counts() const {
 }
 
 void RegisterAnimClasses() {
+    RegisterGenActionKinds();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
         auto* a = dynamic_cast<TAnimation*>(&animation);

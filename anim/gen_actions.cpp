@@ -73,7 +73,13 @@ const TQVXClassInfo TGenImpAniAction::kClass{.className = "TGenImpAniAction",
 
 TGenImpAniActionMainData::TGenImpAniActionMainData(TQVXObject* owner, const TGenImpFields& fields,
                                                    TQVXObjectData* parent)
-    : TAniActionMainData(owner, parent), operation(fields.defaultOperation), fields_(fields) {}
+    : TAniActionMainData(owner, parent), operation(fields.defaultOperation), value(fields.defaultValue),
+      valueBool(fields.defaultValueBool), duration(fields.defaultDuration), interval(fields.defaultInterval),
+      relative(fields.defaultRelative), fields_(fields) {}
+
+void TGenImpAniActionMainData::MarkRepaired() {
+    if (auto* item = dynamic_cast<TPackageItem*>(Owner())) item->MarkPackageModified();
+}
 
 void TGenImpAniActionMainData::CreateChildren() {
     TAniActionMainData::CreateChildren();
@@ -94,7 +100,10 @@ void TGenImpAniActionMainData::CreateChildren() {
         else
             AddValue(mkValue, &value);
     }
-    if (f.interval) AddValue(mkInterval, &interval);
+    if (f.interval) {
+        intervalIndex_ = ChildCount();
+        AddValue(mkInterval, &interval);
+    }
     if (f.duration) {
         durationIndex_ = ChildCount();
         AddValue(mkDuration, &duration);
@@ -108,6 +117,7 @@ void TGenImpAniActionMainData::ChildEdited(int index, std::string& text, bool& a
 
 void TGenImpAniActionMainData::ChildValueSet(int index, bool byUser) {
     if (index == durationIndex_) SetDurationChecked(duration);
+    if (index == intervalIndex_) interval = std::max(interval, fields_.minInterval);
     if (index == valueIndex_ && !fields_.valueBinary) SetValue(value);
     if (index == operationIndex_) {
         const int op = AniOperationByName(operationText_);
@@ -154,14 +164,20 @@ void TGenImpAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
     }
     if (f.value) {
         if (f.valueBinary)
-            e.ExchangeBool("value", false, true, loading, valueBool);
+            e.ExchangeBool("value", f.defaultValueBool, true, loading, valueBool);
         else
-            e.ExchangeFloat("value", 0.0, true, loading, value, 4);
+            e.ExchangeFloat("value", f.defaultValue, true, loading, value, 4);
     }
-    if (f.relative) e.ExchangeBool("relative", false, true, loading, relative);
-    if (f.interval) e.ExchangeInt("interval", 0, true, loading, interval);
+    if (f.relative) e.ExchangeBool("relative", f.defaultRelative, true, loading, relative);
+    if (f.interval) {
+        e.ExchangeInt("interval", f.defaultInterval, true, loading, interval);
+        if (loading && interval < f.minInterval) {
+            interval = f.minInterval;
+            repaired = true;
+        }
+    }
     if (f.duration) {
-        e.ExchangeInt("duration", -1, false, loading, duration);
+        e.ExchangeInt("duration", f.defaultDuration, false, loading, duration);
         if (loading && duration < std::max(f.minDuration, int32_t{-1})) {
             duration = std::max(f.minDuration, int32_t{-1});
             repaired = true;
@@ -170,8 +186,7 @@ void TGenImpAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
     if (!loading)
         for (const char* a : {"target", "sourceA", "sourceB", "value", "relative", "interval"})
             OmitIfEmpty(e, a);
-    if (repaired)
-        if (auto* item = dynamic_cast<TPackageItem*>(Owner())) item->MarkPackageModified();
+    if (repaired) MarkRepaired();
 }
 
 // ---- Information lines ----------------------------------------------------------------------------------

@@ -49,6 +49,12 @@ struct TGenImpFields {
     bool targetBinary = false, valueBinary = false, takeValueFromTarget = true,
          reorderOnDurationChange = false;
     int32_t minDuration = -1;
+    // Class defaults of the fields; also what a missing attribute reads as.
+    double defaultValue = 0.0;
+    bool defaultValueBool = false, defaultRelative = false;
+    int32_t defaultDuration = -1, defaultInterval = 0;
+    // An interval below this is raised to it when edited or read (0: no bound).
+    int32_t minInterval = 0;
     uint8_t defaultOperation = aoPlus;
     uint32_t allowedOperations = 1u << aoPlus; // bit per operation
 };
@@ -59,8 +65,8 @@ public:
     void CreateChildren() override;
     void ChildEdited(int index, std::string& text, bool& accept) override;
     void ChildValueSet(int index, bool byUser) override;
-    // Reading repairs an operation the kind does not allow and a duration below the minimum; the item
-    // is then marked modified.
+    // Reading repairs an operation the kind does not allow and a duration or interval below the minimum;
+    // the package is then marked modified.
     void Exchange(TKQXMLElement& element, bool loading) override;
 
     const TGenImpFields& Fields() const { return fields_; }
@@ -69,6 +75,8 @@ public:
     // "div" with a zero constant: the constant becomes 1.
     void SetOperation(uint8_t op);
     void SetValue(double v);
+    // Marks the owner's package modified after a stored value had to be repaired.
+    void MarkRepaired();
 
     std::string targetPath, sourceAPath, sourceBPath;
     TAniElm *target = nullptr, *sourceA = nullptr, *sourceB = nullptr;
@@ -80,7 +88,7 @@ public:
 
 private:
     TGenImpFields fields_;
-    int operationIndex_ = -1, valueIndex_ = -1, durationIndex_ = -1;
+    int operationIndex_ = -1, valueIndex_ = -1, durationIndex_ = -1, intervalIndex_ = -1;
     std::string operationText_;
 };
 
