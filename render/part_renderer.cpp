@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "foundation/numconv.h"
+#include "ldraw/ld_grid_snap.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "render/view_camera.h"
@@ -9,6 +10,18 @@
 #include <cstring>
 
 namespace qv {
+
+namespace {
+
+// The coarsest snapped level whose grid step spans at most kSnapPixels where one unit spans `pixels`;
+// 0 (the plain low-detail mesh) when none does.
+size_t SnapLevel(double pixels) {
+    for (size_t k = kSnapSteps.size(); k > 0; --k)
+        if (kSnapSteps[k - 1] * pixels <= kSnapPixels) return k;
+    return 0;
+}
+
+} // namespace
 
 TRGBA ContrastColour(const TRGBA& c) {
     TRGBA out = c;
@@ -58,14 +71,29 @@ TLDPartRenderer::TPartData& TLDPartRenderer::DataOf(TLDContent* c) {
     return it->second;
 }
 
-const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TPartData& d, bool upload) {
-    if (d.low) return *d.low;
-    d.lowMesh = std::make_unique<TLDOptimisedData>();
-    lowDetail_.BuildMesh(*c, *d.lowMesh);
-    d.low = std::make_unique<TDrawMesh>();
-    FillDrawMesh(*d.low, *d.lowMesh, c->Library().Materials());
-    if (upload && Upload(*d.low, *c)) std::vector<uint8_t>().swap(d.low->indexData);
-    return *d.low;
+const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TPartData& d, bool upload,
+                                                               size_t level) {
+    TLowLevel& l = d.low[level];
+    if (l.draw) return *l.draw;
+    if (level == 0) {
+        l.mesh = std::make_unique<TLDOptimisedData>();
+        lowDetail_.BuildMesh(*c, *l.mesh);
+    } else {
+        LowDetailOf(c, d, upload, 0);
+        l.mesh = std::make_unique<TLDOptimisedData>(*d.low[0].mesh);
+        SnapMeshToGrid(*l.mesh, kSnapSteps[level - 1]);
+    }
+    l.draw = std::make_unique<TDrawMesh>();
+    FillDrawMesh(*l.draw, *l.mesh, c->Library().Materials());
+    if (upload && Upload(*l.draw, *c)) std::vector<uint8_t>().swap(l.draw->indexData);
+    return *l.draw;
+}
+
+std::vector<TLDPartRenderer::TDrawMesh*> TLDPartRenderer::MeshesOf(TPartData& d) {
+    std::vector<TDrawMesh*> out{&d.full};
+    for (TLowLevel& l : d.low)
+        if (l.draw) out.push_back(l.draw.get());
+    return out;
 }
 
 bool TLDPartRenderer::Upload(TDrawMesh& m, const TLDContent& c) {
@@ -138,8 +166,8 @@ void TLDPartRenderer::BuildInfoArray(const std::vector<TLDInstance>& list, bool 
 void TLDPartRenderer::FreeInfoArray(bool clear) {
     // Every buffer was made through a part's draw meshes, once per part.
     for (auto& [content, d] : parts_)
-        for (TDrawMesh* m : {&d.full, d.low.get()})
-            if (m && m->onGPU) {
+        for (TDrawMesh* m : MeshesOf(d))
+            if (m->onGPU) {
                 const GLuint names[3] = {m->buffers[0], m->buffers[1], m->buffers[2]};
                 glDeleteBuffers(3, names);
                 m->buffers = {};
@@ -171,13 +199,12 @@ int64_t TLDPartRenderer::TrianglesPerFrame(const std::vector<TLDInstance>& list,
 
 void TLDPartRenderer::RefreshColours() {
     for (auto& [content, d] : parts_)
-        for (TDrawMesh* m : {&d.full, d.low.get()})
-            if (m)
-                for (TBatchRange& r : m->batches)
-                    if (const TLDMaterial* mat =
-                            content->Library().Materials().Lookup(static_cast<uint32_t>(r.colour), true);
-                        mat && !r.inherits)
-                        r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
+        for (TDrawMesh* m : MeshesOf(d))
+            for (TBatchRange& r : m->batches)
+                if (const TLDMaterial* mat =
+                        content->Library().Materials().Lookup(static_cast<uint32_t>(r.colour), true);
+                    mat && !r.inherits)
+                    r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
 }
 
 void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown) {
@@ -217,24 +244,31 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     TMatrix4 projection;
     glGetDoublev(GL_PROJECTION_MATRIX, projection.m.data());
     const TMatrix4 toClip = MatrixMultiply(view, projection);
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (detail == TLDDetail::Moving) glGetIntegerv(GL_VIEWPORT, viewport);
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
     const bool flushInChunks = context_.SoftwareRasterizer();
     int64_t unflushed = 0;
+    drawnTriangles_ = 0;
     glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
         const TLDInstance& inst = list[i];
-        if (BoxOutsideClipVolume(inst.content->BoundsMin(), inst.content->BoundsMax(),
-                                 MatrixMultiply(inst.matrix, toClip)))
-            continue;
+        const TVec3 lo = inst.content->BoundsMin(), hi = inst.content->BoundsMax();
+        const TMatrix4 instToClip = MatrixMultiply(inst.matrix, toClip);
+        if (BoxOutsideClipVolume(lo, hi, instToClip)) continue;
         const TMatrix4 m = MatrixMultiply(inst.matrix, view);
         glLoadMatrixd(m.m.data());
         TPartData& d = DataOf(inst.content);
         const TDrawMesh& mesh =
-            detail == TLDDetail::Moving ? LowDetailOf(inst.content, d, uploads_ && e.onGPU) : d.full;
+            detail == TLDDetail::Moving
+                ? LowDetailOf(inst.content, d, uploads_ && e.onGPU,
+                              SnapLevel(MaxPixelsPerUnit(lo, hi, instToClip, viewport[2], viewport[3])))
+                : d.full;
         DrawMesh(mesh, e.highlighted, inst.colour == 16 ? rgba : inst.rgba);
+        drawnTriangles_ += mesh.triangles;
         if (flushInChunks && (unflushed += mesh.triangles) >= kFlushTriangles) {
             glFlush();
             unflushed = 0;
