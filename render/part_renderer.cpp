@@ -7,6 +7,7 @@
 #include "render/gl_api.h"
 #include "render/view_camera.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -177,6 +178,7 @@ void TLDPartRenderer::FreeInfoArray(bool clear) {
         e.buffers = {};
         e.onGPU = false;
     }
+    occlusion_.Free();
     // Without buffers the meshes need their indices again: they are rebuilt on the next use. The
     // contents may be reloaded before then, so nothing keyed by them is kept.
     parts_.clear();
@@ -244,14 +246,15 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     TMatrix4 projection;
     glGetDoublev(GL_PROJECTION_MATRIX, projection.m.data());
     const TMatrix4 toClip = MatrixMultiply(view, projection);
+    const bool moving = detail == TLDDetail::Moving;
     GLint viewport[4] = {0, 0, 0, 0};
-    if (detail == TLDDetail::Moving) glGetIntegerv(GL_VIEWPORT, viewport);
+    if (moving) glGetIntegerv(GL_VIEWPORT, viewport);
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
-    const bool flushInChunks = context_.SoftwareRasterizer();
-    int64_t unflushed = 0;
+    flushInChunks_ = context_.SoftwareRasterizer();
+    unflushed_ = 0;
     drawnTriangles_ = 0;
-    glMatrixMode(GL_MODELVIEW);
+    frame_.clear();
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
@@ -259,23 +262,74 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
         const TVec3 lo = inst.content->BoundsMin(), hi = inst.content->BoundsMax();
         const TMatrix4 instToClip = MatrixMultiply(inst.matrix, toClip);
         if (BoxOutsideClipVolume(lo, hi, instToClip)) continue;
-        const TMatrix4 m = MatrixMultiply(inst.matrix, view);
-        glLoadMatrixd(m.m.data());
         TPartData& d = DataOf(inst.content);
-        const TDrawMesh& mesh =
-            detail == TLDDetail::Moving
-                ? LowDetailOf(inst.content, d, uploads_ && e.onGPU,
-                              SnapLevel(MaxPixelsPerUnit(lo, hi, instToClip, viewport[2], viewport[3])))
-                : d.full;
-        DrawMesh(mesh, e.highlighted, inst.colour == 16 ? rgba : inst.rgba);
-        drawnTriangles_ += mesh.triangles;
-        if (flushInChunks && (unflushed += mesh.triangles) >= kFlushTriangles) {
-            glFlush();
-            unflushed = 0;
+        TFrameItem item{.index = i,
+                        .mesh = &d.full,
+                        .modelView = MatrixMultiply(inst.matrix, view),
+                        .toClip = instToClip,
+                        .boxMargin = 0,
+                        .nearEye = false,
+                        .drawn = false};
+        if (moving) {
+            const double pixels = MaxPixelsPerUnit(lo, hi, instToClip, viewport[2], viewport[3]);
+            const size_t level = SnapLevel(pixels);
+            item.mesh = &LowDetailOf(inst.content, d, uploads_ && e.onGPU, level);
+            item.boxMargin = level > 0 ? kSnapSteps[level - 1] / 2 : 0;
+            item.nearEye = std::isinf(pixels);
         }
+        frame_.push_back(item);
     }
+    glMatrixMode(GL_MODELVIEW);
+    // Reading the depth back stalls a graphics card longer than drawing everything would take.
+    if (moving && flushInChunks_)
+        DrawWithOcclusionTests(list, rgba, {viewport[0], viewport[1], viewport[2], viewport[3]});
+    else
+        for (TFrameItem& item : frame_)
+            DrawItem(list, item, rgba);
     context_.UnbindBuffers();
     glLoadMatrixd(view.m.data());
+}
+
+void TLDPartRenderer::DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba) {
+    const TLDInstance& inst = list[item.index];
+    glLoadMatrixd(item.modelView.m.data());
+    DrawMesh(*item.mesh, info_[item.index].highlighted, inst.colour == 16 ? rgba : inst.rgba);
+    item.drawn = true;
+    drawnTriangles_ += item.mesh->triangles;
+    if (flushInChunks_ && (unflushed_ += item.mesh->triangles) >= kFlushTriangles) {
+        glFlush();
+        unflushed_ = 0;
+    }
+}
+
+bool TLDPartRenderer::BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const {
+    // A little beyond the part's own faces, which may lie on its box.
+    const float margin = item.boxMargin + kBoxSlack;
+    TLDContent& c = *list[item.index].content;
+    const TVec3 lo = c.BoundsMin(), hi = c.BoundsMax();
+    return occlusion_.BoxHidden({lo.x - margin, lo.y - margin, lo.z - margin},
+                                {hi.x + margin, hi.y + margin, hi.z + margin}, item.toClip);
+}
+
+void TLDPartRenderer::DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
+                                             const std::array<int, 4>& viewport) {
+    occlusion_.Prepare(list.size());
+    untested_.clear();
+    for (size_t k = 0; k < frame_.size(); ++k)
+        if (frame_[k].nearEye || occlusion_.SeenLastFrame(frame_[k].index))
+            DrawItem(list, frame_[k], rgba);
+        else
+            untested_.push_back(k);
+    const auto [x, y, w, h] = viewport;
+    if (!untested_.empty()) {
+        const bool captured = occlusion_.Capture(x, y, w, h);
+        for (size_t k : untested_)
+            if (!captured || !BoxHidden(list, frame_[k])) DrawItem(list, frame_[k], rgba);
+    }
+    // What the finished frame shows decides what the next one draws first.
+    if (!occlusion_.Capture(x, y, w, h)) return;
+    for (const TFrameItem& item : frame_)
+        occlusion_.SetSeen(item.index, item.drawn && !BoxHidden(list, item));
 }
 
 void TLDPartRenderer::DrawBoxes(const std::vector<TLDInstance>& list, const TMatrix4& view,

@@ -7,6 +7,7 @@
 #include "ldraw/ld_instances.h"
 #include "ldraw/ld_low_detail.h"
 #include "ldraw/ld_mesh.h"
+#include "render/depth_occlusion.h"
 #include "render/gl_context.h"
 
 #include <array>
@@ -98,8 +99,23 @@ private:
     void FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials);
     bool Upload(TDrawMesh& m, const TLDContent& c);
     void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown);
+    // An instance in the view volume as this frame draws it.
+    struct TFrameItem {
+        size_t index;
+        const TDrawMesh* mesh;
+        TMatrix4 modelView, toClip;
+        float boxMargin; // how far the mesh may reach beyond the part's box (snapping)
+        bool nearEye;    // the box reaches the eye plane: never tested
+        bool drawn;
+    };
+    void DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba);
+    // Draws the frame's items with occlusion tests (see TDepthOcclusion).
+    void DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
+                                const std::array<int, 4>& viewport);
+    bool BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const;
 
     static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
+    static constexpr float kBoxSlack = 0.5f;          // part units around a tested box
 
     TOpenGLContext& context_;
     LDContentInfoArray info_;
@@ -107,6 +123,11 @@ private:
     TLDLowDetail lowDetail_;
     bool uploads_ = false; // buffers are used (decided by the last BuildInfoArray)
     int64_t drawnTriangles_ = 0;
+    bool flushInChunks_ = false;
+    int64_t unflushed_ = 0;
+    std::vector<TFrameItem> frame_; // kept between frames for its capacity
+    std::vector<size_t> untested_;
+    TDepthOcclusion occlusion_;
 };
 
 // The box lo..hi as six quads (used for boxed drawing) in `rgba`, one-sided, buffers unbound.
