@@ -40,9 +40,11 @@ void TDepthOcclusion::SetDepth(const std::vector<float>& depth, int width, int h
     for (int py = 0; py < height; ++py) {
         const float* row = depth.data() + static_cast<size_t>(py) * static_cast<size_t>(width);
         float* tileRow = tiles_.data() + static_cast<size_t>(py / kTile) * static_cast<size_t>(columns_);
-        for (int px = 0; px < width; ++px) {
-            float& t = tileRow[px / kTile];
-            t = std::max(t, row[px]);
+        for (int tx = 0; tx < columns_; ++tx) {
+            float most = tileRow[tx];
+            for (int px = tx * kTile, end = std::min(px + kTile, width); px < end; ++px)
+                most = std::max(most, row[px]);
+            tileRow[tx] = most;
         }
     }
     captured_ = true;
