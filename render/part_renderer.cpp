@@ -252,9 +252,13 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
     flushInChunks_ = context_.SoftwareRasterizer();
+    // Hidden instances are skipped only in motion: reading the depth back stalls a graphics card
+    // longer than drawing everything would take, and a still picture is drawn once.
+    const bool occlusionTests = moving && flushInChunks_;
     unflushed_ = 0;
     drawnTriangles_ = 0;
     frame_.clear();
+    glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
@@ -277,15 +281,13 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
             item.boxMargin = level > 0 ? kSnapSteps[level - 1] / 2 : 0;
             item.nearEye = std::isinf(pixels);
         }
-        frame_.push_back(item);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    // Reading the depth back stalls a graphics card longer than drawing everything would take.
-    if (moving && flushInChunks_)
-        DrawWithOcclusionTests(list, rgba, {viewport[0], viewport[1], viewport[2], viewport[3]});
-    else
-        for (TFrameItem& item : frame_)
+        if (occlusionTests)
+            frame_.push_back(item);
+        else
             DrawItem(list, item, rgba);
+    }
+    if (occlusionTests)
+        DrawWithOcclusionTests(list, rgba, {viewport[0], viewport[1], viewport[2], viewport[3]});
     context_.UnbindBuffers();
     glLoadMatrixd(view.m.data());
 }
