@@ -21,7 +21,8 @@ using TRGBA = std::array<float, 4>;
 
 // How much of each part to draw: everything, or while the view moves the parts' low-detail meshes
 // (built the first time they are needed). In motion an instance far enough away that a grid step of
-// the snapped levels spans at most kSnapPixels on screen is drawn from the coarsest such level.
+// the snapped levels spans at most kSnapPixels on screen is drawn from the coarsest such level, and on a
+// software rasterizer the instances hidden behind others are skipped (see TDepthOcclusion).
 enum class TLDDetail { Full, Moving };
 
 // Grid steps (part units) of the snapped low-detail levels, finest first, and the most a step may span.
