@@ -2,13 +2,27 @@
 
 #include "app/log.h"
 #include "foundation/numconv.h"
+#include "ldraw/ld_grid_snap.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "render/view_camera.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qv {
+
+namespace {
+
+// The coarsest snapped level whose grid step spans at most kSnapPixels where one unit spans `pixels`;
+// 0 (the plain low-detail mesh) when none does.
+size_t SnapLevel(double pixels) {
+    for (size_t k = kSnapSteps.size(); k > 0; --k)
+        if (kSnapSteps[k - 1] * pixels <= kSnapPixels) return k;
+    return 0;
+}
+
+} // namespace
 
 TRGBA ContrastColour(const TRGBA& c) {
     TRGBA out = c;
@@ -58,14 +72,29 @@ TLDPartRenderer::TPartData& TLDPartRenderer::DataOf(TLDContent* c) {
     return it->second;
 }
 
-const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TPartData& d, bool upload) {
-    if (d.low) return *d.low;
-    d.lowMesh = std::make_unique<TLDOptimisedData>();
-    lowDetail_.BuildMesh(*c, *d.lowMesh);
-    d.low = std::make_unique<TDrawMesh>();
-    FillDrawMesh(*d.low, *d.lowMesh, c->Library().Materials());
-    if (upload && Upload(*d.low, *c)) std::vector<uint8_t>().swap(d.low->indexData);
-    return *d.low;
+const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TPartData& d, bool upload,
+                                                               size_t level) {
+    TLowLevel& l = d.low[level];
+    if (l.draw) return *l.draw;
+    if (level == 0) {
+        l.mesh = std::make_unique<TLDOptimisedData>();
+        lowDetail_.BuildMesh(*c, *l.mesh);
+    } else {
+        LowDetailOf(c, d, upload, 0);
+        l.mesh = std::make_unique<TLDOptimisedData>(*d.low[0].mesh);
+        SnapMeshToGrid(*l.mesh, kSnapSteps[level - 1]);
+    }
+    l.draw = std::make_unique<TDrawMesh>();
+    FillDrawMesh(*l.draw, *l.mesh, c->Library().Materials());
+    if (upload && Upload(*l.draw, *c)) std::vector<uint8_t>().swap(l.draw->indexData);
+    return *l.draw;
+}
+
+std::vector<TLDPartRenderer::TDrawMesh*> TLDPartRenderer::MeshesOf(TPartData& d) {
+    std::vector<TDrawMesh*> out{&d.full};
+    for (TLowLevel& l : d.low)
+        if (l.draw) out.push_back(l.draw.get());
+    return out;
 }
 
 bool TLDPartRenderer::Upload(TDrawMesh& m, const TLDContent& c) {
@@ -138,8 +167,8 @@ void TLDPartRenderer::BuildInfoArray(const std::vector<TLDInstance>& list, bool 
 void TLDPartRenderer::FreeInfoArray(bool clear) {
     // Every buffer was made through a part's draw meshes, once per part.
     for (auto& [content, d] : parts_)
-        for (TDrawMesh* m : {&d.full, d.low.get()})
-            if (m && m->onGPU) {
+        for (TDrawMesh* m : MeshesOf(d))
+            if (m->onGPU) {
                 const GLuint names[3] = {m->buffers[0], m->buffers[1], m->buffers[2]};
                 glDeleteBuffers(3, names);
                 m->buffers = {};
@@ -149,6 +178,7 @@ void TLDPartRenderer::FreeInfoArray(bool clear) {
         e.buffers = {};
         e.onGPU = false;
     }
+    occlusion_.Free();
     // Without buffers the meshes need their indices again: they are rebuilt on the next use. The
     // contents may be reloaded before then, so nothing keyed by them is kept.
     parts_.clear();
@@ -171,13 +201,12 @@ int64_t TLDPartRenderer::TrianglesPerFrame(const std::vector<TLDInstance>& list,
 
 void TLDPartRenderer::RefreshColours() {
     for (auto& [content, d] : parts_)
-        for (TDrawMesh* m : {&d.full, d.low.get()})
-            if (m)
-                for (TBatchRange& r : m->batches)
-                    if (const TLDMaterial* mat =
-                            content->Library().Materials().Lookup(static_cast<uint32_t>(r.colour), true);
-                        mat && !r.inherits)
-                        r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
+        for (TDrawMesh* m : MeshesOf(d))
+            for (TBatchRange& r : m->batches)
+                if (const TLDMaterial* mat =
+                        content->Library().Materials().Lookup(static_cast<uint32_t>(r.colour), true);
+                    mat && !r.inherits)
+                    r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
 }
 
 void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown) {
@@ -217,31 +246,92 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     TMatrix4 projection;
     glGetDoublev(GL_PROJECTION_MATRIX, projection.m.data());
     const TMatrix4 toClip = MatrixMultiply(view, projection);
+    const bool moving = detail == TLDDetail::Moving;
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (moving) glGetIntegerv(GL_VIEWPORT, viewport);
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
-    const bool flushInChunks = context_.SoftwareRasterizer();
-    int64_t unflushed = 0;
+    flushInChunks_ = context_.SoftwareRasterizer();
+    // Hidden instances are skipped only in motion: reading the depth back stalls a graphics card
+    // longer than drawing everything would take, and a still picture is drawn once.
+    const bool occlusionTests = moving && flushInChunks_;
+    unflushed_ = 0;
+    drawnTriangles_ = 0;
+    frame_.clear();
     glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
         if (!e.visible) continue;
         const TLDInstance& inst = list[i];
-        if (BoxOutsideClipVolume(inst.content->BoundsMin(), inst.content->BoundsMax(),
-                                 MatrixMultiply(inst.matrix, toClip)))
-            continue;
-        const TMatrix4 m = MatrixMultiply(inst.matrix, view);
-        glLoadMatrixd(m.m.data());
+        const TVec3 lo = inst.content->BoundsMin(), hi = inst.content->BoundsMax();
+        const TMatrix4 instToClip = MatrixMultiply(inst.matrix, toClip);
+        if (BoxOutsideClipVolume(lo, hi, instToClip)) continue;
         TPartData& d = DataOf(inst.content);
-        const TDrawMesh& mesh =
-            detail == TLDDetail::Moving ? LowDetailOf(inst.content, d, uploads_ && e.onGPU) : d.full;
-        DrawMesh(mesh, e.highlighted, inst.colour == 16 ? rgba : inst.rgba);
-        if (flushInChunks && (unflushed += mesh.triangles) >= kFlushTriangles) {
-            glFlush();
-            unflushed = 0;
+        TFrameItem item{.index = i,
+                        .mesh = &d.full,
+                        .modelView = MatrixMultiply(inst.matrix, view),
+                        .toClip = instToClip,
+                        .boxMargin = 0,
+                        .nearEye = false,
+                        .drawn = false};
+        if (moving) {
+            const double pixels = MaxPixelsPerUnit(lo, hi, instToClip, viewport[2], viewport[3]);
+            const size_t level = SnapLevel(pixels);
+            item.mesh = &LowDetailOf(inst.content, d, uploads_ && e.onGPU, level);
+            item.boxMargin = level > 0 ? kSnapSteps[level - 1] / 2 : 0;
+            item.nearEye = std::isinf(pixels);
         }
+        if (occlusionTests)
+            frame_.push_back(item);
+        else
+            DrawItem(list, item, rgba);
     }
+    if (occlusionTests)
+        DrawWithOcclusionTests(list, rgba, {viewport[0], viewport[1], viewport[2], viewport[3]});
     context_.UnbindBuffers();
     glLoadMatrixd(view.m.data());
+}
+
+void TLDPartRenderer::DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba) {
+    const TLDInstance& inst = list[item.index];
+    glLoadMatrixd(item.modelView.m.data());
+    DrawMesh(*item.mesh, info_[item.index].highlighted, inst.colour == 16 ? rgba : inst.rgba);
+    item.drawn = true;
+    drawnTriangles_ += item.mesh->triangles;
+    if (flushInChunks_ && (unflushed_ += item.mesh->triangles) >= kFlushTriangles) {
+        glFlush();
+        unflushed_ = 0;
+    }
+}
+
+bool TLDPartRenderer::BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const {
+    // A little beyond the part's own faces, which may lie on its box.
+    const float margin = item.boxMargin + kBoxSlack;
+    TLDContent& c = *list[item.index].content;
+    const TVec3 lo = c.BoundsMin(), hi = c.BoundsMax();
+    return occlusion_.BoxHidden({lo.x - margin, lo.y - margin, lo.z - margin},
+                                {hi.x + margin, hi.y + margin, hi.z + margin}, item.toClip);
+}
+
+void TLDPartRenderer::DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
+                                             const std::array<int, 4>& viewport) {
+    occlusion_.Prepare(list.size());
+    untested_.clear();
+    for (size_t k = 0; k < frame_.size(); ++k)
+        if (frame_[k].nearEye || occlusion_.SeenLastFrame(frame_[k].index))
+            DrawItem(list, frame_[k], rgba);
+        else
+            untested_.push_back(k);
+    const auto [x, y, w, h] = viewport;
+    if (!untested_.empty()) {
+        const bool captured = occlusion_.Capture(x, y, w, h);
+        for (size_t k : untested_)
+            if (!captured || !BoxHidden(list, frame_[k])) DrawItem(list, frame_[k], rgba);
+    }
+    // What the finished frame shows decides what the next one draws first.
+    if (!occlusion_.Capture(x, y, w, h)) return;
+    for (const TFrameItem& item : frame_)
+        occlusion_.SetSeen(item.index, item.drawn && !BoxHidden(list, item));
 }
 
 void TLDPartRenderer::DrawBoxes(const std::vector<TLDInstance>& list, const TMatrix4& view,

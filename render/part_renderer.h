@@ -7,6 +7,7 @@
 #include "ldraw/ld_instances.h"
 #include "ldraw/ld_low_detail.h"
 #include "ldraw/ld_mesh.h"
+#include "render/depth_occlusion.h"
 #include "render/gl_context.h"
 
 #include <array>
@@ -19,8 +20,14 @@ namespace qv {
 using TRGBA = std::array<float, 4>;
 
 // How much of each part to draw: everything, or while the view moves the parts' low-detail meshes
-// (built the first time they are needed).
+// (built the first time they are needed). In motion an instance far enough away that a grid step of
+// the snapped levels spans at most kSnapPixels on screen is drawn from the coarsest such level, and on a
+// software rasterizer the instances hidden behind others are skipped (see TDepthOcclusion).
 enum class TLDDetail { Full, Moving };
+
+// Grid steps (part units) of the snapped low-detail levels, finest first, and the most a step may span.
+inline constexpr std::array<float, 2> kSnapSteps = {2, 4};
+inline constexpr double kSnapPixels = 2;
 
 // The colour a highlighted instance is drawn in: dark channels become 1, bright ones 0.25, middle
 // ones 1 - c; alpha is kept.
@@ -46,8 +53,11 @@ public:
     void Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,
               TLDDetail detail = TLDDetail::Full);
     // Triangles of the visible instances' meshes at that detail (a quad counts as two), before any
-    // culling: what the frame rate mostly depends on. With the context current (meshes may be built).
+    // culling or snapping: what the frame rate mostly depends on. With the context current (meshes may
+    // be built).
     int64_t TrianglesPerFrame(const std::vector<TLDInstance>& list, TLDDetail detail);
+    // Triangles handed to GL by the last Draw (after culling whole instances and choosing levels).
+    int64_t DrawnTriangles() const { return drawnTriangles_; }
     // Takes the batch colours again from the library's materials (after they were reloaded).
     void RefreshColours();
     // A box around every visible instance in `rgba`.
@@ -73,25 +83,52 @@ private:
         std::array<uint32_t, 3> buffers{}; // vertices, normals, indices
         bool onGPU = false;
     };
+    // One low-detail level of a part: the plain one, then one per snap step.
+    struct TLowLevel {
+        std::unique_ptr<TLDOptimisedData> mesh;
+        std::unique_ptr<TDrawMesh> draw;
+    };
     struct TPartData {
         TDrawMesh full; // its buffers are the info array's
-        std::unique_ptr<TLDOptimisedData> lowMesh;
-        std::unique_ptr<TDrawMesh> low;
+        std::array<TLowLevel, 1 + kSnapSteps.size()> low;
     };
     TPartData& DataOf(TLDContent* c);
-    const TDrawMesh& LowDetailOf(TLDContent* c, TPartData& d, bool upload);
+    const TDrawMesh& LowDetailOf(TLDContent* c, TPartData& d, bool upload, size_t level = 0);
+    // Every draw mesh of a part that exists.
+    static std::vector<TDrawMesh*> MeshesOf(TPartData& d);
     static void PackIndices(TDrawMesh& m, size_t vertexCount);
     void FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials);
     bool Upload(TDrawMesh& m, const TLDContent& c);
     void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown);
+    // An instance in the view volume as this frame draws it.
+    struct TFrameItem {
+        size_t index;
+        const TDrawMesh* mesh;
+        TMatrix4 modelView, toClip;
+        float boxMargin; // how far the mesh may reach beyond the part's box (snapping)
+        bool nearEye;    // the box reaches the eye plane: never tested
+        bool drawn;
+    };
+    void DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba);
+    // Draws the frame's items with occlusion tests (see TDepthOcclusion).
+    void DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
+                                const std::array<int, 4>& viewport);
+    bool BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const;
 
     static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
+    static constexpr float kBoxSlack = 0.5f;          // part units around a tested box
 
     TOpenGLContext& context_;
     LDContentInfoArray info_;
     std::unordered_map<TLDContent*, TPartData> parts_;
     TLDLowDetail lowDetail_;
     bool uploads_ = false; // buffers are used (decided by the last BuildInfoArray)
+    int64_t drawnTriangles_ = 0;
+    bool flushInChunks_ = false;
+    int64_t unflushed_ = 0;
+    std::vector<TFrameItem> frame_; // kept between frames for its capacity
+    std::vector<size_t> untested_;
+    TDepthOcclusion occlusion_;
 };
 
 // The box lo..hi as six quads (used for boxed drawing) in `rgba`, one-sided, buffers unbound.

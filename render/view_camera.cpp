@@ -175,4 +175,27 @@ bool BoxOutsideClipVolume(const TVec3& lo, const TVec3& hi, const TMatrix4& m) {
     return false;
 }
 
+double MaxPixelsPerUnit(const TVec3& lo, const TVec3& hi, const TMatrix4& m, int width, int height) {
+    // A unit spans the most where w is smallest, at the corner nearest the eye. Away from the centre
+    // of the picture the divide by w adds |x/w| times the unit's change of w.
+    double wMin = INFINITY, ndc = 0;
+    for (int i = 0; i < 8; ++i) {
+        const double x = i & 1 ? hi.x : lo.x, y = i & 2 ? hi.y : lo.y, z = i & 4 ? hi.z : lo.z;
+        double c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = x * m(0, k) + y * m(1, k) + z * m(2, k) + m(3, k);
+        if (c[3] <= 0) return INFINITY;
+        wMin = std::min(wMin, c[3]);
+        ndc = std::max({ndc, std::abs(c[0]) / c[3], std::abs(c[1]) / c[3]});
+    }
+    ndc = std::min(ndc, 1.0); // beyond the picture's edge nothing is seen
+    double most = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double dw = std::abs(m(a, 3)) * ndc;
+        most = std::max(
+            most, std::hypot((std::abs(m(a, 0)) + dw) * width / 2, (std::abs(m(a, 1)) + dw) * height / 2));
+    }
+    return most / wMin;
+}
+
 } // namespace qv

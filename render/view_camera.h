@@ -36,6 +36,9 @@ bool WindowRay(const TCamera& cam, double x, double y, TVec3& nearPoint, TVec3& 
 // outside one of the six clip planes, so that no point of it can reach the picture. The box is taken a
 // little larger than given: mesh coordinates are snapped, and the box may come from the raw ones.
 bool BoxOutsideClipVolume(const TVec3& lo, const TVec3& hi, const TMatrix4& toClip);
+// The most pixels that one unit along an axis of the box's coordinates can span anywhere in the box lo..hi
+// under `toClip`, in a viewport of width x height pixels; infinity when the box reaches the eye plane.
+double MaxPixelsPerUnit(const TVec3& lo, const TVec3& hi, const TMatrix4& toClip, int width, int height);
 
 // Projection matrices in the layout of glFrustum and glOrtho.
 TMatrix4 FrustumMatrix(double l, double r, double b, double t, double n, double f);

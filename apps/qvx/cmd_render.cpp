@@ -205,14 +205,17 @@ int CmdRender(TContext& ctx) {
         glFinish();
         const double detailSeconds = Seconds(start);
         start = std::chrono::steady_clock::now();
+        int64_t drawn = 0;
         for (int f = 0; f < o.frames; ++f) {
             DrawScene(o, scene, gl, renderer, 360.0 * f / o.frames, detail);
             glFinish();
+            drawn += renderer.DrawnTriangles();
         }
         const double drawSeconds = Seconds(start);
         ctx.out << "frames: " << o.frames << "\ninstances: " << scene.list.size()
                 << "\ndetail: " << (detail == qv::TLDDetail::Full ? "full" : "moving")
                 << "\ntriangles: " << renderer.TrianglesPerFrame(scene.list, detail)
+                << "\ndrawn_triangles: " << drawn / o.frames
                 << "\nfirst_frame_seconds: " << qv::FloatToStrF(detailSeconds, 3)
                 << "\nload_seconds: " << qv::FloatToStrF(loadSeconds, 3)
                 << "\nprepare_seconds: " << qv::FloatToStrF(prepareSeconds, 3)

@@ -1,0 +1,129 @@
+// Views in motion: how many pixels a unit spans, boxes tested against a depth image, and frames drawn
+// with the hidden instances skipped against the same frames drawn whole.
+
+#include "render/depth_occlusion.h"
+#include "render_fixture.h"
+
+#include <cmath>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+TMatrix4 Scale(double sx, double sy, double sz) {
+    TMatrix4 m = MatrixIdentity();
+    m(0, 0) = sx;
+    m(1, 1) = sy;
+    m(2, 2) = sz;
+    return m;
+}
+
+} // namespace
+
+TEST(MovingView, PixelsPerUnitFollowTheProjectionAndTheNearestCorner) {
+    const TVec3 lo{-1, -1, -1}, hi{1, 1, 1};
+    // Orthographic: clip = part coordinates scaled; a 200 x 100 viewport.
+    EXPECT_DOUBLE_EQ(MaxPixelsPerUnit(lo, hi, Scale(0.1, 0.1, 0.1), 200, 100), 10);
+    EXPECT_DOUBLE_EQ(MaxPixelsPerUnit(lo, hi, Scale(0.1, 0.4, 0.1), 200, 100), 20);
+    // Perspective: nearer boxes span more, a box through the eye plane infinitely many.
+    const TMatrix4 frustum = FrustumMatrix(-1, 1, -1, 1, 1, 100);
+    auto at = [&](double z) { return MatrixMultiply(MatrixTranslation(0, 0, z), frustum); };
+    const double far = MaxPixelsPerUnit(lo, hi, at(-50), 100, 100),
+                 near = MaxPixelsPerUnit(lo, hi, at(-5), 100, 100);
+    EXPECT_GT(near, 5 * far);
+    EXPECT_NEAR(far, 50.0 / 49, 0.05); // w of the nearest corner is 49
+    EXPECT_TRUE(std::isinf(MaxPixelsPerUnit(lo, hi, at(0.5), 100, 100)));
+}
+
+TEST(MovingView, ABoxIsHiddenOnlyWhereEveryPixelItCoversIsNearer) {
+    // 32 x 16 pixels: the left half holds something at depth 0.3, the right half is empty (1).
+    std::vector<float> depth(32 * 16, 1.0f);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            depth[static_cast<size_t>(y * 32 + x)] = 0.3f;
+    TDepthOcclusion o;
+    EXPECT_FALSE(o.BoxHidden({-0.9f, -0.5f, 0}, {-0.3f, 0.5f, 0.5f}, MatrixIdentity())) << "nothing read yet";
+    o.SetDepth(depth, 32, 16);
+    const struct {
+        const char* what;
+        TVec3 lo, hi;
+        bool hidden;
+    } cases[] = {
+        {"behind the left half", {-0.9f, -0.5f, 0}, {-0.3f, 0.5f, 0.5f}, true},
+        {"reaching in front of it", {-0.9f, -0.5f, -0.8f}, {-0.3f, 0.5f, 0.5f}, false},
+        {"over the empty half", {0.2f, -0.5f, 0}, {0.6f, 0.5f, 0.5f}, false},
+        {"across both halves", {-0.5f, -0.5f, 0}, {0.1f, 0.5f, 0.5f}, false},
+        {"beside the picture", {1.5f, -0.5f, 0}, {1.9f, 0.5f, 0.5f}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(o.BoxHidden(c.lo, c.hi, MatrixIdentity()), c.hidden) << c.what;
+    // w = -z: a box reaching the eye plane is never counted as hidden.
+    TMatrix4 eye = MatrixIdentity();
+    eye(2, 3) = -1;
+    eye(3, 3) = 0;
+    EXPECT_FALSE(o.BoxHidden({-0.9f, -0.5f, -1}, {-0.3f, 0.5f, 1}, eye));
+}
+
+namespace {
+
+#define SKIP_WITHOUT_GL()                                                                                    \
+    if (!SharedContext()) GTEST_SKIP() << "no off-screen OpenGL (EGL surfaceless on Mesa) here"
+
+// One frame of an orbit `turn` degrees over and under the model, drawn in motion by `renderer`.
+std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLDInstance>& list, double turn,
+                                int width, int height) {
+    TOffscreenGL* surface = nullptr;
+    TOpenGLContext* context = SharedContext(&surface);
+    const TMatrix4 rotation =
+        MatrixMultiply(DefaultPerspectiveRotation(), MatrixAxisAngle(true, turn, 1, 0, 0));
+    const TCamera cam = FitCamera(rotation, true, InstanceBoxCorners(list), width, height);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(cam.projection.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    context->SetDefaultLight();
+    glEnable(GL_LIGHTING);
+    renderer.Draw(list, cam.modelView, {0, 0, 1, 1}, TLDDetail::Moving);
+    glDisable(GL_LIGHTING);
+    std::vector<uint8_t> rgb;
+    surface->ReadRGB(rgb);
+    return rgb;
+}
+
+} // namespace
+
+TEST(MovingView, SkippingHiddenInstancesLeavesEveryFrameOfAnOrbitAsDrawingAllGives) {
+    SKIP_WITHOUT_GL();
+    // A wide slab with four small cubes under it: hidden from above, in front of it from below.
+    TMeshLibrary lib;
+    lib.Add("parts/cube.dat", kCubeLines);
+    std::string scene = "1 0x2FF0000 0 0 0 6 0 0 0 0.5 0 0 0 6 cube.dat\n";
+    for (const char* at : {"-1.5 5 -1.5", "1.5 5 -1.5", "-1.5 5 1.5", "1.5 5 1.5"})
+        scene += std::string("1 0x20000FF ") + at + " 0.5 0 0 0 0.5 0 0 0 0.5 cube.dat\n";
+    lib.Add("scene.ldr", scene);
+    std::vector<TLDInstance> list;
+    PrepareForRendering(*lib.Get("scene.ldr"), list);
+    ASSERT_EQ(list.size(), 5u);
+    TOffscreenGL* surface = nullptr;
+    TOpenGLContext* context = SharedContext(&surface);
+    surface->MakeCurrent();
+    surface->SetSize(96, 64);
+    TLDPartRenderer orbiting(*context);
+    orbiting.BuildInfoArray(list, false, false);
+    int culledFrames = 0;
+    for (int turn = 0; turn < 360; turn += 15) {
+        const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 96, 64);
+        TLDPartRenderer fresh(*context); // has seen nothing yet, so it draws every instance
+        fresh.BuildInfoArray(list, false, false);
+        const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 96, 64);
+        culledFrames += orbiting.DrawnTriangles() < fresh.DrawnTriangles();
+        fresh.FreeInfoArray(true);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_TRUE(frame == whole) << "turn " << turn;
+    }
+    orbiting.FreeInfoArray(true);
+    EXPECT_GE(culledFrames, 3) << "the cubes are left out while the slab hides them";
+}
