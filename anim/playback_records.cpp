@@ -42,9 +42,9 @@ void TAnimationIntervalData::CreateChildren() {
 
 void TAnimationIntervalData::Exchange(TKQXMLElement& animation, bool loading) {
     ExchangeChild(animation, "Interval", loading, [&](TKQXMLElement& e) {
-        e.ExchangeBool("enabled", false, false, loading, enabled);
-        e.ExchangeInt("startFrame", -1, false, loading, startFrame);
-        e.ExchangeInt("endFrame", -1, false, loading, endFrame);
+        e.ExchangeBool("enabled", false, true, loading, enabled);
+        e.ExchangeInt("startFrame", -1, true, loading, startFrame);
+        e.ExchangeInt("endFrame", -1, true, loading, endFrame);
     });
 }
 
@@ -63,12 +63,12 @@ void TAnimationPlaybackData::CreateChildren() {
 
 void TAnimationPlaybackData::Exchange(TKQXMLElement& animation, bool loading) {
     ExchangeChild(animation, "Playback", loading, [&](TKQXMLElement& e) {
-        e.ExchangeStr("sequence", "", false, loading, sequence);
-        e.ExchangeStr("outputCam", "", false, loading, outputCam);
-        e.ExchangeBool("simulate", false, false, loading, simulate);
-        e.ExchangeBool("loop", false, false, loading, loop);
+        e.ExchangeStr("sequence", "", true, loading, sequence);
+        e.ExchangeStr("outputCam", "", true, loading, outputCam);
+        e.ExchangeBool("simulate", false, true, loading, simulate);
+        e.ExchangeBool("loop", false, true, loading, loop);
         e.ExchangeInt("fps", defaultFps_, false, loading, fps);
-        e.ExchangeInt("currentFrame", 0, false, loading, currentFrame);
+        e.ExchangeInt("currentFrame", 0, true, loading, currentFrame);
         // Written even when it equals the default: the default is a setting and may change.
         if (loading) fps = ClampFps(fps);
     });
