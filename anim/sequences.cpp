@@ -1,6 +1,7 @@
 #include "anim/sequences.h"
 
 #include "anim/element_registry.h"
+#include "anim/sequence_window_state.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/message_keys.h"
@@ -42,7 +43,11 @@ const TQVXClassInfo TSequences::kClass{
 const TPackageItemClass TSequences::kItemClass{&TSequences::kClass, "sequences",
                                                &AddPackageItemOf<TSequences>};
 const TQVXClassInfo TSequence::kClass{
-    .className = "TSequence", .base = &TAnimationItem::kClass, .nameRecord = &kSequenceName};
+    .className = "TSequence",
+    .base = &TAnimationItem::kClass,
+    .nameRecord = &kSequenceName,
+    .windowFrameClass = "TFrmeSequenceWindow",
+    .windowState = &MakeSequenceWindowState};
 const TPackageItemClass TSequence::kItemClass{&TSequence::kClass, "sequence", &AddPackageItemOf<TSequence>};
 const TQVXClassInfo TChannels::kClass{
     .className = "TChannels", .base = &TAnimationItems::kClass, .nameRecord = &kChannelsName};
