@@ -22,6 +22,7 @@
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
 #include "ui/actor_window.h"
+#include "ui/sequence_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
@@ -107,6 +108,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterAnimClasses();
     RegisterPartWindow();
     RegisterActorWindow();
+    RegisterSequenceWindow();
     InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
