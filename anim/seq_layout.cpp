@@ -42,7 +42,8 @@ void TSeqLayout::Build(const TSequence* sequence, int32_t timeStep, bool thin) {
     for (int c = 0; c < channels.Count(); ++c) {
         TChannel* channel = channels.At(c);
         const int width = thin ? kThinColumnWidth : kColumnWidth;
-        columns_.push_back({.channel = channel, .name = channel->GetName(), .x = totalWidth_, .width = width});
+        columns_.push_back(
+            {.channel = channel, .name = channel->GetName(), .x = totalWidth_, .width = width});
         totalWidth_ += width;
     }
     BuildRows(*sequence);
@@ -106,8 +107,10 @@ void TSeqLayout::BuildEntries(int64_t length) {
             const bool repeatsRow = hasPrevRow && t == prevRow;
             int64_t n = (E - t) / S + 1;
             if (limit != std::numeric_limits<int64_t>::max()) n = std::min(n, CeilDiv(limit - t, S));
-            if (repeatsRow) n = 1;
-            else if (!markerSet) n = std::min(n, CeilDiv(L - t, S));
+            if (repeatsRow)
+                n = 1;
+            else if (!markerSet)
+                n = std::min(n, CeilDiv(L - t, S));
             AddRun({.t0 = t, .y0 = y, .count = n, .step = true, .labelled = true, .grid = !repeatsRow});
             t += n * S;
             y += n * kStepHeight;

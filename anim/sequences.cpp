@@ -42,12 +42,11 @@ const TQVXClassInfo TSequences::kClass{
     .className = "TSequences", .base = &TAnimationItems::kClass, .nameRecord = &kSequencesName};
 const TPackageItemClass TSequences::kItemClass{&TSequences::kClass, "sequences",
                                                &AddPackageItemOf<TSequences>};
-const TQVXClassInfo TSequence::kClass{
-    .className = "TSequence",
-    .base = &TAnimationItem::kClass,
-    .nameRecord = &kSequenceName,
-    .windowFrameClass = "TFrmeSequenceWindow",
-    .windowState = &MakeSequenceWindowState};
+const TQVXClassInfo TSequence::kClass{.className = "TSequence",
+                                      .base = &TAnimationItem::kClass,
+                                      .nameRecord = &kSequenceName,
+                                      .windowFrameClass = "TFrmeSequenceWindow",
+                                      .windowState = &MakeSequenceWindowState};
 const TPackageItemClass TSequence::kItemClass{&TSequence::kClass, "sequence", &AddPackageItemOf<TSequence>};
 const TQVXClassInfo TChannels::kClass{
     .className = "TChannels", .base = &TAnimationItems::kClass, .nameRecord = &kChannelsName};

@@ -42,7 +42,8 @@ std::vector<QString> ActionInfoLines(const TAniAction& action) {
     } else {
         out.push_back(ToQt(KeyText(mkOffset)) + ": " + ToQt(IntToStr(action.Offset())) + "ms");
         if (action.HasDuration())
-            out.push_back(ToQt(KeyText(mkDuration)) + ": " + ToQt(IntToStr(action.EffectiveDuration())) + "ms");
+            out.push_back(ToQt(KeyText(mkDuration)) + ": " + ToQt(IntToStr(action.EffectiveDuration())) +
+                          "ms");
     }
     return out;
 }

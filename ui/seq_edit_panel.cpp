@@ -119,7 +119,8 @@ QRect TSeqEditPanel::Timeline() const {
 }
 
 int TSeqEditPanel::XOf(int column) const {
-    return Timeline().left() + layout_.Columns()[static_cast<size_t>(column)].x - horizontalScrollBar()->value();
+    return Timeline().left() + layout_.Columns()[static_cast<size_t>(column)].x -
+           horizontalScrollBar()->value();
 }
 
 int64_t TSeqEditPanel::YOf(int64_t y) const {

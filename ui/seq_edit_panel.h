@@ -145,7 +145,7 @@ private:
     void Report();
 
     void UpdateScrollBars();
-    int XOf(int column) const;   // viewport x of a column's left edge
+    int XOf(int column) const;    // viewport x of a column's left edge
     int64_t YOf(int64_t y) const; // viewport y of a layout y
     int64_t LayoutY(int y) const;
 

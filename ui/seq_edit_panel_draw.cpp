@@ -142,7 +142,8 @@ void TSeqEditPanel::PaintBox(QPainter& p, const QRect& box, const TAniAction& ac
         const QRect text(band.left() + 31, band.top(), band.width() - 51, band.height());
         p.drawText(text, Qt::AlignCenter, ActionClassCaption(action.ClassInfo()));
         p.setFont(Font(9));
-        const QRect below(box.left() + 4, band.bottom() + 1, box.width() - 8, box.bottom() - band.bottom() - 1);
+        const QRect below(box.left() + 4, band.bottom() + 1, box.width() - 8,
+                          box.bottom() - band.bottom() - 1);
         p.drawText(below, Qt::AlignCenter, ToQt(action.GetName()));
     }
     const QRect lamp = LampCell(box);
@@ -175,8 +176,8 @@ void TSeqEditPanel::PaintRuler(QPainter& p) {
         const int y = Clip(YOf(e.y));
         p.setPen(Qt::black);
         if (e.shown)
-            p.drawText(QRect(ruler.left(), y + 1, textRight - ruler.left(), lineHeight), Qt::AlignRight | Qt::AlignTop,
-                       QString::number(e.time));
+            p.drawText(QRect(ruler.left(), y + 1, textRight - ruler.left(), lineHeight),
+                       Qt::AlignRight | Qt::AlignTop, QString::number(e.time));
         if (e.grid) p.drawLine(ruler.right() - 9, y, ruler.right(), y);
     }
     p.restore();
@@ -228,7 +229,8 @@ void TSeqEditPanel::PaintFrame(QPainter& p) {
     p.setPen(Qt::black);
     for (int c = 0; c < static_cast<int>(layout_.Columns().size()); ++c) {
         const int right = XOf(c) + layout_.Columns()[static_cast<size_t>(c)].width;
-        if (right >= t.left() && right <= t.right() + 1) p.drawLine(right, inner.top(), right, inner.bottom());
+        if (right >= t.left() && right <= t.right() + 1)
+            p.drawLine(right, inner.top(), right, inner.bottom());
     }
     p.restore();
 }

@@ -16,7 +16,8 @@ TSeqEditPanel::THover TSeqEditPanel::HitTest(QPoint pos) const {
     THover h;
     if (!Sequence()) return h;
     const QRect inner = Inner(), t = Timeline();
-    if (pos.x() < t.left() || pos.x() > t.right() || pos.y() < inner.top() || pos.y() > inner.bottom()) return h;
+    if (pos.x() < t.left() || pos.x() > t.right() || pos.y() < inner.top() || pos.y() > inner.bottom())
+        return h;
     for (int c = 0; c < static_cast<int>(layout_.Columns().size()); ++c) {
         const int x = XOf(c), w = layout_.Columns()[static_cast<size_t>(c)].width;
         if (pos.x() >= x && pos.x() < x + w) h.column = c;
@@ -72,11 +73,13 @@ void TSeqEditPanel::ComputeTarget(QPoint pos) {
     target_.column = column;
     target_.time = e.time;
     target_.y = e.y;
-    if (e.row >= 0) target_.before = layout_.Rows()[static_cast<size_t>(e.row)].cells[static_cast<size_t>(column)].action;
+    if (e.row >= 0)
+        target_.before = layout_.Rows()[static_cast<size_t>(e.row)].cells[static_cast<size_t>(column)].action;
     const TAniAction* moving = movingAction_ ? Selection().action : nullptr;
     const int32_t required = moving && !moving->IsInstant() ? moving->EffectiveDuration() : 0;
     const auto time = static_cast<int32_t>(std::clamp<int64_t>(e.time, INT32_MIN, INT32_MAX));
-    const TAniPlacement placement = channel.Actions().ValidatePlacement(time, required, moving, target_.before);
+    const TAniPlacement placement =
+        channel.Actions().ValidatePlacement(time, required, moving, target_.before);
     target_.valid = placement.ok;
     target_.messageKey = placement.messageKey;
     target_.gap = placement.gap;
@@ -191,8 +194,10 @@ void TSeqEditPanel::ReleaseChannel(QPoint pos) {
         if (outside) {
             // The first or last visible column.
             const QRect t = Timeline();
-            const int first = std::max(0, layout_.ColumnAt(t.left() - t.left() + horizontalScrollBar()->value()));
-            int last = layout_.ColumnAt(std::min(layout_.TotalWidth(), t.width() + horizontalScrollBar()->value()) - 1);
+            const int first =
+                std::max(0, layout_.ColumnAt(t.left() - t.left() + horizontalScrollBar()->value()));
+            int last = layout_.ColumnAt(
+                std::min(layout_.TotalWidth(), t.width() + horizontalScrollBar()->value()) - 1);
             if (last < 0) last = n - 1;
             target = right ? last : first;
         }
@@ -265,15 +270,19 @@ void TSeqEditPanel::keyPressEvent(QKeyEvent* event) {
         NavigateKey(event->key());
         break;
     case Qt::Key_Insert:
-        if (!ctrl) handled = false;
-        else if (callbacks.addChannelsMenu) callbacks.addChannelsMenu();
+        if (!ctrl)
+            handled = false;
+        else if (callbacks.addChannelsMenu)
+            callbacks.addChannelsMenu();
         break;
     case Qt::Key_Delete:
         if (callbacks.remove) callbacks.remove(ctrl);
         break;
     case Qt::Key_Space:
-        if (sel.action && callbacks.toggleAction) callbacks.toggleAction(*sel.action);
-        else if (sel.channel && callbacks.toggleChannel) callbacks.toggleChannel(*sel.channel);
+        if (sel.action && callbacks.toggleAction)
+            callbacks.toggleAction(*sel.action);
+        else if (sel.channel && callbacks.toggleChannel)
+            callbacks.toggleChannel(*sel.channel);
         break;
     case Qt::Key_Plus:
     case Qt::Key_Minus:

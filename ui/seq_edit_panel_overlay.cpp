@@ -99,8 +99,13 @@ void TSeqEditPanel::PaintPlaceGhost(QPainter& p) {
     if (target_.messageKey >= 0) {
         p.setPen(frame);
         p.setFont(Font(10));
-        p.drawText(QRect(ghost.left(), ghost.top() + 31, ghost.width(), TSeqLayout::kRowHeight - 31),
-                   Qt::AlignCenter, ToQt(KeyText(target_.messageKey)));
+        // Long texts wrap and may reach below the ghost, on its white.
+        const QString text = ToQt(KeyText(target_.messageKey));
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        QRect area(ghost.left() + 2, ghost.top() + 32, ghost.width() - 4, 1000);
+        area.setHeight(std::max(TSeqLayout::kRowHeight - 34, p.boundingRect(area, flags, text).height()));
+        p.fillRect(area, Qt::white);
+        p.drawText(area, flags, text);
     }
     p.setPen(Qt::black);
     p.setFont(Font(18, true));

@@ -111,8 +111,8 @@ QAction* TFrmeSequenceWindow::NewCommand(const char* name, int caption, int hint
 }
 
 void TFrmeSequenceWindow::BuildCommands() {
-    connect(NewCommand("actZoomIn", mkZoomIn, mkSeqDecTimeStepHint, "RC_24_SEQEDITZOOMIN"), &QAction::triggered,
-            this, [this] { panel_->Zoom(true); });
+    connect(NewCommand("actZoomIn", mkZoomIn, mkSeqDecTimeStepHint, "RC_24_SEQEDITZOOMIN"),
+            &QAction::triggered, this, [this] { panel_->Zoom(true); });
     connect(NewCommand("actZoomOut", mkZoomOut, mkSeqIncTimeStepHint, "RC_24_SEQEDITZOOMOUT"),
             &QAction::triggered, this, [this] { panel_->Zoom(false); });
     zoomMenu_ = new QMenu(this);
@@ -125,8 +125,10 @@ void TFrmeSequenceWindow::BuildCommands() {
     }
     channelMenu_ = new QMenu(this);
     channelMenu_->setObjectName("channelMenu");
-    const std::pair<const char*, int> adds[] = {
-        {"actChAdd1", mkChannelAdd1}, {"actChAdd2", mkChannelAdd2}, {"actChAdd4", mkChannelAdd4}, {"actChAdd8", mkChannelAdd8}};
+    const std::pair<const char*, int> adds[] = {{"actChAdd1", mkChannelAdd1},
+                                                {"actChAdd2", mkChannelAdd2},
+                                                {"actChAdd4", mkChannelAdd4},
+                                                {"actChAdd8", mkChannelAdd8}};
     int n = 1;
     for (const auto& [name, caption] : adds) {
         QAction* a = NewCommand(name, caption, mkChannelAddHint, "RC_24_SEQEDITCHADD");
@@ -146,12 +148,13 @@ void TFrmeSequenceWindow::BuildCommands() {
                 panel_->SetBatchAdd(on);
                 StoreState();
             });
-    connect(NewCommand("actShowAAInfo", mkShowActionInfo, mkSeqShowAAInfoHint, "RC_24_SEQEDITSHOWAAINFO", true),
-            &QAction::triggered, this, [this](bool on) { panel_->SetShowInfo(on); });
+    connect(
+        NewCommand("actShowAAInfo", mkShowActionInfo, mkSeqShowAAInfoHint, "RC_24_SEQEDITSHOWAAINFO", true),
+        &QAction::triggered, this, [this](bool on) { panel_->SetShowInfo(on); });
     connect(NewCommand("actChThin", mkSeqChWMSmall, mkSeqChWidthModeHint, "RC_24_SEQEDITCHTHIN", true),
             &QAction::triggered, this, [this](bool on) { panel_->SetThin(on); });
-    connect(NewCommand("actAANone", mkNone, mkAANoneHint, "RC_24_SEQEDITAANONE", true), &QAction::triggered, this,
-            [this] { panel_->SetAddClass(nullptr); });
+    connect(NewCommand("actAANone", mkNone, mkAANoneHint, "RC_24_SEQEDITAANONE", true), &QAction::triggered,
+            this, [this] { panel_->SetAddClass(nullptr); });
     connect(NewCommand("actAAOpen", mkEdit, -1, "RC_24_GENEDIT"), &QAction::triggered, this,
             [this] { OpenSelected(); });
     addMenu_ = new QMenu(this);
@@ -189,7 +192,8 @@ void TFrmeSequenceWindow::WireCallbacks() {
     TSeqPanelCallbacks& cb = panel_->callbacks;
     cb.add = [this](const TPackageItemClass& cls, int32_t maxDuration, TAniAction* before, int32_t time,
                     TChannel& channel) {
-        TAniAction& action = channel.Actions().CreateAction(CurrentWorkspace(), cls, maxDuration, before, time);
+        TAniAction& action =
+            channel.Actions().CreateAction(CurrentWorkspace(), cls, maxDuration, before, time);
         panel_->SelectAction(&action);
         FollowInTree();
     };
@@ -287,7 +291,9 @@ QString TFrmeSequenceWindow::InfoLine() const {
                        .arg(panel_->TimeStep());
     const TSeqSelection sel = panel_->Selection();
     if (sel.action)
-        line += QString("   %1: %2 (%3 ms)").arg(Text(mkAniAction), ToQt(sel.action->GetName())).arg(sel.action->Offset());
+        line += QString("   %1: %2 (%3 ms)")
+                    .arg(Text(mkAniAction), ToQt(sel.action->GetName()))
+                    .arg(sel.action->Offset());
     else if (sel.channel)
         line += QString("   %1: %2").arg(Text(mkChannel), ToQt(sel.channel->GetName()));
     if (const TPackageItemClass* cls = panel_->AddClass(); cls && cls->info)
@@ -300,7 +306,8 @@ void TFrmeSequenceWindow::TreeSelected(TQVXObject* object) {
     if (!sequence || !object) return;
     if (auto* action = dynamic_cast<TAniAction*>(object); action && action->GetSequence() == sequence) {
         if (panel_->Selection().action != action) panel_->SelectAction(action);
-    } else if (auto* channel = dynamic_cast<TChannel*>(object); channel && channel->GetSequence() == sequence) {
+    } else if (auto* channel = dynamic_cast<TChannel*>(object);
+               channel && channel->GetSequence() == sequence) {
         const TSeqSelection s = panel_->Selection();
         if (s.channel != channel || s.action) panel_->SelectChannel(channel);
     } else {
@@ -336,8 +343,8 @@ void TFrmeSequenceWindow::DeleteSelected(bool channel) {
     TPackageItem* item = channel ? static_cast<TPackageItem*>(s.channel) : s.action;
     if (!item) return;
     if (IMessageDialog* dialog = Platform().dialog)
-        if (dialog->Show(KeyText(mkConfirm), item->DeleteQuestion(), Buttons({TMsgButton::Yes, TMsgButton::No})) !=
-            TMsgButton::Yes)
+        if (dialog->Show(KeyText(mkConfirm), item->DeleteQuestion(),
+                         Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
             return;
     if (channel) {
         s.channel->GetSequence()->Channels().DeleteChannel(*s.channel);

@@ -16,7 +16,7 @@ protected:
     }
     // The entry of `time` at `y`, or a failure naming what is there instead.
     static ::testing::AssertionResult HasEntry(const TSeqLayout& l, int64_t time, int64_t y, bool labelled,
-                                                bool grid) {
+                                               bool grid) {
         for (int64_t i = 0; i < l.EntryCount(); ++i) {
             const TSeqTimeEntry e = l.Entry(i);
             if (e.time == time && e.y == y && e.labelled == labelled && e.grid == grid)

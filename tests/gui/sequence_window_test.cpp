@@ -65,7 +65,8 @@ protected:
         auto* animations = dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
         ASSERT_NE(animations, nullptr);
         TAnimation& animation = animations->AddAnimation();
-        sequence = &animation.Sequences().CreateSequence(WindowManager->CurrentWorkspace(), false, 4000, "Walk");
+        sequence =
+            &animation.Sequences().CreateSequence(WindowManager->CurrentWorkspace(), false, 4000, "Walk");
         ASSERT_EQ(sequence->Channels().Count(), 4);
     }
     // Opens the window the way the object tree does and waits for its state.
@@ -86,7 +87,8 @@ protected:
     }
     TChannel& Channel(int i) const { return *sequence->Channels().At(i); }
     template <class T> T& Add(int channel, int32_t offset, int32_t duration = 0) {
-        auto& a = static_cast<T&>(Channel(channel).Actions().CreateAction(nullptr, T::kItemClass, 0, nullptr, offset));
+        auto& a = static_cast<T&>(
+            Channel(channel).Actions().CreateAction(nullptr, T::kItemClass, 0, nullptr, offset));
         if constexpr (std::is_base_of_v<TGenImpAniAction, T>)
             if (duration) a.Gen().duration = duration, a.Changed(true, true);
         return a;
@@ -162,7 +164,9 @@ TEST_F(SequenceWindow, AddsByKindWithTheMouseAndMovesByDraggingUnlessRefused) {
     Mouse(panel, QEvent::MouseButtonPress, panel->ActionRect(added).center(), Qt::LeftButton);
     const QPoint onBlocker = At(panel, 2, 2000) + QPoint(0, 20);
     Mouse(panel, QEvent::MouseMove, onBlocker, Qt::LeftButton);
-    ASSERT_TRUE(panel->PlaceTarget().hasTarget) << onBlocker.x() << "," << onBlocker.y() << " in " << panel->viewport()->width() << "x" << panel->viewport()->height();
+    ASSERT_TRUE(panel->PlaceTarget().hasTarget)
+        << onBlocker.x() << "," << onBlocker.y() << " in " << panel->viewport()->width() << "x"
+        << panel->viewport()->height();
     EXPECT_FALSE(panel->PlaceTarget().valid);
     EXPECT_EQ(panel->PlaceTarget().messageKey, mkOverlaps);
     const QImage ghost = panel->viewport()->grab().toImage();
