@@ -76,6 +76,20 @@ TEST_F(SeqLayout, EntriesAreInTimeAndPositionOrderWithCrowdedLabelsHidden) {
     EXPECT_TRUE(l.Entry(k - 1).shown);
 }
 
+TEST_F(SeqLayout, ALengthBetweenStepsIsMarkedAboveTheFirstStepAfterIt) {
+    TSequence& s = NewSequence(1, 3900);
+    TAnaVariable& v = NewVariable("V");
+    AddOn<TRampTestAction>(s, 0, 0, v, 1, 4500); // the steps go on to 4500
+    const TSeqLayout l = Laid(s);
+    // Row 0 (0..52), the 0 step under it at 52, 250 at 77 ... 4000 at 52 + 16 * 25 = 452.
+    EXPECT_EQ(l.EndMarker(), 452 - 10);
+    EXPECT_TRUE(HasEntry(l, 3900, 442, true, false));
+    EXPECT_TRUE(HasEntry(l, 4000, 452, true, true));
+    EXPECT_TRUE(HasEntry(l, 0, 52, true, false)); // the step repeating the row's time
+    EXPECT_EQ(l.Entry(l.EntryCount() - 1).time, 4500);
+    EXPECT_EQ(l.Rows()[0].cells[0].barEnd, 452 + 2 * 25);
+}
+
 TEST_F(SeqLayout, InstantActionsAtTheSameTimeShareRowsOnlyAcrossChannels) {
     TSequence& one = NewSequence(2);
     Add<TSetTestAction>(one, 0, 0);
