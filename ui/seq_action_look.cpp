@@ -7,8 +7,6 @@
 #include "ui/qt_platform.h"
 #include "ui/resource_images.h"
 
-#include <map>
-
 namespace qv {
 
 QString ActionClassCaption(const TQVXClassInfo& cls) {
@@ -16,13 +14,10 @@ QString ActionClassCaption(const TQVXClassInfo& cls) {
 }
 
 QPixmap ActionClassImage(const TPackageItemClass* cls) {
-    static std::map<const TPackageItemClass*, QPixmap> cache;
-    auto it = cache.find(cls);
-    if (it != cache.end()) return it->second;
     QIcon icon;
     if (cls) icon = CommandIcon("RC_24_" + QString::fromUtf8(cls->xmlElementName).toUpper().toStdString());
     if (icon.isNull()) icon = CommandIcon("RC_24_SEQUENCE");
-    return cache[cls] = icon.pixmap(24, 24);
+    return icon.pixmap(24, 24);
 }
 
 const TPackageItemClass* RegisteredClassOf(const TAniAction& action) {

@@ -9,9 +9,11 @@
 #include "model/object_handle.h"
 
 #include <QAbstractScrollArea>
+#include <QPixmap>
 #include <QRect>
 
 #include <functional>
+#include <map>
 
 namespace qv {
 
@@ -131,6 +133,8 @@ private:
     void PaintInfo(QPainter& p, const TAniAction& action);
     static void PaintLamp(QPainter& p, QPoint at, bool on);
     void ScrollSelectionIntoView();
+    // The class images, converted once per panel.
+    const QPixmap& Image(const TPackageItemClass* cls);
 
     // Input (seq_edit_panel_input.cpp).
     THover HitTest(QPoint pos) const;
@@ -162,6 +166,7 @@ private:
     bool scrollToSelection_ = false;
     bool armedAction_ = false, armedChannel_ = false;
     bool movingAction_ = false; // place mode moves the selected action rather than adding
+    std::map<const TPackageItemClass*, QPixmap> images_;
 };
 
 } // namespace qv

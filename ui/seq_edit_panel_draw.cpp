@@ -52,6 +52,12 @@ void TSeqEditPanel::paintEvent(QPaintEvent*) {
     }
 }
 
+const QPixmap& TSeqEditPanel::Image(const TPackageItemClass* cls) {
+    auto it = images_.find(cls);
+    if (it == images_.end()) it = images_.emplace(cls, ActionClassImage(cls)).first;
+    return it->second;
+}
+
 void TSeqEditPanel::PaintLamp(QPainter& p, QPoint at, bool on) {
     p.save();
     p.setPen(Qt::NoPen);
@@ -132,7 +138,7 @@ void TSeqEditPanel::PaintBox(QPainter& p, const QRect& box, const TAniAction& ac
     p.setBrush(kBoxFill);
     p.drawRect(box.adjusted(1, 1, -1, -1));
     const QRect band(box.left(), box.top(), box.width(), 30);
-    p.drawPixmap(band.left() + 3, band.top() + 3, ActionClassImage(RegisteredClassOf(action)));
+    p.drawPixmap(band.left() + 3, band.top() + 3, Image(RegisteredClassOf(action)));
     p.setPen(Qt::blue);
     p.drawLine(band.left() + 30, band.top(), band.left() + 30, band.bottom());
     p.drawLine(band.left(), band.bottom(), band.right(), band.bottom());

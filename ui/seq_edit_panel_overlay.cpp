@@ -85,7 +85,7 @@ void TSeqEditPanel::PaintPlaceGhost(QPainter& p) {
     p.fillRect(ghost, Qt::white);
     p.setPen(QPen(frame, 2));
     p.drawRect(ghost.adjusted(1, 1, -1, -1));
-    p.drawPixmap(ghost.left() + 4, ghost.top() + 3, ActionClassImage(cls));
+    p.drawPixmap(ghost.left() + 4, ghost.top() + 3, Image(cls));
     p.setPen(Qt::black);
     p.drawLine(ghost.left() + 33, ghost.top(), ghost.left() + 33, ghost.top() + 30);
     p.drawLine(ghost.left(), ghost.top() + 30, ghost.right(), ghost.top() + 30);

@@ -231,6 +231,35 @@ TEST_F(SequenceWindow, LampsToggleAndKeysWalkTheSelection) {
     EXPECT_EQ(panel->Selection().channel, nullptr);
 }
 
+TEST_F(SequenceWindow, ChannelsMoveByTheirHeaderAndBatchAddStaysInAddMode) {
+    TFrmeSequenceWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TSeqEditPanel* panel = frame->Panel();
+    TChannel* last = &Channel(3);
+    const QPoint header = panel->HeaderRect(3).center() - QPoint(20, 0);
+    Click(panel, header); // selects
+    EXPECT_EQ(panel->Selection().channel, last);
+    Mouse(panel, QEvent::MouseButtonPress, header, Qt::LeftButton); // arms the drag
+    const QPoint first = panel->HeaderRect(0).center() + QPoint(0, 200);
+    Mouse(panel, QEvent::MouseMove, first, Qt::LeftButton);
+    EXPECT_EQ(panel->Mode(), TSeqPanelMode::ChannelMove);
+    Mouse(panel, QEvent::MouseButtonRelease, first, Qt::NoButton);
+    EXPECT_EQ(sequence->Channels().At(0), last);
+    EXPECT_EQ(panel->Mode(), TSeqPanelMode::Normal);
+
+    frame->Command("actAAAddBatch")->trigger();
+    EXPECT_TRUE(panel->BatchAdd());
+    frame->Command("actAAaniActionTestSet")->trigger();
+    Click(panel, At(panel, 1, 0));
+    Click(panel, At(panel, 1, 0)); // the row of the first one: a second instant action at 0
+    EXPECT_EQ(Channel(1).Actions().Count(), 2);
+    EXPECT_EQ(panel->Mode(), TSeqPanelMode::Place);
+    Key(panel, Qt::Key_S);
+    EXPECT_EQ(panel->Mode(), TSeqPanelMode::Normal);
+    EXPECT_TRUE(frame->Command("actAANone")->isChecked());
+    EXPECT_EQ(panel->Layout().Rows().size(), 2u);
+}
+
 TEST_F(SequenceWindow, PictureOfChannelsWithActionsOfSeveralKinds) {
     auto& set = Add<TSetTestAction>(0, 0);
     Add<TRampTestAction>(0, 500, 1500);
@@ -252,7 +281,9 @@ TEST_F(SequenceWindow, PictureOfChannelsWithActionsOfSeveralKinds) {
     Mouse(panel, QEvent::MouseMove, hover, Qt::NoButton);
     QApplication::processEvents();
     const QImage picture = frame->grab().toImage();
-    const fs::path out = qvtest::SourceDir() / "docs/sequence-window.png";
+    const fs::path dir = qvtest::BinDir().parent_path() / "screenshots";
+    fs::create_directories(dir);
+    const fs::path out = dir / "sequence-window.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(out.string())));
     EXPECT_GT(picture.width(), 800);
 }
