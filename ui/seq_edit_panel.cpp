@@ -49,6 +49,7 @@ void TSeqEditPanel::SelectChannel(TChannel* channel) {
     action_ = TObjectHandle();
     scrollToSelection_ = true;
     viewport()->update();
+    emit Changed();
 }
 
 void TSeqEditPanel::SelectAction(TAniAction* action) {
@@ -60,6 +61,7 @@ void TSeqEditPanel::SelectAction(TAniAction* action) {
     }
     scrollToSelection_ = true;
     viewport()->update();
+    emit Changed();
 }
 
 TSeqSelection TSeqEditPanel::Selection() const {

@@ -219,20 +219,23 @@ QAction* TFrmeSequenceWindow::Command(const std::string& name) const {
 }
 
 void TFrmeSequenceWindow::StateAttached(TQVXWindowState& state) {
-    state_ = dynamic_cast<TSequenceWindowState*>(&state);
-    if (!state_) return;
+    auto* stored = dynamic_cast<TSequenceWindowState*>(&state);
+    if (!stored) return;
+    // The panel reports every setting it takes; the state is attached only once all are taken.
+    state_ = nullptr;
     ConnectWorkspace();
-    panel_->SetShowInfo(state_->showInfo);
-    panel_->SetThin(state_->thinChannels);
-    panel_->SetBatchAdd(state_->batchAdd);
-    panel_->SetTimeStep(state_->timeStep);
+    panel_->SetShowInfo(stored->showInfo);
+    panel_->SetThin(stored->thinChannels);
+    panel_->SetBatchAdd(stored->batchAdd);
+    panel_->SetTimeStep(stored->timeStep);
     if (TSequence* sequence = sequence_.As<TSequence>()) {
-        const TSeqSelection s = state_->ResolveSelection(*sequence);
+        const TSeqSelection s = stored->ResolveSelection(*sequence);
         if (s.action)
             panel_->SelectAction(s.action);
         else
             panel_->SelectChannel(s.channel);
     }
+    state_ = stored;
     UpdateActions();
 }
 

@@ -260,6 +260,27 @@ TEST_F(SequenceWindow, ChannelsMoveByTheirHeaderAndBatchAddStaysInAddMode) {
     EXPECT_EQ(panel->Layout().Rows().size(), 2u);
 }
 
+TEST_F(SequenceWindow, AReopenedWindowTakesItsStoredSettingsAndSelection) {
+    auto& jump = Add<TSetTestAction>(2, 750);
+    TFrmeSequenceWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TSequenceWindowState& state = *frame->State();
+    state.thinChannels = true;
+    state.showInfo = false;
+    state.timeStep = 1000;
+    state.curAction = jump.GetName();
+    frame->StateAttached(state);
+    TSeqEditPanel* panel = frame->Panel();
+    EXPECT_TRUE(panel->Thin());
+    EXPECT_FALSE(panel->ShowInfo());
+    EXPECT_EQ(panel->TimeStep(), 1000);
+    EXPECT_EQ(panel->Selection().action, &jump);
+    EXPECT_TRUE(state.thinChannels);
+    EXPECT_EQ(state.timeStep, 1000);
+    EXPECT_TRUE(frame->Command("actChThin")->isChecked());
+    EXPECT_TRUE(frame->InfoLine().contains(QString::fromStdString(jump.GetName())));
+}
+
 TEST_F(SequenceWindow, PictureOfChannelsWithActionsOfSeveralKinds) {
     auto& set = Add<TSetTestAction>(0, 0);
     Add<TRampTestAction>(0, 500, 1500);
