@@ -2,6 +2,7 @@
 
 #include "anim/animation.h"
 #include "anim/element_registry.h"
+#include "anim/sequence_window_state.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/message_keys.h"
@@ -43,8 +44,11 @@ const TQVXClassInfo TSequences::kClass{
     .className = "TSequences", .base = &TAnimationItems::kClass, .nameRecord = &kSequencesName};
 const TPackageItemClass TSequences::kItemClass{&TSequences::kClass, "sequences",
                                                &AddPackageItemOf<TSequences>};
-const TQVXClassInfo TSequence::kClass{
-    .className = "TSequence", .base = &TAnimationItem::kClass, .nameRecord = &kSequenceName};
+const TQVXClassInfo TSequence::kClass{.className = "TSequence",
+                                      .base = &TAnimationItem::kClass,
+                                      .nameRecord = &kSequenceName,
+                                      .windowFrameClass = "TFrmeSequenceWindow",
+                                      .windowState = &MakeSequenceWindowState};
 const TPackageItemClass TSequence::kItemClass{&TSequence::kClass, "sequence", &AddPackageItemOf<TSequence>};
 const TQVXClassInfo TChannels::kClass{
     .className = "TChannels", .base = &TAnimationItems::kClass, .nameRecord = &kChannelsName};

@@ -18,15 +18,16 @@
 #include "model/package_manager.h"
 #include "model/tree_nodes.h"
 #include "ui/about_window.h"
+#include "ui/actor_window.h"
+#include "ui/animation_window.h"
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
-#include "ui/actor_window.h"
-#include "ui/animation_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
+#include "ui/sequence_window.h"
 #include "ui/single_instance.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
@@ -109,6 +110,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterPartWindow();
     RegisterActorWindow();
     RegisterAnimationWindow();
+    RegisterSequenceWindow();
     InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
@@ -134,7 +136,6 @@ void TStudio::TParts::RegisterSteps() {
     });
     // The main window is still inside its own close: the manager lets the windows go later.
     spine.SetStep(TDeinitStep::FreeWindowManager, [] { FreeWindowManager(); });
-
 }
 
 TStudio::TStudio() : parts_(std::make_unique<TParts>()) {
