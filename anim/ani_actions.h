@@ -66,6 +66,10 @@ public:
     TChannel* GetChannel() const;
     TAniActions* Container() const;
     TAniEvalKind EvalKind() const { return evalKind_; }
+    // The animation evaluating the action: set by the schedule while it applies actions (so writing an
+    // output does not search the tree every frame), else the animation above the action.
+    IAniElmHost* EvaluationHost() const { return evaluationHost_ ? evaluationHost_ : GetAnimation(); }
+    void SetEvaluationHost(IAniElmHost* host) { evaluationHost_ = host; }
     int32_t Offset() const { return main_->offset; }
     bool Enabled() const { return main_->enabled; }
     void SetEnabled(bool on);
@@ -114,6 +118,7 @@ protected:
     // Kinds create a main data record of their own; the base one by default.
     virtual TAniActionMainData& CreateMainData();
     TAniEvalKind evalKind_ = aekOrdinary;
+    IAniElmHost* evaluationHost_ = nullptr;
 
 private:
     TAniActionMainData* main_ = nullptr;

@@ -113,7 +113,7 @@ public:
     // The gated part of an evaluation: driven flags, item preparation, EvaluateAt, timing.
     void EvaluateFrameBody(double ms);
     void EvaluateAt(double ms, bool literal = false) {
-        schedule_.EvaluateAt(ms, MainSequence(), registry_, literal);
+        schedule_.EvaluateAt(ms, MainSequence(), registry_, literal, this);
     }
     TAniSchedule& Schedule() { return schedule_; }
     double LastEvaluationMs() const { return lastEvaluationMs_; }

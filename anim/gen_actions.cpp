@@ -262,7 +262,7 @@ void TGenImpAniAction::WriteOutput() {
         static_cast<TAniElmAna&>(r).SetValue(result_.analogue);
     else
         static_cast<TAniElmBin&>(r).SetValue(result_.binary);
-    target->SetByAnimation(GetAnimation());
+    target->SetByAnimation(EvaluationHost());
 }
 
 void TGenImpAniAction::CollectElements(std::vector<TAniElm*>& list) const {

@@ -164,6 +164,7 @@ void TAniSchedule::Apply(size_t position, double t) {
     const int index = active_[position].entry;
     const TScheduleEntry& e = entries_[static_cast<size_t>(index)];
     TAniAction& a = *e.action;
+    a.SetEvaluationHost(host_);
     const double local = t - (e.start - e.offset);
     if (a.EvalKind() == aekCalculating) {
         if (const double clipped = a.ClipTime(local); clipped != local) {
@@ -193,8 +194,10 @@ void TAniSchedule::Apply(size_t position, double t) {
     a.WriteOutput();
 }
 
-void TAniSchedule::EvaluateAt(double t, TSequence* main, TElementRegistry& registry, bool literal) {
+void TAniSchedule::EvaluateAt(double t, TSequence* main, TElementRegistry& registry, bool literal,
+                              IAniElmHost* host) {
     if (dirty_ && !Build(main)) return;
+    host_ = host;
     active_.clear();
     for (size_t i = 0; i < entries_.size(); ++i) {
         const TScheduleEntry& e = entries_[i];

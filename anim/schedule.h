@@ -45,7 +45,9 @@ public:
 
     // Applies every action due at `t` ms. `literal` replays ended calculating actions without reuse, as
     // the plain rule says; the default reuses each one's end result within the evaluation.
-    void EvaluateAt(double t, TSequence* main, TElementRegistry& registry, bool literal = false);
+    // `host` is the animation that evaluates (the actions write through it).
+    void EvaluateAt(double t, TSequence* main, TElementRegistry& registry, bool literal = false,
+                    IAniElmHost* host = nullptr);
     // Forgets the actions (the animation is going).
     void Clear();
 
@@ -73,6 +75,7 @@ private:
     std::vector<char> memoised_;
     std::vector<TAniResult> memo_;
     bool literal_ = false;
+    IAniElmHost* host_ = nullptr;
     int activeChain_ = -1;
 };
 

@@ -5,6 +5,7 @@
 //   ninja -C build qv_bench && build/bin/qv_bench --benchmark_filter=AnimKinds
 
 #include "anim/animation.h"
+#include "anim/bench_animation.h"
 #include "anim/gen_kinds.h"
 
 #include <benchmark/benchmark.h>
@@ -23,51 +24,11 @@ std::unique_ptr<TAnimation> KindsAnimation() {
     RegisterGenActionKinds();
     auto animation = std::make_unique<TAnimation>();
     animation->Initialize();
-    std::vector<std::string> ana, bin;
-    for (int i = 0; i < kAnalogue; ++i) {
-        TVariable& v = animation->Variables().Analogue().AddVariable();
-        v.SetItemName("A" + std::to_string(i));
-        static_cast<TAnaVariable&>(v).SetInitToRest(i % 2 == 0);
-        ana.push_back(v.ValueElement().GetPath());
-    }
-    for (int i = 0; i < kBinary; ++i) {
-        TVariable& v = animation->Variables().Binary().AddVariable();
-        v.SetItemName("B" + std::to_string(i));
-        static_cast<TBinVariable&>(v).SetInitToRest(true);
-        bin.push_back(v.ValueElement().GetPath());
-    }
-    animation->Elements().MarkNamesDirty();
-    TSequence& s = animation->Sequences().CreateSequence(nullptr, false, kLength, {}, false);
-    s.Channels().CreateChannels(nullptr, kChannels, false, false);
-    const std::vector<const TPackageItemClass*> kinds{
-        &TMutateAniAction::kItemClass,     &TMoveToAniAction::kItemClass,    &TIncAniAction::kItemClass,
-        &TAccelAniAction::kItemClass,      &TCalcAniAction::kItemClass,      &TCalcIncAniAction::kItemClass,
-        &TFreqGenAniAction::kItemClass,    &TBinMutateAniAction::kItemClass, &TBinCalcAniAction::kItemClass,
-        &TBinFreqGenAniAction::kItemClass, &TCompareAniAction::kItemClass,   &TRegionAniAction::kItemClass};
-    int n = 0;
-    for (int c = 0; c < kChannels; ++c) {
-        TAniActions& actions = s.Channels().At(c)->Actions();
-        for (int k = 0; k < kPerChannel; ++k, ++n) {
-            const size_t kind = static_cast<size_t>(n) % kinds.size();
-            auto& a = static_cast<TGenImpAniAction&>(
-                actions.CreateAction(nullptr, *kinds[kind], 0, nullptr, k * kSpacing));
-            TGenImpAniActionMainData& g = a.Gen();
-            const bool binaryTarget = kind >= 7;
-            // Targets spread over the variables; sources read other variables, so the calculating kinds
-            // depend on what the actions before them wrote.
-            g.targetPath = binaryTarget ? bin[static_cast<size_t>(n) % bin.size()]
-                                        : ana[static_cast<size_t>(n) % ana.size()];
-            const bool binarySources = kind == 8;
-            g.sourceAPath = binarySources ? bin[static_cast<size_t>(n + 7) % bin.size()]
-                                          : ana[static_cast<size_t>(n + 13) % ana.size()];
-            g.sourceBPath = binarySources ? bin[static_cast<size_t>(n + 3) % bin.size()]
-                                          : ana[static_cast<size_t>(n + 29) % ana.size()];
-            g.value = 1.0 + n % 5;
-            if (g.Fields().duration) g.duration = kSpacing - 100;
-            a.Changed(true, true);
-        }
-    }
-    animation->SetMainSequence(&s);
+    FillBenchAnimation(*animation, {.analogue = kAnalogue,
+                                    .binary = kBinary,
+                                    .channels = kChannels,
+                                    .actionsPerChannel = kPerChannel,
+                                    .spacingMs = kSpacing});
     return animation;
 }
 

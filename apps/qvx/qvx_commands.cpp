@@ -48,6 +48,10 @@ const std::vector<TCommand>& Commands() {
          "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
          "and print the elements' values (or, with --bench, the frames evaluated per second)",
          CmdAnimEval},
+        {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N]",
+         "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
+         "generated kind on N channels (20), for anim eval --bench",
+         CmdAnimBenchPackage},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",

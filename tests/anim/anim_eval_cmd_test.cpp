@@ -1,10 +1,16 @@
 // qvx anim eval on small packages and a project: the JSON layout, the frames and elements chosen, the
 // bench, and the one-line errors.
 
+#include "anim/ani_elements.h"
+#include "anim/animation.h"
+#include "anim/bench_animation.h"
+#include "app/language.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <charconv>
 
 namespace {
 
@@ -81,3 +87,51 @@ TEST(AnimEvalCommand, RefusesWhatItCannotEvaluateWithOneLine) {
 }
 
 } // namespace
+
+namespace qv {
+namespace {
+
+// The shortest text that reads back as the same double, as qvx prints values.
+std::string Exact(double v) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+TEST(AnimEvalCommand, ASavedAnimationEvaluatesAsTheOneInMemory) {
+    qvtest::TTempDir dir;
+    const std::string file = (dir.Path() / "bench.qpk").string();
+    const qvtest::TQvxResult made = qvtest::RunQvx(
+        {"anim", "bench-package", file, "--variables", "30", "--actions", "48", "--channels", "6"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const qvtest::TQvxResult r = qvtest::RunQvx({"anim", "eval", file, "--animation", "Bench"});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    // The same animation built in memory, evaluated frame by frame from its first state.
+    CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
+    {
+        TAnimation animation;
+        animation.Initialize();
+        FillBenchAnimation(animation, {.analogue = 24, .binary = 6, .channels = 6, .actionsPerChannel = 8});
+        TAnimationPlayback& p = animation.Playback();
+        std::string expected = "animation \"Bench\": 25 fps, " + std::to_string(p.FrameCount()) + " frames\n";
+        std::string header = "frame\ttime";
+        for (const auto* list : {&animation.Elements().Analogue(), &animation.Elements().Binary()})
+            for (const TElementRegistry::TEntry& e : *list)
+                header += "\t" + e.element->GetPath();
+        expected += header + "\n";
+        for (int32_t f = 0; f < p.FrameCount(); ++f) {
+            animation.EvaluateFrameBody(p.FrameTimeMs(f));
+            std::string line = std::to_string(f) + "\t" + Exact(p.FrameTimeMs(f));
+            for (const TElementRegistry::TEntry& e : animation.Elements().Analogue())
+                line += "\t" + Exact(static_cast<TAniElmAna*>(e.element)->Value());
+            for (const TElementRegistry::TEntry& e : animation.Elements().Binary())
+                line += std::string("\t") + (static_cast<TAniElmBin*>(e.element)->Value() ? "true" : "false");
+            expected += line + "\n";
+        }
+        EXPECT_EQ(r.out, expected);
+    }
+    FreeLanguageManager();
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,60 @@
+// qvx anim bench-package: writes a package with one large animation ("Bench") made of every generated
+// action kind, to measure evaluation with `qvx anim eval FILE --animation Bench --bench`.
+
+#include "apps/qvx/package_session.h"
+#include "apps/qvx/qvx_commands.h"
+
+#include "anim/animation.h"
+#include "anim/bench_animation.h"
+#include "foundation/numconv.h"
+#include "model/package.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace qvx {
+
+int CmdAnimBenchPackage(TContext& ctx) {
+    qv::TBenchAnimationShape shape;
+    shape.analogue = 200;  // all variables until split below
+    shape.actionsPerChannel = 400; // all actions until split below
+    std::string out;
+    const std::vector<std::string>& a = ctx.args;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int* number = a[i] == "--variables"  ? &shape.analogue
+                      : a[i] == "--channels" ? &shape.channels
+                      : a[i] == "--actions"  ? &shape.actionsPerChannel
+                                             : nullptr;
+        if (number) {
+            int32_t v = 0;
+            if (i + 1 >= a.size() || !qv::TryStrToInt(a[i + 1], v) || v < 1 || v > 100000)
+                return ctx.Usage(a[i] + " takes a count from 1 to 100000");
+            *number = v;
+            ++i;
+        } else if (a[i].starts_with("--") || !out.empty()) {
+            return ctx.Usage("unexpected " + a[i]);
+        } else {
+            out = a[i];
+        }
+    }
+    if (out.empty()) return ctx.Usage("the package file to write is needed");
+    // --variables counts all of them (a fifth binary); --actions counts all actions over the channels.
+    const int total = shape.analogue;
+    shape.binary = std::max(1, total / 5);
+    shape.analogue = std::max(1, total - shape.binary);
+    shape.actionsPerChannel = std::max(1, shape.actionsPerChannel / shape.channels);
+
+    TPackageSession session;
+    qv::TQVXPackage& package = session.Manager().NewPackageIn(false);
+    auto* animations = dynamic_cast<qv::TAnimations*>(package.Container(qv::TStdContainer::Animations));
+    if (!animations) return ctx.Fail("animations are not available");
+    qv::TAnimation& animation = animations->AddAnimation();
+    animation.NameField() = "Bench";
+    qv::FillBenchAnimation(animation, shape);
+    if (!package.SavePackageTo(out)) return ctx.Fail("could not write \"" + out + "\"");
+    ctx.out << "wrote " << out << ": animation \"Bench\", " << shape.analogue + shape.binary << " variables, "
+            << shape.channels * shape.actionsPerChannel << " actions on " << shape.channels << " channels\n";
+    return kOk;
+}
+
+} // namespace qvx
