@@ -6,6 +6,8 @@
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
+#include "app/resource_manager.h"
+#include "model/project_questions.h"
 #include "model/xml_omit.h"
 
 #include <algorithm>
@@ -210,6 +212,40 @@ void TAniAction::Changed(bool resolve, bool reorder) {
 }
 
 // ---- The actions of a channel ---------------------------------------------------------------------------
+
+void TAniActions::InitItemClass() {
+    TAnimationItems::InitItemClass();
+    canCreateNew_ = false; // the kinds have a "New" of their own
+}
+
+void TAniActions::AfterCreate2() {
+    TAnimationItems::AfterCreate2();
+    const int parent = AddCommand({.captionKey = mkObjActNew,
+                                   .imageIndex = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENNEW") : -1});
+    TObjectHandle self = Handle();
+    const TAniActionClassManager& classes = AniActionClasses();
+    for (int i = 0; i < classes.Count(); ++i) {
+        const TPackageItemClass* cls = classes.At(i);
+        const TNameRecord* name = cls->info ? cls->info->nameRecord : nullptr;
+        if (!name) continue;
+        AddCommand({.captionKey = name->nameKey,
+                    .handler =
+                        [self, cls](IWorkspace* workspace) {
+                            if (auto* actions = self.As<TAniActions>()) actions->NewActionAtEnd(workspace, *cls);
+                        },
+                    .parentCommand = parent});
+    }
+}
+
+TAniAction* TAniActions::NewActionAtEnd(IWorkspace* workspace, const TPackageItemClass& cls) {
+    int32_t at = 0;
+    if (Count() > 0) at = At(Count() - 1)->Offset() + At(Count() - 1)->EffectiveDuration();
+    if (const TAniPlacement p = ValidatePlacement(at, -1, nullptr, nullptr); !p.ok) {
+        ShowMessage(FormatMsg(KeyText(mkObjErrAAOfsConflicts), {KeyText(p.messageKey)}));
+        return nullptr;
+    }
+    return &CreateAction(workspace, cls, 0, nullptr, at);
+}
 
 int TAniActions::ChildClassCount() const {
     return AniActionClasses().Count();

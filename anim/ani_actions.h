@@ -134,6 +134,9 @@ struct TAniPlacement {
 class TAniActions : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS
 public:
+    void InitItemClass() override;
+    // "New" with one entry per registered kind.
+    void AfterCreate2() override;
     int ChildClassCount() const override;
     const TPackageItemClass* ChildClass(int index) const override;
     // Same-offset instant actions keep the user's order across saving and loading.
@@ -156,6 +159,9 @@ public:
     TAniAction* FindAtOffset(int32_t offset, const TAniAction* except) const;
     void DeleteAction(TAniAction& action);
     void DeleteAll();
+    // The tree's "New" entry of a kind: after the channel's last action, with no duration limit. Refused
+    // with a message (none: created) where that place is not on the timeline, e.g. after a non-stop action.
+    TAniAction* NewActionAtEnd(IWorkspace* workspace, const TPackageItemClass& cls);
 };
 
 // The action classes in their fixed menu order, found by their XML element names. Each kind of the

@@ -1,5 +1,7 @@
 #include "anim_bench.h"
 
+#include "app/platform_headless.h"
+
 namespace qv::test {
 namespace {
 
@@ -61,6 +63,34 @@ TEST_F(Sequences, PlacementOnAChannel) {
         EXPECT_EQ(p.messageKey, c.key) << c.channel << "@" << c.offset;
         if (p.ok) EXPECT_EQ(p.gap, c.gap) << c.offset;
     }
+}
+
+TEST_F(Sequences, TheTreesNewOffersEveryKindAndRefusesAPlaceOffTheTimeline) {
+    THeadlessPlatform platform;
+    TSequence& s = NewSequence(2);
+    TAnaVariable& v = NewVariable("V");
+    TAniActions& actions = s.Channels().At(0)->Actions();
+    int parent = -1, kinds = 0;
+    for (int i = 0; i < actions.CommandCount(); ++i) {
+        const TQVXCommand& c = *actions.CommandAt(i);
+        if (c.captionKey == mkObjActNew) parent = i;
+        if (parent >= 0 && c.parentCommand == parent) ++kinds;
+    }
+    ASSERT_GE(parent, 0);
+    EXPECT_EQ(kinds, AniActionClasses().Count());
+
+    // Instant actions take no time: both stand at 0.
+    ASSERT_NE(actions.NewActionAtEnd(nullptr, TSetTestAction::kItemClass), nullptr);
+    ASSERT_NE(actions.NewActionAtEnd(nullptr, TSetTestAction::kItemClass), nullptr);
+    EXPECT_EQ(actions.Count(), 2);
+    EXPECT_EQ(actions.At(1)->Offset(), 0);
+    // A non-stop action runs to the end: nothing fits after it.
+    AddOn<TRampTestAction>(s, 0, 3000, v, 1, -1);
+    EXPECT_EQ(actions.NewActionAtEnd(nullptr, TSetTestAction::kItemClass), nullptr);
+    EXPECT_EQ(actions.Count(), 3);
+    ASSERT_EQ(platform.dialog.Shown().size(), 1u);
+    EXPECT_EQ(platform.dialog.Shown()[0].text,
+              FormatMsg(KeyText(mkObjErrAAOfsConflicts), {KeyText(mkLastActionIsNonStop)}));
 }
 
 TEST_F(Sequences, ActionsStaySortedAndInstantOnesMoveAmongEquals) {
