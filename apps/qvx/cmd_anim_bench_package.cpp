@@ -6,6 +6,8 @@
 
 #include "anim/animation.h"
 #include "anim/bench_animation.h"
+#include "app/language.h"
+#include "app/paths.h"
 #include "foundation/numconv.h"
 #include "model/package.h"
 
@@ -44,6 +46,15 @@ int CmdAnimBenchPackage(TContext& ctx) {
     shape.analogue = std::max(1, total - shape.binary);
     shape.actionsPerChannel = std::max(1, shape.actionsPerChannel / shape.channels);
 
+    // New items take their default names from the program's texts.
+    const bool ownTexts = !qv::LanguageManager;
+    if (ownTexts) qv::CreateLanguageManager(qv::ProgramFolder() + "languages/", "english.xml", {}, {});
+    struct TFreeTexts {
+        bool own;
+        ~TFreeTexts() {
+            if (own) qv::FreeLanguageManager();
+        }
+    } freeTexts{ownTexts};
     TPackageSession session;
     qv::TQVXPackage& package = session.Manager().NewPackageIn(false);
     auto* animations = dynamic_cast<qv::TAnimations*>(package.Container(qv::TStdContainer::Animations));
