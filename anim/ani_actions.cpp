@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
+#include "model/deferred_codes.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "app/resource_manager.h"
@@ -85,6 +86,15 @@ void TAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
 
 TAniActionMainData& TAniAction::CreateMainData() {
     return RootData().AddTyped<TAniActionMainData>(this);
+}
+
+TAniAction::~TAniAction() {
+    if (IAniElmHost* host = HostOf(*this)) host->MarkScheduleDirty();
+}
+
+void TAniAction::InitItemClass() {
+    TAnimationItem::InitItemClass();
+    deleteCode_ = dcDeleteAnimationAction;
 }
 
 void TAniAction::CreateData() {

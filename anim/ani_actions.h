@@ -55,6 +55,9 @@ public:
     static const TQVXClassInfo kClass;
     const TQVXClassInfo& ClassInfo() const override { return kClass; }
 
+    // The evaluation order holds the action: it is rebuilt once the action is gone.
+    ~TAniAction() override;
+    void InitItemClass() override;
     void CreateData() override;
     std::string GetName() const override { return main_->name; }
     void ExchangeData(bool loading) override;

@@ -97,6 +97,21 @@ void TAnimation::InitItemClass() {
     deleteCode_ = dcDeleteAnimation;
 }
 
+void TAnimation::AfterCreate2() {
+    TPackageItem::AfterCreate2();
+    AddSeparator();
+    const int group = AddCommand({.captionKey = mkPlaybackControl});
+    TObjectHandle self = Handle();
+    for (const auto& [key, mode] : {std::pair{mkAniCtrlFirstFrame, pmFirstFrame}, std::pair{mkAniCtrlPlay, pmPlay},
+                                    std::pair{mkAniCtrlPause, pmPause}, std::pair{mkAniCtrlStop, pmStop}})
+        AddCommand({.captionKey = key,
+                    .handler =
+                        [self, mode](IWorkspace*) {
+                            if (auto* animation = self.As<TAnimation>()) animation->Playback().SetMode(mode);
+                        },
+                    .parentCommand = group});
+}
+
 void TAnimation::CreateData() {
     schedule_.onCircular = [this](const std::string& name) { ReportCircular(name); };
     defAspectRatio_ = Config ? Config->defAspectRatio : 1.78;

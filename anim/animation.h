@@ -67,6 +67,8 @@ public:
     // The items leave the registry while it still exists.
     ~TAnimation() override;
     void InitItemClass() override;
+    // The playback commands of the context menu.
+    void AfterCreate2() override;
     void CreateData() override;
     std::string GetName() const override { return name_; }
     bool RepairName() override;

@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
+#include "model/deferred_codes.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/package.h"
@@ -78,6 +79,11 @@ void TSequenceData::ChildValueSet(int index, bool) {
         return;
     }
     sequence_->SetLength(sequence_->Length());
+}
+
+void TSequence::InitItemClass() {
+    TAnimationItem::InitItemClass();
+    deleteCode_ = dcDeleteSequence;
 }
 
 void TSequence::CreateData() {
@@ -237,6 +243,11 @@ void TChannelData::ChildValueSet(int index, bool) {
         channel_->SetEnabled(channel_->enabled_);
     else
         channel_->TQVXObject::Changed();
+}
+
+void TChannel::InitItemClass() {
+    TAnimationItem::InitItemClass();
+    deleteCode_ = dcDeleteChannel;
 }
 
 void TChannel::CreateData() {

@@ -29,6 +29,7 @@ private:
 class TSequence : public TAnimationItem {
     QV_PACKAGE_ITEM_CLASS
 public:
+    void InitItemClass() override;
     void CreateData() override;
     std::string GetName() const override { return name_; }
     bool RepairName() override;
@@ -98,6 +99,7 @@ private:
 class TChannel : public TAnimationItem {
     QV_PACKAGE_ITEM_CLASS
 public:
+    void InitItemClass() override;
     void CreateData() override;
     std::string GetName() const override { return name_; }
     bool RepairName() override;

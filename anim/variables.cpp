@@ -4,6 +4,7 @@
 #include "anim/element_registry.h"
 #include "app/language.h"
 #include "app/message_keys.h"
+#include "model/deferred_codes.h"
 #include "foundation/xml_document.h"
 
 namespace qv {
@@ -43,6 +44,11 @@ const TPackageItemClass TVariables::kItemClass{&TVariables::kClass, "variables",
                                                &AddPackageItemOf<TVariables>};
 
 // ---- A variable ---------------------------------------------------------------------------------------
+
+void TVariable::InitItemClass() {
+    TAnimationElmAwareItem::InitItemClass();
+    deleteCode_ = dcDeleteVariable;
+}
 
 void TVariable::SetItemName(const std::string& name) {
     const bool renamed = !name_.empty() && name_ != name;

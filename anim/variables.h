@@ -16,6 +16,7 @@ public:
     static const TQVXClassInfo kClass;
     const TQVXClassInfo& ClassInfo() const override { return kClass; }
 
+    void InitItemClass() override;
     std::string GetName() const override { return name_; }
     std::string GetElementPrefix() const override { return name_; }
     void SetItemName(const std::string& name) override;

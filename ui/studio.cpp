@@ -12,6 +12,7 @@
 #include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
+#include "anim/anim_deletions.h"
 #include "ldraw/ld_library.h"
 #include "model/model_steps.h"
 #include "model/object_manager.h"
@@ -115,6 +116,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
+        if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();
         WindowManager->SetDefaultRoot(
             []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });

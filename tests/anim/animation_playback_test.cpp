@@ -3,7 +3,9 @@
 
 #include "anim_bench.h"
 
+#include "anim/anim_deletions.h"
 #include "app/platform_headless.h"
+#include "model/object_manager.h"
 #include "foundation/xml_document.h"
 
 #include <chrono>
@@ -98,6 +100,26 @@ TEST_F(AnimationPlayback, PlayingTicksTheFrameOnAndEvaluatesEachTickAndAChangedS
     })) << "wraps from the interval's end to its start";
 }
 
+TEST_F(AnimationPlayback, TheContextMenuPlaysPausesAndStops) {
+    auto run = [&](int key) {
+        for (int i = 0; i < animation->CommandCount(); ++i)
+            if (const TQVXCommand& c = *animation->CommandAt(i); c.captionKey == key && c.handler) {
+                c.handler(nullptr);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(run(mkAniCtrlPlay));
+    EXPECT_EQ(P().Mode(), pmPlay);
+    ASSERT_TRUE(run(mkAniCtrlPause));
+    EXPECT_EQ(P().Mode(), pmPause);
+    ASSERT_TRUE(run(mkAniCtrlStop));
+    EXPECT_EQ(P().Mode(), pmStop);
+    P().SetCurrentFrame(40);
+    ASSERT_TRUE(run(mkAniCtrlFirstFrame));
+    EXPECT_EQ(P().CurrentFrame(), 0);
+}
+
 TEST_F(AnimationPlayback, TheRecordsRoundTripAndAFrameRateOutsideItsRangeIsHeld) {
     P().SetLoop(true);
     P().SetInterval(10, 19);
@@ -131,6 +153,44 @@ TEST_F(AnimationPlayback, ACircularReferenceStopsPlayback) {
     ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
     EXPECT_EQ(P().Mode(), pmStop);
     EXPECT_FALSE(animation->IsRunning());
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(AnimationPlayback, DeletingFromTheTreeGoesThroughTheContainers) {
+    CreateObjectManager();
+    RegisterAnimDeletions(*ObjectManager);
+    auto& second = AddOn<TSetTestAction>(*sequence, 0, 3000, *v, 7);
+    P().SetSimulate(true);
+    P().SetCurrentFrame(90);
+    platform.dispatcher.Pump();
+    EXPECT_DOUBLE_EQ(Value(*v), 7);
+
+    // The action goes through its channel: the evaluation order forgets it.
+    ObjectManager->PostCode(second.DeleteCode(), &second);
+    platform.dispatcher.Pump();
+    EXPECT_EQ(sequence->Channels().At(0)->Actions().Count(), 1);
+    animation->EvaluateAt(3600);
+    EXPECT_NEAR(Value(*v), 90, 1e-9) << "the ramp alone";
+
+    // The main sequence goes: playback stops and nothing is played.
+    P().SetMode(pmPlay);
+    ObjectManager->PostCode(sequence->DeleteCode(), sequence);
+    platform.dispatcher.Pump();
+    EXPECT_EQ(animation->MainSequence(), nullptr);
+    EXPECT_EQ(animation->Sequences().Count(), 0);
+    EXPECT_EQ(P().Mode(), pmStop);
+    EXPECT_EQ(P().FrameCount(), 0);
+
+    ObjectManager->PostCode(v->DeleteCode(), v);
+    platform.dispatcher.Pump();
+    EXPECT_EQ(animation->Variables().Counts().total, 0);
+    EXPECT_EQ(animation->Elements().Count(), 0);
+    FreeObjectManager();
 }
 
 } // namespace
