@@ -4,6 +4,7 @@
 #include "foundation/numconv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace qv {
@@ -75,6 +76,15 @@ void TSeqLayout::BuildRows(const TSequence& sequence) {
         rows_[r].cells[static_cast<size_t>(column)] = {.action = action,
                                                        .end = start + action->EffectiveDuration()};
     }
+}
+
+int64_t TSeqLayout::YOfTime(double time) const {
+    if (count_ == 0) return 0;
+    const int64_t whole = static_cast<int64_t>(std::ceil(time));
+    int64_t i = FirstEntryNotBefore(whole);
+    if (i >= count_) i = count_ - 1;
+    const TSeqTimeEntry e = Entry(i);
+    return e.y - RoundHalfEven((static_cast<double>(e.time) - time) / step_ * kStepHeight);
 }
 
 int64_t TSeqLayout::Offset(int64_t dt) const {

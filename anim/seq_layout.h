@@ -80,6 +80,9 @@ public:
     // The place-mode target: the first entry at or below y, or the one before it when strictly closer;
     // -1 above or below all entries.
     int64_t NearestEntry(int64_t y) const;
+    // Where a point in time stands on the timeline (the playback cursor): at the first entry not before
+    // it, moved up by the time between them, as the bars end.
+    int64_t YOfTime(double time) const;
     // The last entry's y, plus 24 when it has a grid line: what the vertical scroll range covers.
     int64_t ContentHeight() const;
 

@@ -31,6 +31,12 @@ TSequence* TSeqEditPanel::Sequence() const {
     return sequence_.As<TSequence>();
 }
 
+void TSeqEditPanel::SetCursorTime(double ms) {
+    if (ms == cursorTime_) return;
+    cursorTime_ = ms;
+    viewport()->update();
+}
+
 void TSeqEditPanel::SetTimeStep(int32_t ms) {
     ms = ClampTimeStep(ms);
     if (ms == timeStep_) return;

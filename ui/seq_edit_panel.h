@@ -82,6 +82,9 @@ public:
 
     TSeqPanelMode Mode() const { return mode_; }
     const TSeqPlaceTarget& PlaceTarget() const { return target_; }
+    // The playback cursor at `ms` in the sequence; negative hides it.
+    void SetCursorTime(double ms);
+    double CursorTime() const { return cursorTime_; }
     // Rebuilds the layout from the sequence now and repaints.
     void Relayout();
     const TSeqLayout& Layout() const { return layout_; }
@@ -156,6 +159,7 @@ private:
     TObjectHandle sequence_, channel_, action_;
     TSeqLayout layout_;
     int32_t timeStep_ = 250;
+    double cursorTime_ = -1;
     bool thin_ = false, showInfo_ = true, batchAdd_ = false;
     const TPackageItemClass* addClass_ = nullptr;
     TSeqPanelMode mode_ = TSeqPanelMode::Normal;

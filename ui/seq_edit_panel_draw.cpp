@@ -231,6 +231,12 @@ void TSeqEditPanel::PaintFrame(QPainter& p) {
     p.setPen(QPen(Qt::red, 1));
     const int end = Clip(YOf(layout_.EndMarker()));
     p.drawLine(t.left(), end, t.right(), end);
+    if (cursorTime_ >= 0) {
+        // The animation's current time, while this is the sequence it plays.
+        p.setPen(QPen(QColor(255, 140, 0), 2));
+        const int y = Clip(YOf(layout_.YOfTime(cursorTime_)));
+        p.drawLine(t.left(), y, t.right(), y);
+    }
     p.setClipRect(QRect(QPoint(t.left(), inner.top()), t.bottomRight()));
     p.setPen(Qt::black);
     for (int c = 0; c < static_cast<int>(layout_.Columns().size()); ++c) {

@@ -94,9 +94,21 @@ TFrmeSequenceWindow::TFrmeSequenceWindow(TSequence& sequence, QWidget* parent)
     });
     setFocusProxy(panel_);
     UpdateActions();
+    if (auto* animation = sequence.FindAncestorOfClass<TAnimation>()) {
+        animation_ = animation->Handle();
+        animation->AddView(*this);
+        AnimationEvaluated(*animation);
+    }
 }
 
-TFrmeSequenceWindow::~TFrmeSequenceWindow() = default;
+TFrmeSequenceWindow::~TFrmeSequenceWindow() {
+    if (auto* animation = animation_.As<TAnimation>()) animation->RemoveView(*this);
+}
+
+void TFrmeSequenceWindow::AnimationEvaluated(TAnimation& animation) {
+    const bool playsThis = animation.MainSequence() && animation.MainSequence() == sequence_.Get();
+    panel_->SetCursorTime(playsThis ? animation.Playback().CurrentTimeMs() : -1.0);
+}
 
 QAction* TFrmeSequenceWindow::NewCommand(const char* name, int caption, int hint, const char* icon,
                                          bool checkable) {

@@ -4,6 +4,7 @@
 // panel's requests become the sequence's own operations here, and the selection follows the object
 // tree both ways.
 
+#include "anim/animation.h"
 #include "model/object_handle.h"
 #include "ui/edit_window_frame.h"
 
@@ -27,7 +28,7 @@ class TPackageItemClass;
 // The window class of sequences.
 void RegisterSequenceWindow();
 
-class TFrmeSequenceWindow : public TEditWindowFrame {
+class TFrmeSequenceWindow : public TEditWindowFrame, public IAnimationView {
     Q_OBJECT
 public:
     explicit TFrmeSequenceWindow(TSequence& sequence, QWidget* parent = nullptr);
@@ -44,6 +45,8 @@ public:
     void RefreshContent() override;
     void Notify(int code) override;
     void StateAttached(TQVXWindowState& state) override;
+    // IAnimationView: the playback cursor follows the animation while it plays this sequence.
+    void AnimationEvaluated(TAnimation& animation) override;
 
 private:
     void BuildCommands();
@@ -59,7 +62,7 @@ private:
     void DeleteSelected(bool channel);
     void OpenSelected();
 
-    TObjectHandle sequence_;
+    TObjectHandle sequence_, animation_;
     TSeqEditPanel* panel_ = nullptr;
     TSequenceWindowState* state_ = nullptr;
     QLabel* info_ = nullptr;

@@ -4,6 +4,7 @@
 // bar following, and the variable holding its value through playback. Then saved, and qvx evaluates the
 // saved package.
 #include "anim/animation.h"
+#include "anim/gen_kinds.h"
 #include "anim/variables.h"
 #include "app/message_keys.h"
 #include "model/package.h"
@@ -11,6 +12,8 @@
 #include "tests/support/test_env.h"
 #include "ui/animation_window.h"
 #include "ui/animation_window_bars.h"
+#include "ui/seq_edit_panel.h"
+#include "ui/sequence_window.h"
 #include "ui/studio.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
@@ -22,8 +25,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -69,6 +75,15 @@ protected:
         QTest::mouseMove(&bar, QPoint((fromX + toX) / 2, 6));
         QTest::mouseMove(&bar, QPoint(toX, 6));
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(toX, 6));
+    }
+
+    // Runs qvx and returns its standard output (empty on failure, with the error in the test's output).
+    static std::string Qvx(const QStringList& args) {
+        QProcess qvx;
+        qvx.start(QString::fromStdString((qvtest::BinDir() / "qvx").string()), args);
+        if (!qvx.waitForFinished(60000)) return {};
+        EXPECT_EQ(qvx.exitCode(), 0) << qvx.readAllStandardError().toStdString();
+        return qvx.readAllStandardOutput().toStdString();
     }
 
     qvtest::TTempDir home, files;
@@ -174,6 +189,100 @@ TEST_F(AnimationStudio, ANewAnimationPlaysPausesScrubsAndLoopsItsIntervalInItsWi
     EXPECT_EQ(qvx.exitCode(), 0) << qvx.readAllStandardError().toStdString();
     EXPECT_NE(out.find("\"frame_count\": 100"), std::string::npos) << out;
     EXPECT_NE(out.find("\"values\": [42.5, true]"), std::string::npos) << out;
+}
+
+// A value that ramps from 0 to 100 over 2 s and then waves for 4 s around it: played in the animation
+// window, the value and the sequence window's cursor follow; the saved package evaluates the same in qvx.
+TEST_F(AnimationStudio, ARampThenAWavePlayAndEvaluateTheSameHeadless) {
+    TFrmWorkSpace* main = Start();
+    ASSERT_NE(main, nullptr);
+    IWorkspace* ws = WindowManager->CurrentWorkspace();
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    auto* animations = dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
+    auto* animation = dynamic_cast<TAnimation*>(animations->NewItem(ws));
+    ASSERT_NE(animation, nullptr);
+    TSequence& sequence = *animation->MainSequence();
+    sequence.SetLength(6000);
+    auto& value = *dynamic_cast<TAnaVariable*>(animation->Variables().Analogue().NewItem(ws));
+    value.SetInitToRest(true);
+    TChannel& channel = *sequence.Channels().At(0);
+    channel.SetDefaultTarget(value.ValueElement());
+
+    // The ramp, then the wave on the same channel: each takes the channel's target.
+    auto& ramp = static_cast<TMoveToAniAction&>(
+        channel.Actions().CreateAction(ws, TMoveToAniAction::kItemClass, 0, nullptr, 0));
+    ramp.Gen().value = 100;
+    ramp.Gen().duration = 2000;
+    ramp.Changed(true, true);
+    auto& wave = static_cast<TFreqGenAniAction&>(
+        channel.Actions().CreateAction(ws, TFreqGenAniAction::kItemClass, 0, nullptr, 2000));
+    wave.Gen().duration = 4000;
+    wave.Gen().relative = true;
+    wave.Data().Params().wave.amp = 20;
+    wave.Changed(true, true);
+    EXPECT_EQ(wave.Gen().targetPath, value.ValueElement().GetPath());
+    // Two more kinds on the other channels, for the picture.
+    auto& other = *dynamic_cast<TAnaVariable*>(animation->Variables().Analogue().NewItem(ws));
+    sequence.Channels().At(1)->SetDefaultTarget(other.ValueElement());
+    sequence.Channels().At(1)->Actions().CreateAction(ws, TIncAniAction::kItemClass, 0, nullptr, 500);
+    sequence.Channels().At(2)->SetDefaultTarget(other.ValueElement());
+    sequence.Channels().At(2)->Actions().CreateAction(ws, TCalcAniAction::kItemClass, 0, nullptr, 1000);
+    sequence.Channels().At(3)->Actions().CreateAction(ws, TMutateAniAction::kItemClass, 0, nullptr, 0);
+
+    animation->ShowWindow(ws);
+    sequence.ShowWindow(ws);
+    TFrmeAnimationWindow* window = nullptr;
+    TFrmeSequenceWindow* timeline = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        window = main->findChild<TFrmeAnimationWindow*>();
+        timeline = main->findChild<TFrmeSequenceWindow*>();
+        return window && timeline;
+    }));
+    TAnimationPlayback& playback = animation->Playback();
+    EXPECT_EQ(playback.FrameCount(), 150);
+    playback.SetMode(pmPlay);
+    ASSERT_TRUE(WaitFor([&] { return playback.CurrentFrame() >= 30; }));
+    playback.SetMode(pmPause); // paused, the frame shown is evaluated again
+    QApplication::processEvents();
+    WaitFor([&] { return !animation->UpdatePending(); });
+    const double t = playback.CurrentTimeMs();
+    const double expected = t <= 2000 ? 100 * t / 2000 : 100 + 20 * std::sin(2 * M_PI * (t - 2000) / 1000);
+    EXPECT_NEAR(value.AnaElement().Value(), expected, 1e-9) << t;
+    EXPECT_DOUBLE_EQ(timeline->Panel()->CursorTime(), t) << "the timeline's cursor stands at the frame";
+
+    // Frame by frame as the studio evaluates them, against qvx on the saved package.
+    playback.SetMode(pmStop);
+    playback.SetSimulate(true);
+    std::string studioValues;
+    for (int32_t f = 0; f < playback.FrameCount(); f += 7) {
+        playback.SetCurrentFrame(f);
+        WaitFor([&] { return !animation->UpdatePending(); });
+        char buffer[32];
+        studioValues +=
+            std::string(buffer,
+                        std::to_chars(buffer, buffer + sizeof buffer, value.AnaElement().Value()).ptr) +
+            "\n";
+    }
+    if (const char* shot = std::getenv("QV_SEQUENCE_SHOT")) {
+        playback.SetCurrentFrame(33);
+        WaitFor([&] { return !animation->UpdatePending(); });
+        timeline->Panel()->SetTimeStep(100);
+        QApplication::processEvents();
+        timeline->grab().save(QString::fromUtf8(shot));
+    }
+    const std::string file = (files.Path() / "wave.qpk").string();
+    ASSERT_TRUE(package.SavePackageTo(file));
+    std::string headless;
+    const std::string table = Qvx({"anim", "eval", QString::fromStdString(file), "--animation",
+                                   QString::fromStdString(animation->GetName()), "--element",
+                                   QString::fromStdString(value.ValueElement().GetPath())});
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    for (int f = 0; std::getline(lines, line); ++f)
+        if (f % 7 == 0) headless += line.substr(line.rfind('\t') + 1) + "\n";
+    EXPECT_EQ(headless, studioValues);
 }
 
 } // namespace
