@@ -36,6 +36,8 @@ struct TSeqPanelCallbacks {
     std::function<void()> addChannelsMenu;    // Control+Insert
     std::function<void(bool channel)> remove; // Delete: the action; Control+Delete: the channel
     std::function<void()> keyHandled;         // the window refreshes its commands
+    // The end of the selected action's bar dragged, or Shift+Up/Down: its new duration in ms.
+    std::function<void(TAniAction& action, int32_t duration)> resizeAction;
 };
 
 enum class TSeqPanelMode { Normal, Place, ChannelMove };
@@ -148,6 +150,10 @@ private:
     void ReleaseMove();
     void ReleaseChannel(QPoint pos);
     bool NavigateKey(int key);
+    // The selected action's bar end, when `pos` is on it (within 4 pixels) and the action has a duration.
+    bool OnBarEnd(QPoint pos) const;
+    void ResizeTo(QPoint pos);
+    bool ResizeByKey(bool longer);
     void SetMode(TSeqPanelMode mode);
     void Report();
 
@@ -170,6 +176,7 @@ private:
     bool scrollToSelection_ = false;
     bool armedAction_ = false, armedChannel_ = false;
     bool movingAction_ = false; // place mode moves the selected action rather than adding
+    bool resizing_ = false;     // the selected action's bar end follows the mouse
     std::map<const TPackageItemClass*, QPixmap> images_;
 };
 

@@ -57,6 +57,8 @@ void TSeqEditPanel::UpdateHover(QPoint pos) {
                   layout_.Columns()[static_cast<size_t>(hover_.column)].channel == sel.channel) ||
                  (hover_.action && hover_.action == sel.action))
             shape = Qt::SizeAllCursor;
+        // The bar end of the selected action can be dragged.
+        if (OnBarEnd(pos)) shape = Qt::SizeVerCursor;
     }
     viewport()->setCursor(shape);
 }
@@ -95,8 +97,46 @@ void TSeqEditPanel::mousePressEvent(QMouseEvent* event) {
         PressAdd();
         return;
     }
+    if (mode_ == TSeqPanelMode::Normal && OnBarEnd(mouse_)) {
+        resizing_ = true;
+        return;
+    }
     if (mode_ == TSeqPanelMode::Normal) PressNormal(HitTest(mouse_));
     viewport()->update();
+}
+
+bool TSeqEditPanel::OnBarEnd(QPoint pos) const {
+    const TAniAction* action = Selection().action;
+    int row = -1, column = -1;
+    if (!action || !action->HasDuration() || !layout_.Find(action, row, column)) return false;
+    const TSeqCell& cell = layout_.Rows()[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+    if (cell.barEnd < 0) return false;
+    const int left = XOf(column), right = left + layout_.Columns()[static_cast<size_t>(column)].width;
+    return pos.x() >= left && pos.x() < right && std::abs(YOf(cell.barEnd) - pos.y()) <= 4;
+}
+
+// The duration ends at the grid time nearest the mouse, at least one step after the start.
+void TSeqEditPanel::ResizeTo(QPoint pos) {
+    TAniAction* action = Selection().action;
+    const int64_t entry = layout_.NearestEntry(LayoutY(pos.y()));
+    if (!action || entry < 0 || !callbacks.resizeAction) return;
+    const int64_t end = layout_.Entry(entry).time;
+    const int64_t duration = std::max<int64_t>(end - action->Offset(), timeStep_);
+    if (duration == action->Duration()) return;
+    callbacks.resizeAction(*action, static_cast<int32_t>(std::min<int64_t>(duration, INT32_MAX)));
+    Relayout();
+    emit Changed();
+}
+
+bool TSeqEditPanel::ResizeByKey(bool longer) {
+    TAniAction* action = Selection().action;
+    if (!action || !action->HasDuration() || !callbacks.resizeAction) return false;
+    const int64_t now = action->EffectiveDuration();
+    const int64_t duration = std::max<int64_t>(timeStep_, now + (longer ? timeStep_ : -timeStep_));
+    callbacks.resizeAction(*action, static_cast<int32_t>(std::min<int64_t>(duration, INT32_MAX)));
+    Relayout();
+    emit Changed();
+    return true;
 }
 
 void TSeqEditPanel::PressNormal(const THover& hit) {
@@ -140,6 +180,10 @@ void TSeqEditPanel::mouseMoveEvent(QMouseEvent* event) {
     mouse_ = event->position().toPoint();
     mouseInside_ = true;
     layout_.Build(Sequence(), timeStep_, thin_);
+    if (resizing_ && (event->buttons() & Qt::LeftButton)) {
+        ResizeTo(mouse_);
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         if (armedAction_ && Selection().action) {
             movingAction_ = true;
@@ -159,6 +203,10 @@ void TSeqEditPanel::mouseMoveEvent(QMouseEvent* event) {
 void TSeqEditPanel::mouseReleaseEvent(QMouseEvent* event) {
     armedAction_ = armedChannel_ = false;
     if (event->button() != Qt::LeftButton) return;
+    if (resizing_) {
+        resizing_ = false;
+        return;
+    }
     mouse_ = event->position().toPoint();
     layout_.Build(Sequence(), timeStep_, thin_);
     if (mode_ == TSeqPanelMode::Place && movingAction_)
@@ -263,10 +311,16 @@ void TSeqEditPanel::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
         v->setValue(v->maximum());
         break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
+        // With Shift the selected action gets one time step shorter or longer.
+        if (event->modifiers() & Qt::ShiftModifier) {
+            handled = ResizeByKey(event->key() == Qt::Key_Down);
+            break;
+        }
+        [[fallthrough]];
+    case Qt::Key_Left:
+    case Qt::Key_Right:
         NavigateKey(event->key());
         break;
     case Qt::Key_Insert:

@@ -1,5 +1,6 @@
 #include "ui/sequence_window.h"
 
+#include "anim/gen_actions.h"
 #include "anim/sequence_window_state.h"
 #include "anim/sequences.h"
 #include "app/key_text.h"
@@ -208,6 +209,14 @@ void TFrmeSequenceWindow::WireCallbacks() {
             channel.Actions().CreateAction(CurrentWorkspace(), cls, maxDuration, before, time);
         panel_->SelectAction(&action);
         FollowInTree();
+    };
+    cb.resizeAction = [this](TAniAction& action, int32_t duration) {
+        if (auto* generic = dynamic_cast<TGenImpAniAction*>(&action);
+            generic && generic->Gen().Fields().duration) {
+            generic->Gen().SetDurationChecked(duration);
+            action.Changed(false, true);
+        }
+        RefreshContent();
     };
     cb.moveAction = [](TAniAction& action, TAniAction* before, int32_t time, TChannel& channel) {
         action.MoveTo(&channel, time, before);

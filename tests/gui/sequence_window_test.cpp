@@ -180,6 +180,44 @@ TEST_F(SequenceWindow, AddsByKindWithTheMouseAndMovesByDraggingUnlessRefused) {
     EXPECT_EQ(Channel(2).Actions().Count(), 1);
 }
 
+// The end of the selected action's bar follows the mouse to a grid time, never past the next action;
+// Shift+Up and Shift+Down take a time step off or add one.
+TEST_F(SequenceWindow, DraggingABarsEndOrShiftArrowsResizeTheAction) {
+    auto& first = Add<TRampTestAction>(0, 0, 1000);
+    Add<TRampTestAction>(0, 2000, 500);
+    TFrmeSequenceWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TSeqEditPanel* panel = frame->Panel();
+    panel->SelectAction(&first);
+    QApplication::processEvents();
+    auto barEnd = [&] {
+        int row = -1, column = -1;
+        EXPECT_TRUE(panel->Layout().Find(&first, row, column));
+        return panel->PlaceAt(column, panel->Layout().Rows()[static_cast<size_t>(row)].cells[0].barEnd);
+    };
+    const QPoint from = barEnd();
+    Mouse(panel, QEvent::MouseMove, from, Qt::NoButton);
+    EXPECT_EQ(panel->viewport()->cursor().shape(), Qt::SizeVerCursor);
+    Mouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, At(panel, 0, 1500), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, At(panel, 0, 1500), Qt::NoButton);
+    EXPECT_EQ(first.Duration(), 1500);
+    EXPECT_EQ(panel->Selection().action, &first) << "a resize keeps the selection";
+
+    // Past the next action's start it stops there.
+    Mouse(panel, QEvent::MouseButtonPress, barEnd(), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, At(panel, 0, 2250), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, At(panel, 0, 2250), Qt::NoButton);
+    EXPECT_EQ(first.Duration(), 2000);
+
+    Key(panel, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(first.Duration(), 1750);
+    Key(panel, Qt::Key_Down, Qt::ShiftModifier);
+    Key(panel, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(first.Duration(), 2000);
+    EXPECT_EQ(Channel(0).Actions().Count(), 2);
+}
+
 TEST_F(SequenceWindow, LampsToggleAndKeysWalkTheSelection) {
     auto& a = Add<TSetTestAction>(0, 1000);
     auto& b = Add<TRampTestAction>(1, 500, 1000);
