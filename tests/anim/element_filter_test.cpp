@@ -1,0 +1,86 @@
+// Element filters: which elements the checked criteria list, and the filters and templates as the
+// configuration stores them.
+
+#include "anim_bench.h"
+
+#include "anim/element_filter.h"
+#include "foundation/xml_document.h"
+
+namespace qv::test {
+namespace {
+
+using ElementFilter = AnimBench;
+
+TEST_F(ElementFilter, CheckedCriteriaAllHoldForAListedElement) {
+    NewVariable("Speed");
+    TAnaVariable& off = NewVariable("Off");
+    off.Value().SetEnabled(false); // the Enabled row of its record
+    auto& lamp = static_cast<TBinVariable&>(animation->Variables().Binary().AddVariable());
+    lamp.SetItemName("Lamp");
+    animation->Elements().MarkNamesDirty();
+
+    TAniElmFilter f;
+    using C = TAniFilterCriterion;
+    struct Case {
+        std::vector<std::pair<C, uint8_t>> checks;
+        std::vector<std::string> listed;
+    };
+    for (const Case& c : {
+             Case{{{C::Enabled, 0}}, {"Speed.value", "Lamp.value"}},
+             Case{{}, {"Off.value", "Speed.value", "Lamp.value"}}, Case{{{C::Disabled, 0}}, {"Off.value"}},
+             Case{{{C::Analog, 0}}, {"Off.value", "Speed.value"}},
+             Case{{{C::Binary, 0}, {C::Enabled, 0}}, {"Lamp.value"}},
+             Case{{{C::Group, ecVariable}, {C::GroupItem, ekVariableValue}},
+                  {"Off.value", "Speed.value", "Lamp.value"}},
+             Case{{{C::Group, ecLight}}, {}}, Case{{{C::Enabled, 0}, {C::Disabled, 0}}, {}}, // both must hold
+         }) {
+        f.UncheckAll();
+        for (const auto& [criterion, value] : c.checks)
+            f.Check(criterion, value);
+        EXPECT_EQ(f.List(animation->Elements()), c.listed) << c.checks.size();
+    }
+    EXPECT_EQ(TAniElmFilter(false).Items().size(), 2u + 4u + kAniElmKindCount) << "no value classes";
+}
+
+TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) {
+    TKQXMLDoc doc;
+    TKQXMLElement* templates = doc.AddElement("Templates");
+    TKQXMLElement* t = templates->AddElement("Template");
+    t->SetAttribute("name", "Lights on");
+    for (const auto& [kind, attr, value] :
+         {std::tuple{"group", "group", "light"}, std::tuple{"grpItem", "groupItem", "LightColor"},
+          std::tuple{"grpItem", "groupItem", "nonsense"}, std::tuple{"binary", "", ""}}) {
+        TKQXMLElement* c = t->AddElement("Check");
+        c->SetAttribute("kind", kind);
+        if (*attr) c->SetAttribute(attr, value);
+        c->SetAttribute("family", "old");
+    }
+    TAniElmFilterTemplates list;
+    list.Read(*templates);
+    TAniElmFilterTemplate* found = list.Find("LIGHTS ON");
+    ASSERT_NE(found, nullptr);
+    std::vector<std::string> checked;
+    for (const TAniFilterItem& i : found->filter.Items())
+        if (i.checked) checked.push_back(std::string(i.KindName()) + ":" + std::to_string(i.value));
+    EXPECT_EQ(checked, (std::vector<std::string>{"binary:0", "group:1", "grpItem:16"}))
+        << "reading unchecks \"enabled\"; what names nothing is skipped";
+
+    EXPECT_TRUE(list.Rename("lights on", "Lamps"));
+    list.Store("Plain", TAniElmFilter());
+    EXPECT_FALSE(list.Rename("Plain", "LAMPS"));
+    TKQXMLDoc out;
+    TKQXMLElement* written = out.AddElement("Templates");
+    list.Write(*written);
+    TAniElmFilterTemplates again;
+    again.Read(*written);
+    ASSERT_EQ(again.All().size(), 2u);
+    EXPECT_EQ(again.All()[0].name, "Lamps");
+    EXPECT_EQ(written->FirstChild()->FirstChild()->GetAttribute("family"), "");
+    for (size_t i = 0; i < again.All()[0].filter.Items().size(); ++i)
+        EXPECT_EQ(again.All()[0].filter.Items()[i].checked, found->filter.Items()[i].checked) << i;
+    EXPECT_TRUE(again.Remove("PLAIN"));
+    EXPECT_EQ(again.All().size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
