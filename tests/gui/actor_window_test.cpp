@@ -9,6 +9,7 @@
 #include "rig/actors.h"
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
+#include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/actor_window.h"
 #include "ui/actor_window_state.h"
@@ -45,13 +46,7 @@ using namespace qv;
 using qvtest::TModalScript;
 using C = TActorCommand;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using qvtest::WaitFor;
 
 std::string Current(TfrmEditJoint* d, TJointField f) {
     return d->Box(f)->currentText().toStdString();
@@ -85,23 +80,8 @@ int RunProgram(const fs::path& program, const QStringList& args, std::string& ou
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-class ActorWindow : public ::testing::Test {
+class ActorWindow : public qvtest::TStudioTest {
 protected:
-    void SetUp() override {
-        fs::create_directories(home.Path() / "data");
-        qvtest::WriteFile(home / "data/config.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
-                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
-    }
-    TFrmWorkSpace* Start(const fs::path& library) {
-        ldrawEnv.emplace("LDRAWDIR", library.c_str());
-        if (!studio.Start({})) return nullptr;
-        TFrmWorkSpace* main = studio.MainWindow();
-        main->resize(1280, 1000);
-        WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
-        return main;
-    }
     static TParts& PartsOf(TQVXPackage& package) {
         return *dynamic_cast<TParts*>(package.Container(TStdContainer::Parts));
     }
@@ -140,11 +120,6 @@ protected:
         QApplication::processEvents();
         return frame->Panel()->grabFramebuffer();
     }
-
-    qvtest::TTempDir home, files;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    std::optional<qvtest::TScopedEnv> ldrawEnv;
-    TStudio studio;
 };
 
 // A chain of one plate: joints appended by key through the dialog, the same joint appended again, the

@@ -9,6 +9,7 @@
 #include "app/message_keys.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/animation_window.h"
 #include "ui/animation_window_bars.h"
@@ -36,36 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using qvtest::WaitFor;
 
-class AnimationStudio : public ::testing::Test {
+class AnimationStudio : public qvtest::TStudioTest {
 protected:
-    void SetUp() override {
-        fs::create_directories(home.Path() / "data");
-        qvtest::WriteFile(home / "data/config.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
-                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
-    }
-    TFrmWorkSpace* Start() {
-        // An LDraw folder of its own, so start-up does not ask for one (animations of variables need no
-        // parts).
-        const fs::path library = files.Path() / "ldraw";
-        fs::create_directories(library / "parts");
-        fs::create_directories(library / "p");
-        ldrawEnv.emplace("LDRAWDIR", library.c_str());
-        if (!studio.Start({})) return nullptr;
-        TFrmWorkSpace* main = studio.MainWindow();
-        main->resize(1280, 1000);
-        WaitFor([main] { return main->WorkspaceInitialized(); });
-        return main;
-    }
     static void Press(TFrmeAnimationWindow& w, int button) {
         TButtonArrayBar& bar = w.PlaybackButtons();
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ButtonRect(button).center());
@@ -85,11 +60,6 @@ protected:
         EXPECT_EQ(qvx.exitCode(), 0) << qvx.readAllStandardError().toStdString();
         return qvx.readAllStandardOutput().toStdString();
     }
-
-    qvtest::TTempDir home, files;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    std::optional<qvtest::TScopedEnv> ldrawEnv;
-    TStudio studio;
 };
 
 TEST_F(AnimationStudio, ANewAnimationPlaysPausesScrubsAndLoopsItsIntervalInItsWindow) {

@@ -8,6 +8,7 @@
 #include "rig/part_bones.h"
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
+#include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/edit_panel.h"
 #include "ui/part_window.h"
@@ -44,31 +45,10 @@ const char* kThreePlates = "0 Plates\n1 4 -40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
                            "1 1 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
                            "1 2 40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using qvtest::WaitFor;
 
-class PartWindow : public ::testing::Test {
+class PartWindow : public qvtest::TStudioTest {
 protected:
-    void SetUp() override {
-        fs::create_directories(home.Path() / "data");
-        qvtest::WriteFile(home / "data/config.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
-                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
-    }
-    TFrmWorkSpace* Start(const fs::path& library) {
-        ldrawEnv.emplace("LDRAWDIR", library.c_str());
-        if (!studio.Start({})) return nullptr;
-        TFrmWorkSpace* main = studio.MainWindow();
-        main->resize(1280, 1000);
-        WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
-        return main;
-    }
     fs::path SmallLibrary() {
         const fs::path lib = files.Path() / "ldraw";
         fs::create_directories(lib / "parts");
@@ -110,11 +90,6 @@ protected:
         QApplication::sendEvent(w, &press);
     }
     static TVec3D D(const TVec3& v) { return {v.x, v.y, v.z}; }
-
-    qvtest::TTempDir home, files;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    std::optional<qvtest::TScopedEnv> ldrawEnv;
-    TStudio studio;
 };
 
 TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {

@@ -10,6 +10,7 @@
 #include "model/package_manager.h"
 #include "tests/anim/test_actions.h"
 #include "tests/gui/modal_script.h"
+#include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/seq_edit_panel.h"
 #include "ui/sequence_window.h"
@@ -36,31 +37,15 @@ namespace fs = std::filesystem;
 using namespace qv;
 using namespace qv::test;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using qvtest::WaitFor;
 
-class SequenceWindow : public ::testing::Test {
+class SequenceWindow : public qvtest::TStudioTest {
 protected:
     void SetUp() override {
         static bool registered = false;
         if (!registered) RegisterTestActions(), registered = true;
-        fs::create_directories(home.Path() / "data");
-        qvtest::WriteFile(home / "data/config.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                          "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
-                          "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
-        fs::create_directories(files.Path() / "ldraw/parts");
-        fs::create_directories(files.Path() / "ldraw/p");
-        ldrawEnv.emplace("LDRAWDIR", (files.Path() / "ldraw").c_str());
-        ASSERT_TRUE(studio.Start({}));
-        main = studio.MainWindow();
-        main->resize(1280, 1000);
-        WaitFor([this] { return main->WorkspaceInitialized(); });
+        main = Start();
+        ASSERT_NE(main, nullptr);
         TQVXPackage& package = PackageManager->NewPackageIn(false);
         auto* animations = dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
         ASSERT_NE(animations, nullptr);
@@ -115,10 +100,6 @@ protected:
         return panel->PlaceAt(column, l.Entry(k).y) + QPoint(0, 2);
     }
 
-    qvtest::TTempDir home, files;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    std::optional<qvtest::TScopedEnv> ldrawEnv;
-    TStudio studio;
     TFrmWorkSpace* main = nullptr;
     TSequence* sequence = nullptr;
 };

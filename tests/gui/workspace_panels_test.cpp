@@ -269,9 +269,8 @@ TEST_F(WorkspacePanels, AWindowLargerThanItsDesktopOpensInsideIt) {
     ASSERT_NE(w->panel->mdiArea(), nullptr);
     const QRect desktop = w->panel->mdiArea()->viewport()->rect();
     EXPECT_TRUE(desktop.contains(w->panel->geometry()))
-        << "panel " << w->panel->geometry().x() << "," << w->panel->geometry().y() << " "
-        << w->panel->width() << "x" << w->panel->height() << " in " << desktop.width() << "x"
-        << desktop.height();
+        << "panel " << w->panel->geometry().x() << "," << w->panel->geometry().y() << " " << w->panel->width()
+        << "x" << w->panel->height() << " in " << desktop.width() << "x" << desktop.height();
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// What the GUI tests that run the whole studio share: waiting on the event loop, a home folder whose
+// configuration asks nothing at start-up, an LDraw folder, and the studio started and laid out.
+
+#include "tests/support/test_env.h"
+#include "ui/studio.h"
+#include "ui/workspace_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+// Runs the event loop until `done` holds or the time is up; returns done().
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
+
+class TStudioTest : public ::testing::Test {
+protected:
+    TStudioTest();
+    // Starts the studio with `library` as the LDraw folder (an empty one of the test's own when none) and
+    // waits for its workspace; none when start-up failed.
+    qv::TFrmWorkSpace* Start(const std::filesystem::path& library = {},
+                             const std::vector<std::string>& arguments = {});
+
+    TTempDir home, files;
+    TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    std::optional<TScopedEnv> ldrawEnv;
+    qv::TStudio studio;
+};
+
+} // namespace qvtest
