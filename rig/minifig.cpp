@@ -39,7 +39,7 @@ void TMiniFig::Reset() {
 }
 
 void TMiniFig::Choose(int slot, int index) {
-    TMiniFigSlotState& st = slots[static_cast<size_t>(slot)];
+    TMiniFigSlotState& st = states[static_cast<size_t>(slot)];
     const auto& list = man_.Candidates(slot);
     if (index < 0 || index >= static_cast<int>(list.size())) {
         st.index = -1;
@@ -58,7 +58,7 @@ void TMiniFig::ApplyColorGroup(TMiniFigColorGroup group, int colour) {
 
 void TMiniFig::ApplyTemplate(const TMiniFigTemplate& tpl) {
     for (int s = 0; s < mfsCount; ++s) {
-        TMiniFigSlotState& st = slots[static_cast<size_t>(s)];
+        TMiniFigSlotState& st = states[static_cast<size_t>(s)];
         st.index = man_.FindCandidate(s, tpl.file[static_cast<size_t>(s)]);
         st.file = st.index >= 0 ? man_.Candidates(s)[static_cast<size_t>(st.index)].fileName : std::string();
         st.color = tpl.color[static_cast<size_t>(s)];
@@ -67,21 +67,21 @@ void TMiniFig::ApplyTemplate(const TMiniFigTemplate& tpl) {
 
 TMiniFigTemplate TMiniFig::MakeTemplate(const std::string& name) const {
     TMiniFigTemplate tpl{.name = name};
-    for (size_t s = 0; s < slots.size(); ++s) {
-        tpl.file[s] = slots[s].file;
-        tpl.color[s] = slots[s].color;
+    for (size_t s = 0; s < states.size(); ++s) {
+        tpl.file[s] = states[s].file;
+        tpl.color[s] = states[s].color;
     }
     return tpl;
 }
 
 const TMiniFigLDPart* TMiniFig::Candidate(int slot) const {
-    const int i = slots[static_cast<size_t>(slot)].index;
+    const int i = states[static_cast<size_t>(slot)].index;
     return i < 0 ? nullptr : &man_.Candidates(slot)[static_cast<size_t>(i)];
 }
 
 bool TMiniFig::Assemble(const std::function<bool(const std::string& file)>& loadable) {
     ready_ = Candidate(mfsTorso) != nullptr;
-    for (TMiniFigSlotState& st : slots) {
+    for (TMiniFigSlotState& st : states) {
         st.placed = false;
         st.matrix = st.attach = MatrixIdentity();
         if (!st.file.empty() && loadable && !loadable(st.file)) ready_ = false;
@@ -92,7 +92,7 @@ bool TMiniFig::Assemble(const std::function<bool(const std::string& file)>& load
 }
 
 void TMiniFig::Place(int slot, const TMatrix4& matrix) {
-    TMiniFigSlotState& st = slots[static_cast<size_t>(slot)];
+    TMiniFigSlotState& st = states[static_cast<size_t>(slot)];
     st.placed = true;
     st.matrix = matrix;
     const TMiniFigLDPart& part = *Candidate(slot);
@@ -105,7 +105,7 @@ void TMiniFig::Place(int slot, const TMatrix4& matrix) {
 }
 
 void TMiniFig::PlaceChild(int child, const TMatrix4& attach) {
-    slots[static_cast<size_t>(child)].attach = attach;
+    states[static_cast<size_t>(child)].attach = attach;
     if (const TMiniFigLDPart* part = Candidate(child)) {
         // The child's link point meets the attach point: the inverse of its frame (orientation, then
         // translation), so that a joint between the two points rests exactly here.
@@ -117,13 +117,13 @@ void TMiniFig::PlaceChild(int child, const TMatrix4& attach) {
 }
 
 std::vector<TMiniFigSubModel> MiniFigSubModels(const TMiniFig& fig) {
-    const auto& s = fig.slots;
+    const auto& s = fig.states;
     std::vector<TMiniFigSubModel> out;
     auto add = [&](const char* name, std::vector<int> group) {
         std::erase_if(group, [&](int slot) { return !s[static_cast<size_t>(slot)].placed; });
         if (group.empty()) return;
         out.push_back(
-            {.name = name, .slots = group, .placements = {s[static_cast<size_t>(group[0])].matrix}});
+            {.name = name, .members = group, .placements = {s[static_cast<size_t>(group[0])].matrix}});
     };
     add("torso.ldr", {mfsTorso, mfsNeckAso, mfsHips});
     add("head.ldr", {mfsHead, mfsHeadAso});
@@ -134,7 +134,7 @@ std::vector<TMiniFigSubModel> MiniFigSubModels(const TMiniFig& fig) {
         if (SameFileAndColour(s[static_cast<size_t>(l)], s[static_cast<size_t>(r)])) {
             out.push_back(
                 {.name = shared,
-                 .slots = {l},
+                 .members = {l},
                  .placements = {s[static_cast<size_t>(l)].matrix, s[static_cast<size_t>(r)].matrix}});
             return;
         }
@@ -168,8 +168,8 @@ std::string MiniFigMPDText(const TMiniFig& fig) {
             out += "1 16 " + LdrTransformText(place) + " " + sub.name + "\r\n";
     for (const TMiniFigSubModel& sub : subs) {
         out += "\r\n0 FILE " + sub.name + "\r\n\r\n";
-        for (int slot : sub.slots) {
-            const TMiniFigSlotState& st = fig.slots[static_cast<size_t>(slot)];
+        for (int slot : sub.members) {
+            const TMiniFigSlotState& st = fig.states[static_cast<size_t>(slot)];
             out += "1 " + IntToStr(st.color) + " " + LdrTransformText(Relative(st.matrix, sub.Frame())) +
                    " " + st.file + "\r\n";
         }

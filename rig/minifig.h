@@ -32,7 +32,7 @@ public:
     void Reset();
     // Chooses candidate `index` of the slot (-1: none); the slot takes the candidate's colour.
     void Choose(int slot, int index);
-    void SetColor(int slot, int colour) { slots[static_cast<size_t>(slot)].color = colour; }
+    void SetColor(int slot, int colour) { states[static_cast<size_t>(slot)].color = colour; }
     void ApplyColorGroup(TMiniFigColorGroup group, int colour);
     void ApplyTemplate(const TMiniFigTemplate& tpl);
     TMiniFigTemplate MakeTemplate(const std::string& name) const;
@@ -42,7 +42,7 @@ public:
     bool Assemble(const std::function<bool(const std::string& file)>& loadable);
     bool Ready() const { return ready_; }
 
-    std::array<TMiniFigSlotState, mfsCount> slots;
+    std::array<TMiniFigSlotState, mfsCount> states;
     std::function<void()> onChange; // the dialog's refresh
 
 private:
@@ -52,11 +52,11 @@ private:
     bool ready_ = false;
 };
 
-// One sub-model of the generated file: its name, its placement(s) in the main model and its slots (the
+// One sub-model of the generated file: its name, its placement(s) in the main model and its member slots (the
 // first one stands at the identity).
 struct TMiniFigSubModel {
     std::string name;
-    std::vector<int> slots;
+    std::vector<int> members;
     std::vector<TMatrix4> placements; // two for a shared hand or leg file
     TMatrix4 Frame() const { return placements.front(); }
 };

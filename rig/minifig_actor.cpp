@@ -81,7 +81,7 @@ TMiniFigResult GenerateMiniFigActor(const TMiniFig& fig, const TMiniFigNames& na
     TMiniFigResult result;
     auto* parts = dynamic_cast<TParts*>(package.Container(TStdContainer::Parts));
     TActors* actors = ActorsOf(package);
-    if (!fig.Ready() || !fig.slots[mfsTorso].placed || !parts || !actors) {
+    if (!fig.Ready() || !fig.states[mfsTorso].placed || !parts || !actors) {
         result.error = "The minifig is not assembled.";
         return result;
     }
@@ -94,18 +94,18 @@ TMiniFigResult GenerateMiniFigActor(const TMiniFig& fig, const TMiniFigNames& na
     for (const TMiniFigSubModel& sub : MiniFigSubModels(fig)) {
         const std::string name = actorName + MiniFigPartName(names, PartNameOf(sub.name));
         TPart& part = parts->AddPart(mpdPath + "?" + sub.name, &name);
-        for (int slot : sub.slots) {
+        for (int slot : sub.members) {
             partOf[static_cast<size_t>(slot)] = &part;
             frameOf[static_cast<size_t>(slot)] = sub.Frame();
         }
         if (sub.placements.size() > 1) { // the shared right side: the same part at its own place
-            const int right = sub.slots[0] == mfsLeftHand ? mfsRightHand : mfsRightLeg;
+            const int right = sub.members[0] == mfsLeftHand ? mfsRightHand : mfsRightLeg;
             partOf[static_cast<size_t>(right)] = &part;
             frameOf[static_cast<size_t>(right)] = sub.placements[1];
         }
     }
     TPart& torso = *partOf[mfsTorso];
-    const auto& s = fig.slots;
+    const auto& s = fig.states;
     TVec3 centre{};
     for (int leg : {mfsLeftLeg, mfsRightLeg})
         if (s[static_cast<size_t>(leg)].placed) {

@@ -119,9 +119,9 @@ TMiniFigDialog::TMiniFigDialog(TQVXPackage& package, TMiniFigGenMan& man, QWidge
     connect(parts_, &QListWidget::currentRowChanged, this, [this] { PartChosen(); });
     connect(colour_, &QSpinBox::valueChanged, this, [this] { ColourChanged(); });
     connect(transparent_, &QCheckBox::toggled, this, [this](bool on) {
-        for (TMiniFigSlotState& st : fig_.slots)
+        for (TMiniFigSlotState& st : fig_.states)
             st.color = MiniFigTransparentColor(st.color, on);
-        colour_->setValue(fig_.slots[static_cast<size_t>(slot_)].color);
+        colour_->setValue(fig_.states[static_cast<size_t>(slot_)].color);
         Reassemble();
     });
     connect(applyGroup, &QPushButton::clicked, this, [this] {
@@ -146,7 +146,7 @@ void TMiniFigDialog::SelectSlot(int slot) {
     if (slots_->currentRow() != slot) slots_->setCurrentRow(slot);
     FillParts();
     const QSignalBlocker block(colour_);
-    colour_->setValue(fig_.slots[static_cast<size_t>(slot)].color);
+    colour_->setValue(fig_.states[static_cast<size_t>(slot)].color);
 }
 
 void TMiniFigDialog::FillParts() {
@@ -154,7 +154,7 @@ void TMiniFigDialog::FillParts() {
     parts_->clear();
     for (const std::string& e : man_.Entries(slot_, filter_->text().toStdString(), entryIndexes_))
         parts_->addItem(Qt(e));
-    const int chosen = fig_.slots[static_cast<size_t>(slot_)].index;
+    const int chosen = fig_.states[static_cast<size_t>(slot_)].index;
     for (size_t i = 0; i < entryIndexes_.size(); ++i)
         if (entryIndexes_[i] == chosen) parts_->setCurrentRow(static_cast<int>(i));
 }
@@ -163,10 +163,10 @@ void TMiniFigDialog::PartChosen() {
     const int row = parts_->currentRow();
     if (row < 0 || row >= static_cast<int>(entryIndexes_.size())) return;
     fig_.Choose(slot_, entryIndexes_[static_cast<size_t>(row)]);
-    const int c = fig_.slots[static_cast<size_t>(slot_)].color;
+    const int c = fig_.states[static_cast<size_t>(slot_)].color;
     fig_.SetColor(slot_, MiniFigTransparentColor(c, transparent_->isChecked()));
     const QSignalBlocker block(colour_);
-    colour_->setValue(fig_.slots[static_cast<size_t>(slot_)].color);
+    colour_->setValue(fig_.states[static_cast<size_t>(slot_)].color);
     Reassemble();
 }
 
@@ -213,15 +213,28 @@ void TMiniFigDialog::accept() {
     if (!BrowseFiles(request)) return;
     std::string path = request.fileName;
     if (path.find('/') == std::string::npos) path = WithSeparator(request.folder) + path;
-    TMiniFigNames names = man_.names;
-    names.actorName = name;
-    const TMiniFigResult r = GenerateMiniFigActor(fig_, names, package_, path);
-    if (!r.ok) {
-        Logger().AddFmt(llError, "Could not generate the minifig: %1", liNone, {r.error});
-        return;
-    }
-    generated_ = r.actor;
+    mpdPath_ = path;
     QDialog::accept();
+}
+
+TActor* TMiniFigDialog::Generate() {
+    TMiniFigNames names = man_.names;
+    names.actorName = actorName_->text().toStdString();
+    const TMiniFigResult r = GenerateMiniFigActor(fig_, names, package_, mpdPath_);
+    if (!r.ok) Logger().AddFmt(llError, "Could not generate the minifig: %1", liNone, {r.error});
+    return generated_ = r.actor;
+}
+
+bool RunMiniFigGenerator(TQVXPackage& package, QWidget* parent) {
+    TMiniFigGenMan& man = MiniFigGenManager();
+    if (LDLibrary && Config)
+        man.BuildPartLists(TMiniFigGenMan::GeneratorFile(*Config), MiniFigPartsFolder(),
+                           LDLibrary->FolderIndex(), Logger());
+    TMiniFigDialog dialog(package, man, parent);
+    // The file is written and the actor built once the dialog is closed; a failure shows it again.
+    while (dialog.exec() == QDialog::Accepted)
+        if (dialog.Generate()) return true;
+    return false;
 }
 
 } // namespace qv

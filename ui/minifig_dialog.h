@@ -25,7 +25,10 @@ public:
     ~TMiniFigDialog() override;
     TMiniFig& Figure() { return fig_; }
     TMiniFigRenderPanel* Preview() const { return preview_; }
-    // The actor made by the last successful OK.
+    // The chosen file (after OK).
+    const std::string& MpdPath() const { return mpdPath_; }
+    // Writes the file and builds the actor in the package; the actor, or none when that failed.
+    TActor* Generate();
     TActor* Generated() const { return generated_; }
     void SelectSlot(int slot);
 
@@ -44,7 +47,7 @@ private:
     TActor* generated_ = nullptr;
     std::vector<int> entryIndexes_;
     int slot_ = mfsTorso;
-    std::string initialName_;
+    std::string initialName_, mpdPath_;
     QListWidget *slots_ = nullptr, *parts_ = nullptr;
     QLineEdit *filter_ = nullptr, *actorName_ = nullptr;
     QSpinBox* colour_ = nullptr;
@@ -57,5 +60,8 @@ private:
 TMiniFigGenMan& MiniFigGenManager();
 // The parts folder of the configured library (empty without one).
 std::string MiniFigPartsFolder();
+// Builds the lists for the configured library and runs the dialog for `package` until a minifig is
+// generated (true) or the dialog is cancelled.
+bool RunMiniFigGenerator(TQVXPackage& package, QWidget* parent);
 
 } // namespace qv

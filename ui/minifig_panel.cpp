@@ -69,7 +69,7 @@ void TMiniFigRenderPanel::BuildScene() {
     rebuildPending_ = false;
     if (!LDLibrary || !Config) return;
     const std::string parts = LDLibrary->FolderIndex().FindFolder(WithSeparator(Config->ldrawDir), "parts");
-    for (const TMiniFigSlotState& st : fig_.slots) {
+    for (const TMiniFigSlotState& st : fig_.states) {
         if (!st.placed || st.file.empty()) continue;
         TLDContent* content = LDLibrary->GetContent(parts + st.file);
         if (!content) continue;

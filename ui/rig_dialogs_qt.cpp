@@ -170,12 +170,7 @@ bool TQtRigDialogs::ChooseJoint(TJointRequest& request) {
 }
 
 bool TQtRigDialogs::GenerateMiniFig(TQVXPackage& package) {
-    TMiniFigGenMan& man = MiniFigGenManager();
-    if (LDLibrary && Config)
-        man.BuildPartLists(TMiniFigGenMan::GeneratorFile(*Config), MiniFigPartsFolder(),
-                           LDLibrary->FolderIndex(), Logger());
-    TMiniFigDialog dialog(package, man, nullptr);
-    return dialog.exec() == QDialog::Accepted && dialog.Generated();
+    return RunMiniFigGenerator(package, nullptr);
 }
 
 void InstallRigDialogs() {

@@ -140,16 +140,16 @@ TEST_F(MiniFig, WithoutHipsNoLegsAndWithoutNeckAccessoryTheHeadSitsAtTheNeck) {
     fig.Choose(mfsHips, -1);
     fig.Choose(mfsNeckAso, -1);
     fig.Assemble({});
-    EXPECT_FALSE(fig.slots[mfsLeftLeg].placed);
-    EXPECT_FALSE(fig.slots[mfsRightLeg].placed);
-    ASSERT_TRUE(fig.slots[mfsHead].placed);
-    EXPECT_TRUE(Vec3SameWithin(MatrixGetTranslation(fig.slots[mfsHead].matrix), Vec3(0, -24, 0), 1e-4));
+    EXPECT_FALSE(fig.states[mfsLeftLeg].placed);
+    EXPECT_FALSE(fig.states[mfsRightLeg].placed);
+    ASSERT_TRUE(fig.states[mfsHead].placed);
+    EXPECT_TRUE(Vec3SameWithin(MatrixGetTranslation(fig.states[mfsHead].matrix), Vec3(0, -24, 0), 1e-4));
     // With the airtanks the head stays where it was.
     fig.Choose(mfsNeckAso, man.FindCandidate(mfsNeckAso, "3838.dat"));
     fig.Assemble({});
-    EXPECT_TRUE(fig.slots[mfsNeckAso].placed);
-    EXPECT_TRUE(Vec3SameWithin(MatrixGetTranslation(fig.slots[mfsHead].matrix), Vec3(0, -24, 0), 1e-4));
-    EXPECT_TRUE(MatrixIsIdentity(fig.slots[mfsNeckAso].matrix, 4));
+    EXPECT_TRUE(fig.states[mfsNeckAso].placed);
+    EXPECT_TRUE(Vec3SameWithin(MatrixGetTranslation(fig.states[mfsHead].matrix), Vec3(0, -24, 0), 1e-4));
+    EXPECT_TRUE(MatrixIsIdentity(fig.states[mfsNeckAso].matrix, 4));
 }
 
 // Every part of the actor at rest stands where the file places it (shifted so the centre is the origin).
@@ -177,7 +177,7 @@ TEST_F(MiniFig, TheRestPoseMatchesTheFilePartByPart) {
     for (int i = 0; i < helper.InfoCount(); ++i) {
         const TJointInfo& info = helper.Info(i);
         const int slot = info.IsRoot() ? mfsTorso : slotOfJoint.at(info.Joint()->Name());
-        const TMatrix4 expected = MatrixMultiply(fig.slots[static_cast<size_t>(slot)].matrix, shift);
+        const TMatrix4 expected = MatrixMultiply(fig.states[static_cast<size_t>(slot)].matrix, shift);
         EXPECT_TRUE(MatrixSameWithin(info.Matrix(), expected, 3))
             << MiniFigSlot(slot).element << "\n"
             << MatrixToText(info.Matrix(), 3, true) << "\n"
@@ -205,8 +205,8 @@ TEST_F(MiniFig, TemplatesSurviveTheSettingsAndMissingFilesSelectNone) {
     TMiniFigTemplate odd = man.templates[0];
     odd.file[mfsHeadAso] = "99999.dat";
     fig.ApplyTemplate(odd);
-    EXPECT_EQ(fig.slots[mfsHeadAso].index, -1);
-    EXPECT_EQ(fig.slots[mfsTorso].color, 2);
+    EXPECT_EQ(fig.states[mfsHeadAso].index, -1);
+    EXPECT_EQ(fig.states[mfsTorso].color, 2);
 }
 
 } // namespace qv::test
