@@ -436,11 +436,12 @@ TEST_F(ConfigTest, TheLDrawFolderComesFromConfigThenLDrawDirThenTheUsualPlacesTh
         EXPECT_EQ(c.ldrawDir, k.expected) << k.name;
         EXPECT_TRUE(c.LDrawDirValid()) << k.name;
         EXPECT_EQ(c.UsingStarterLDraw(), k.starterUsed) << k.name;
-        // A command-line tool without --library takes the same way.
+        // A command-line tool without --library puts LDRAWDIR first, then takes the same way.
         TConfig tool(Folders());
         tool.ldrawDir = k.config ? configured : "";
         tool.UseLDrawDirOf("", env);
-        EXPECT_EQ(tool.ldrawDir, k.expected) << k.name;
+        EXPECT_EQ(tool.ldrawDir, k.env ? fromEnv : k.expected) << k.name;
+        EXPECT_EQ(tool.UsingStarterLDraw(), k.starterUsed) << k.name;
     }
     EXPECT_EQ(starter, (tmp / "program/ldraw-starter/").string());
 }
