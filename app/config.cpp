@@ -266,20 +266,35 @@ void TConfig::UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& en
     std::string dir = explicitDir;
     if (dir.empty())
         if (const char* d = env("LDRAWDIR"); d && *d) dir = d;
+    // A folder named on the command line or in LDRAWDIR stays, valid or not, so the tool can say
+    // what is wrong with it.
+    const bool named = !dir.empty();
     if (dir.empty()) dir = ldrawDir;
     SetLDrawDir(dir.empty() ? dir : MakeAbsolute({}, NormalizeSeparators(dir)));
+    if (!named) ResolveLDrawDir(env);
 }
 
 void TConfig::SetLDrawDir(const std::string& folder) {
     ldrawDir = folder.empty() ? std::string() : WithSeparator(NormalizeSeparators(folder));
     ldrawValid_ = IsLDrawDirValid(ldrawDir);
+    usingStarter_ = false;
 }
 
-void TConfig::ResolveLDrawDir() {
+void TConfig::ResolveLDrawDir(const TEnvLookup& env) {
+    usingStarter_ = false;
     ldrawValid_ = !ldrawDir.empty() && IsLDrawDirValid(ldrawDir);
     if (ldrawValid_) return;
-    if (DetectLDrawDir())
+    if (DetectLDrawDir(env)) {
         Logger().AddFmt(llInfo, "Detected LDraw base directory \"%1\".", liNone, {ldrawDir});
+        return;
+    }
+    if (!IsLDrawDirValid(StarterLDrawDir())) return;
+    ldrawDir = StarterLDrawDir();
+    ldrawValid_ = usingStarter_ = true;
+    Logger().AddFmt(llInfo,
+                    "No LDraw library found, using the starter library \"%1\" (a few parts only). For the "
+                    "full library, set the LDraw folder under Project > Options > LDraw, or set LDRAWDIR.",
+                    liNone, {ldrawDir});
 }
 
 bool TConfig::EnsureLDrawDir(IMessageDialog* dialog, IFolderChooser* chooser) {

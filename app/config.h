@@ -172,8 +172,16 @@ public:
     bool LDrawDirValid() const { return ldrawValid_; }
     void SetLDrawDir(const std::string& folder);
     // The folder a command-line tool works with: `explicitDir` when given, else $LDRAWDIR, else the
-    // configured folder (each made absolute), set with SetLDrawDir.
+    // configured folder (each made absolute), set with SetLDrawDir; when none of them is a library, the
+    // usual places and then the starter library, as ResolveLDrawDir.
     void UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& env = SystemEnv);
+    // The small library shipped in the program folder, used when no other library is found.
+    std::string StarterLDrawDir() const { return programFolder_ + "ldraw-starter/"; }
+    // Whether the LDraw folder in use is the starter library (it is never stored as the LDraw folder).
+    bool UsingStarterLDraw() const { return usingStarter_; }
+    // The configured folder when it is a library, else $LDRAWDIR or the usual places, else the
+    // starter library (said once in the log).
+    void ResolveLDrawDir(const TEnvLookup& env = SystemEnv);
     // Asks for the LDraw folder while none is valid; true when one is valid afterwards.
     bool EnsureLDrawDir(IMessageDialog* dialog, IFolderChooser* chooser);
     std::vector<TLDrawSearchFolder> LDrawSearchFolders() const;
@@ -349,7 +357,6 @@ private:
     void ExchangePath(TAt at, std::string_view def, bool loading, std::string& value, bool folder);
     void ExchangePathList(TKQXMLElement* parent, std::string_view listName, std::string_view itemName,
                           bool loading, std::vector<std::string>& list);
-    void ResolveLDrawDir();
     void DetectPovray();
     void ReapplyFileAssociations();
     std::string LibraryFolder() const { return libDefDir; }
@@ -357,7 +364,7 @@ private:
 
     std::string programFolder_, dataRoot_;
     TKQXMLElement* prevSection_ = nullptr;
-    bool defaultsUsed_ = false, loadFailed_ = false, ldrawValid_ = false;
+    bool defaultsUsed_ = false, loadFailed_ = false, ldrawValid_ = false, usingStarter_ = false;
     std::vector<TWorkspaceConfig> workspaces_;
     std::vector<TMonitorInfo> monitors_;
     std::vector<std::string> recentProjects_, libraryPackages_, suggestionPackages_;

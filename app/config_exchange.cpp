@@ -266,7 +266,13 @@ void TConfig::ExchangeProjectsAndLibrary(bool loading) {
 
 void TConfig::ExchangeLDraw(bool loading) {
     E* ld = Section("LDraw");
-    ExchangePath({ld, "dir"}, "", loading, ldrawDir, true);
+    if (!loading && usingStarter_) {
+        // The starter library is a fallback found anew at every start, never the user's choice.
+        std::string none;
+        ExchangePath({ld, "dir"}, "", loading, none, true);
+    } else {
+        ExchangePath({ld, "dir"}, "", loading, ldrawDir, true);
+    }
     ExchangeBool({ld, "enableCaching"}, true, loading, enableCaching);
     ExchangeBool({ld, "verboseLDraw"}, false, loading, verboseLDraw);
     ExchangeBool({ld, "monitorChanges"}, true, loading, ldrawMonitorChanges);

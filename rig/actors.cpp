@@ -280,6 +280,21 @@ void TActors::BindAll() {
         }
 }
 
+void TActors::AfterCreate2() {
+    TPackageItems::AfterCreate2();
+    TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkGenMiniFigActor,
+                .handler =
+                    [self](IWorkspace*) {
+                        auto* actors = self.As<TActors>();
+                        TQVXPackage* package = actors ? actors->OwningPackage() : nullptr;
+                        if (package && RigDialogs() && RigDialogs()->GenerateMiniFig(*package) &&
+                            ObjectManager)
+                            ObjectManager->RequestUpdate(ufRebuildTree);
+                    },
+                .imageIndex = ResourceManager ? ResourceManager->ImageIndex("ACTORGENMINIFIG") : -1});
+}
+
 TActor* TActors::AddActor(TPart* mainPart, TPartPoint* centre, const std::string& name) {
     const TQVXPackage* package = OwningPackage();
     const TParts* parts = package ? dynamic_cast<TParts*>(package->Container(TStdContainer::Parts)) : nullptr;

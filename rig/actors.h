@@ -111,6 +111,8 @@ private:
 class TActors : public TPackageItems {
     QV_PACKAGE_ITEM_CLASS
 public:
+    // Adds the minifig generator's command.
+    void AfterCreate2() override;
     int ChildClassCount() const override { return 1; }
     const TPackageItemClass* ChildClass(int) const override { return &TActor::kItemClass; }
     // Binds every actor, then removes those that named a missing part or point.

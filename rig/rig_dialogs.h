@@ -84,6 +84,8 @@ public:
     virtual bool ChooseBonePoints(TBonePointsRequest& request) = 0;
     // The joint dialog; only returns true with every field of the mode chosen.
     virtual bool ChooseJoint(TJointRequest& /*request*/) { return false; }
+    // The minifig generator for a package; true when it made an actor.
+    virtual bool GenerateMiniFig(TQVXPackage& /*package*/) { return false; }
 };
 
 // The installed dialogs; none until the studio (or a test) installs them.

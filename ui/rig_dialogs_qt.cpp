@@ -1,12 +1,16 @@
 #include "ui/rig_dialogs_qt.h"
 
+#include "app/config.h"
+#include "app/log.h"
 #include "app/message_keys.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
+#include "ldraw/ld_library.h"
 #include "model/object_data.h"
 #include "rig/parts.h"
 #include "ui/file_browser.h"
 #include "ui/joint_dialog.h"
+#include "ui/minifig_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +167,10 @@ bool TQtRigDialogs::ChooseJoint(TJointRequest& request) {
     if (dialog.exec() != QDialog::Accepted || !JointRequestComplete(dialog.Request())) return false;
     request = dialog.Request();
     return true;
+}
+
+bool TQtRigDialogs::GenerateMiniFig(TQVXPackage& package) {
+    return RunMiniFigGenerator(package, nullptr);
 }
 
 void InstallRigDialogs() {

@@ -15,6 +15,7 @@ public:
     bool ChooseSubModels(TSubModelRequest& request) override;
     bool ChooseBonePoints(TBonePointsRequest& request) override;
     bool ChooseJoint(TJointRequest& request) override;
+    bool GenerateMiniFig(TQVXPackage& package) override;
 };
 
 // The bone-points dialog (BoneEdit): From and To lists of the part's points; OK only for a valid pair,

@@ -92,6 +92,12 @@ QWidget* LDrawLibraryPanel(QWidget* parent) {
         form->addRow(text);
         return box;
     }
+    if (Config->UsingStarterLDraw()) {
+        auto* text = new QLabel(ToQt(KeyText(mkStarterLDrawLibraryInUse)));
+        text->setObjectName("starterLibrary");
+        text->setWordWrap(true);
+        form->addRow(text);
+    }
     const std::string dir = WithSeparator(Config->ldrawDir);
     auto* folder = new QLabel(ToQt(dir));
     folder->setObjectName("libraryFolder");

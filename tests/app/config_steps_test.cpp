@@ -1,6 +1,7 @@
 // The configuration's start-up and shut-down steps, its questions, and the qvx config commands.
 #include "app/config_steps.h"
 #include "app/folder_chooser.h"
+#include "app/paths.h"
 #include "app/startup.h"
 #include "apps/qvx/qvx_commands.h"
 #include "tests/app/config_fixture.h"
@@ -159,11 +160,13 @@ protected:
 TEST_F(QvxConfigTest, CheckPrintsTheLogOfTheLoadAndFailsOnABrokenFile) {
     const std::string broken = (qvtest::DataDir() / "config/broken.xml").string();
     EXPECT_EQ(Qvx({"config", "check", broken}), qvx::kFailed);
-    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_broken.txt", out.str(), {qvtest::DataMask()}));
+    // Without a library set or found, the starter library beside the program is used (and logged).
+    const std::vector<qvtest::TGoldenMask> masks{qvtest::DataMask(), {ProgramFolder(), "<program>/"}};
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_broken.txt", out.str(), masks));
     EXPECT_FALSE(fs::exists(broken + ".bad")); // checking never moves the file
     const std::string good = (qvtest::DataDir() / "config/v1_0.xml").string();
     EXPECT_EQ(Qvx({"config", "check", good}), qvx::kOk);
-    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_v1_0.txt", out.str(), {qvtest::DataMask()}));
+    EXPECT_TRUE(qvtest::MatchesGolden("qvx/config_check_v1_0.txt", out.str(), masks));
     // Without a file: the data root's config.xml, here missing.
     EXPECT_EQ(Qvx({"config", "check"}), qvx::kOk);
     EXPECT_THAT(out.str(), HasSubstr(ConfigFile().string()));

@@ -1,5 +1,6 @@
 #include "app/axis_colours.h"
 #include "app/config.h"
+#include "app/folder_chooser.h"
 #include "foundation/text_utils.h"
 #include "tests/app/config_fixture.h"
 
@@ -400,6 +401,63 @@ TEST_F(ConfigTest, AxisColourTableHasHalfIntensityCopies) {
     EXPECT_EQ(t.Half(TAxisColour::XAxis), (TColourF{0.5f, 0, 0, 1}));
     EXPECT_EQ(t.Half(TAxisColour::ZAxis), (TColourF{0, 0, 0.5f, 1}));
     EXPECT_FLOAT_EQ(t.Half(TAxisColour::PointDefBonePassive).g, 64 / 255.0f / 2);
+}
+
+// Where the LDraw library comes from: the configured folder, else LDRAWDIR, else the usual places, else
+// the starter library beside the program, which is used without asking and never stored.
+TEST_F(ConfigTest, TheLDrawFolderComesFromConfigThenLDrawDirThenTheUsualPlacesThenTheStarter) {
+    const std::string configured = MakeLDrawTree(tmp / "configured");
+    const std::string fromEnv = MakeLDrawTree(tmp / "env");
+    const std::string usual = (tmp / "home/ldraw/").string();
+    const std::string starter = MakeLDrawTree(tmp / "program/ldraw-starter");
+    struct Case {
+        const char* name;
+        bool config, env, home;
+        std::string expected;
+        bool starterUsed;
+    } cases[] = {
+        {"all", true, true, true, configured, false},
+        {"no config", false, true, true, fromEnv, false},
+        {"only the usual place", false, false, true, usual, false},
+        {"nothing", false, false, false, starter, true},
+    };
+    for (const Case& k : cases) {
+        fs::remove_all(tmp / "home/ldraw");
+        if (k.home) MakeLDrawTree(tmp / "home/ldraw");
+        const std::string home = (tmp / "home").string();
+        auto env = [&](const char* name) -> const char* {
+            if (std::string(name) == "LDRAWDIR") return k.env ? fromEnv.c_str() : nullptr;
+            if (std::string(name) == "HOME") return home.c_str();
+            return nullptr;
+        };
+        TConfig c(Folders());
+        c.ldrawDir = k.config ? configured : "/nowhere/";
+        c.ResolveLDrawDir(env);
+        EXPECT_EQ(c.ldrawDir, k.expected) << k.name;
+        EXPECT_TRUE(c.LDrawDirValid()) << k.name;
+        EXPECT_EQ(c.UsingStarterLDraw(), k.starterUsed) << k.name;
+        // A command-line tool without --library puts LDRAWDIR first, then takes the same way.
+        TConfig tool(Folders());
+        tool.ldrawDir = k.config ? configured : "";
+        tool.UseLDrawDirOf("", env);
+        EXPECT_EQ(tool.ldrawDir, k.env ? fromEnv : k.expected) << k.name;
+        EXPECT_EQ(tool.UsingStarterLDraw(), k.starterUsed) << k.name;
+    }
+    EXPECT_EQ(starter, (tmp / "program/ldraw-starter/").string());
+}
+
+TEST_F(ConfigTest, TheStarterLibraryIsUsedWithoutAskingAndNotStored) {
+    const std::string starter = MakeLDrawTree(tmp / "program/ldraw-starter");
+    auto c = Loaded();
+    EXPECT_TRUE(c->UsingStarterLDraw());
+    EXPECT_EQ(c->ldrawDir, starter);
+    EXPECT_THAT(Bodies(),
+                ::testing::Contains(HasSubstr("No LDraw library found, using the starter library")));
+    TScriptedFolderChooser chooser;
+    EXPECT_TRUE(c->EnsureLDrawDir(&platform.dialog, &chooser));
+    EXPECT_TRUE(platform.dialog.Shown().empty());
+    ASSERT_TRUE(c->Save());
+    EXPECT_EQ(qvtest::ReadFile(ConfigFile()).find("ldraw-starter"), std::string::npos);
 }
 
 } // namespace

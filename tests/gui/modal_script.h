@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qvtest {
 
@@ -88,8 +89,11 @@ public:
 private:
     void Poll() {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == handled_ || !w->isVisible()) return;
-        handled_ = w;
+        if (!w || !w->isVisible()) return;
+        // A window handled before shows again as the active one while a window it opened closes.
+        for (const QPointer<QWidget>& h : handled_)
+            if (h == w) return;
+        handled_.push_back(w);
         if (steps_.empty()) return Fail(w, "no window");
         auto step = std::move(steps_.front());
         steps_.pop_front();
@@ -108,7 +112,7 @@ private:
             w->close();
     }
     QTimer timer_;
-    QPointer<QWidget> handled_; // a dialog on the stack may reuse the last one's address
+    std::vector<QPointer<QWidget>> handled_; // freed ones turn null, so a new window at their address counts
     std::deque<std::function<void(QWidget*)>> steps_;
 };
 

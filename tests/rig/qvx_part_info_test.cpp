@@ -15,13 +15,16 @@ std::string Data(const std::string& rel) {
 }
 
 TEST(QvxPartInfoTest, ListsThePartsWithContentCountsPointsAndBones) {
-    const qvtest::TQvxResult r = RunQvx({"part", "info", Data("packages/rigged.qpk")});
+    // The fixture library, so the counts do not depend on which library the machine has.
+    const qvtest::TQvxResult r =
+        RunQvx({"part", "info", Data("packages/rigged.qpk"), "--library=" + Data("ldraw/mini")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(qvtest::MatchesGolden("qvx/part_info_rigged.txt", r.out, {qvtest::DataMask()}));
 }
 
 TEST(QvxPartInfoTest, JsonCarriesTheSameFacts) {
-    const qvtest::TQvxResult r = RunQvx({"part", "info", Data("packages/rigged.qpk"), "--json"});
+    const qvtest::TQvxResult r =
+        RunQvx({"part", "info", Data("packages/rigged.qpk"), "--json", "--library=" + Data("ldraw/mini")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(qvtest::MatchesGolden("qvx/part_info_rigged.json", r.out, {qvtest::DataMask()}));
 }

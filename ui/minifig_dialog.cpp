@@ -1,0 +1,240 @@
+#include "ui/minifig_dialog.h"
+
+#include "app/config.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "foundation/path_utils.h"
+#include "ldraw/ld_library.h"
+#include "model/object_data.h"
+#include "model/package.h"
+#include "model/project_questions.h"
+#include "ui/file_browser.h"
+#include "ui/minifig_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QString Qt(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+std::string MiniFigPartsFolder() {
+    if (!LDLibrary || !Config || !Config->LDrawDirValid()) return {};
+    return LDLibrary->FolderIndex().FindFolder(WithSeparator(Config->ldrawDir), "parts");
+}
+
+TMiniFigGenMan& MiniFigGenManager() {
+    static TMiniFigGenMan man;
+    static bool read = false;
+    if (!read && Config) {
+        man.Exchange(*Config->MiniFigGenElement(), true);
+        read = true;
+    }
+    return man;
+}
+
+TMiniFigDialog::TMiniFigDialog(TQVXPackage& package, TMiniFigGenMan& man, QWidget* parent)
+    : QDialog(parent), package_(package), man_(man), fig_(man) {
+    setObjectName("MiniFigGen");
+    setWindowTitle(Qt(KeyText(mkGenMiniFigActor)));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left, 1);
+    slots_ = new QListWidget;
+    slots_->setObjectName("slots");
+    for (int s = 0; s < mfsCount; ++s)
+        slots_->addItem(Qt(KeyText(MiniFigSlot(s).caption)));
+    left->addWidget(slots_);
+    filter_ = new QLineEdit;
+    filter_->setObjectName("filter");
+    left->addWidget(filter_);
+    parts_ = new QListWidget;
+    parts_->setObjectName("parts");
+    left->addWidget(parts_, 2);
+    auto* form = new QFormLayout;
+    left->addLayout(form);
+    colour_ = new QSpinBox;
+    colour_->setObjectName("color");
+    colour_->setRange(0, 511);
+    form->addRow(Qt(KeyText(mkColor)) + ":", colour_);
+    transparent_ = new QCheckBox(Qt(KeyText(mkTransparent)));
+    transparent_->setObjectName("transparent");
+    form->addRow(transparent_);
+    auto* groupRow = new QHBoxLayout;
+    group_ = new QComboBox;
+    group_->setObjectName("colorGroup");
+    for (int g = 0; g < static_cast<int>(TMiniFigColorGroup::Count); ++g)
+        group_->addItem(Qt(KeyText(MiniFigColorGroupCaption(static_cast<TMiniFigColorGroup>(g)))));
+    auto* applyGroup = new QPushButton(Qt(KeyText(mkApply)));
+    applyGroup->setObjectName("applyGroup");
+    groupRow->addWidget(group_, 1);
+    groupRow->addWidget(applyGroup);
+    form->addRow(groupRow);
+    actorName_ = new QLineEdit(Qt(MiniFigActorName(man_.names)));
+    actorName_->setObjectName("actorName");
+    initialName_ = actorName_->text().toStdString();
+    form->addRow(Qt(KeyText(mkActor)) + ":", actorName_);
+
+    auto* right = new QVBoxLayout;
+    layout->addLayout(right, 2);
+    preview_ = new TMiniFigRenderPanel(fig_);
+    preview_->setObjectName("preview");
+    preview_->setMinimumSize(360, 420);
+    preview_->SetAngle(man_.angle);
+    right->addWidget(preview_, 1);
+    auto* turnRow = new QHBoxLayout;
+    rotate_ = new QCheckBox(Qt(KeyText(mkRotate)));
+    rotate_->setObjectName("rotate");
+    rotate_->setChecked(man_.rotate);
+    auto* reset = new QPushButton(Qt(KeyText(mkReset)));
+    reset->setObjectName("resetAngle");
+    turnRow->addWidget(rotate_);
+    turnRow->addWidget(reset);
+    right->addLayout(turnRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->setObjectName("buttons");
+    right->addWidget(buttons);
+
+    connect(slots_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) SelectSlot(row);
+    });
+    connect(filter_, &QLineEdit::textChanged, this, [this] { FillParts(); });
+    connect(parts_, &QListWidget::currentRowChanged, this, [this] { PartChosen(); });
+    connect(colour_, &QSpinBox::valueChanged, this, [this] { ColourChanged(); });
+    connect(transparent_, &QCheckBox::toggled, this, [this](bool on) {
+        for (TMiniFigSlotState& st : fig_.states)
+            st.color = MiniFigTransparentColor(st.color, on);
+        colour_->setValue(fig_.states[static_cast<size_t>(slot_)].color);
+        Reassemble();
+    });
+    connect(applyGroup, &QPushButton::clicked, this, [this] {
+        fig_.ApplyColorGroup(static_cast<TMiniFigColorGroup>(group_->currentIndex()), colour_->value());
+        Reassemble();
+    });
+    connect(rotate_, &QCheckBox::toggled, preview_, &TMiniFigRenderPanel::SetRotating);
+    connect(reset, &QPushButton::clicked, this, [this] { preview_->SetAngle(0); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &TMiniFigDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TMiniFigDialog::reject);
+    preview_->SetRotating(man_.rotate);
+    Reassemble();
+    slots_->setCurrentRow(mfsTorso);
+}
+
+TMiniFigDialog::~TMiniFigDialog() {
+    WriteSettings();
+}
+
+void TMiniFigDialog::SelectSlot(int slot) {
+    slot_ = slot;
+    if (slots_->currentRow() != slot) slots_->setCurrentRow(slot);
+    FillParts();
+    const QSignalBlocker block(colour_);
+    colour_->setValue(fig_.states[static_cast<size_t>(slot)].color);
+}
+
+void TMiniFigDialog::FillParts() {
+    const QSignalBlocker block(parts_);
+    parts_->clear();
+    for (const std::string& e : man_.Entries(slot_, filter_->text().toStdString(), entryIndexes_))
+        parts_->addItem(Qt(e));
+    const int chosen = fig_.states[static_cast<size_t>(slot_)].index;
+    for (size_t i = 0; i < entryIndexes_.size(); ++i)
+        if (entryIndexes_[i] == chosen) parts_->setCurrentRow(static_cast<int>(i));
+}
+
+void TMiniFigDialog::PartChosen() {
+    const int row = parts_->currentRow();
+    if (row < 0 || row >= static_cast<int>(entryIndexes_.size())) return;
+    fig_.Choose(slot_, entryIndexes_[static_cast<size_t>(row)]);
+    const int c = fig_.states[static_cast<size_t>(slot_)].color;
+    fig_.SetColor(slot_, MiniFigTransparentColor(c, transparent_->isChecked()));
+    const QSignalBlocker block(colour_);
+    colour_->setValue(fig_.states[static_cast<size_t>(slot_)].color);
+    Reassemble();
+}
+
+void TMiniFigDialog::ColourChanged() {
+    fig_.SetColor(slot_, colour_->value());
+    Reassemble();
+}
+
+void TMiniFigDialog::Reassemble() {
+    const std::string parts = MiniFigPartsFolder();
+    QGuiApplication::setOverrideCursor(::Qt::WaitCursor);
+    fig_.Assemble([&](const std::string& file) {
+        return LDLibrary && !parts.empty() && !LDLibrary->FolderIndex().FindFile(parts, file).empty();
+    });
+    QGuiApplication::restoreOverrideCursor();
+    preview_->Rebuild();
+    if (auto* ok = findChild<QDialogButtonBox*>("buttons"))
+        ok->button(QDialogButtonBox::Ok)->setEnabled(fig_.Ready());
+}
+
+void TMiniFigDialog::WriteSettings() {
+    const std::string name = actorName_->text().toStdString();
+    man_.names.actorName = name == MiniFigActorName({}) ? std::string() : name;
+    man_.rotate = rotate_->isChecked();
+    man_.angle = preview_->Angle();
+    if (Config) man_.Exchange(*Config->MiniFigGenElement(), false);
+}
+
+void TMiniFigDialog::accept() {
+    const std::string name = actorName_->text().toStdString();
+    if (name == initialName_ &&
+        !AskYesNo(FormatMsg(KeyText(mkMiniFigActorNameNotChangedAreYouSure), {name}))) {
+        actorName_->setFocus();
+        return;
+    }
+    WriteSettings();
+    TBrowseRequest request{.owner = this,
+                           .title = KeyText(mkSaveMinifigMPD),
+                           .extensions = {"mpd"},
+                           .fileName = name + ".mpd",
+                           .folder = FolderOfPath(package_.FileName()),
+                           .askOverwrite = true,
+                           .mode = TBrowseMode::SaveFile};
+    if (!BrowseFiles(request)) return;
+    std::string path = request.fileName;
+    if (path.find('/') == std::string::npos) path = WithSeparator(request.folder) + path;
+    mpdPath_ = path;
+    QDialog::accept();
+}
+
+TActor* TMiniFigDialog::Generate() {
+    TMiniFigNames names = man_.names;
+    names.actorName = actorName_->text().toStdString();
+    const TMiniFigResult r = GenerateMiniFigActor(fig_, names, package_, mpdPath_);
+    if (!r.ok) Logger().AddFmt(llError, "Could not generate the minifig: %1", liNone, {r.error});
+    return generated_ = r.actor;
+}
+
+bool RunMiniFigGenerator(TQVXPackage& package, QWidget* parent) {
+    TMiniFigGenMan& man = MiniFigGenManager();
+    if (LDLibrary && Config)
+        man.BuildPartLists(TMiniFigGenMan::GeneratorFile(*Config), MiniFigPartsFolder(),
+                           LDLibrary->FolderIndex(), Logger());
+    TMiniFigDialog dialog(package, man, parent);
+    // The file is written and the actor built once the dialog is closed; a failure shows it again.
+    while (dialog.exec() == QDialog::Accepted)
+        if (dialog.Generate()) return true;
+    return false;
+}
+
+} // namespace qv
