@@ -1,9 +1,11 @@
 #include "app/config_steps.h"
 
 #include "app/axis_colours.h"
+#include "app/demo_project.h"
 #include "app/folder_chooser.h"
 #include "app/key_text.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "app/platform.h"
 #include "app/startup.h"
 #include "foundation/path_utils.h"
@@ -72,7 +74,14 @@ void RegisterConfigSteps(TApplicationSpine& spine, const TConfigStepServices& se
             in.reOpen = Config->reOpen;
             in.lastPrjWasNew = Config->lastPrjWasNew;
             if (!Config->RecentProjects().empty()) in.mostRecent = Config->RecentProjects().front();
+            in.firstStart = Config->DefaultsUsed();
         }
+        in.demoProject = [] {
+            std::string error;
+            const std::string file = PrepareDemoProject(ProgramFolder(), DataRoot(), &error);
+            if (file.empty()) Logger().AddFmt(llInfo, "No demo project opened: %1.", liNone, {error});
+            return file;
+        };
         return in;
     });
     spine.SetStep(TWorkspaceStep::EnsureLDrawDir, [services] {

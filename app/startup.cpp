@@ -40,6 +40,8 @@ std::string ChooseFirstProject(const TProjectChoiceInput& in, const TPathExists&
         return in.fileArgument;
     if (in.reOpen && !in.lastPrjWasNew && !in.mostRecent.empty() && exists(in.mostRecent))
         return in.mostRecent;
+    // A file given on the command line (a package, a model) shows instead of the demo.
+    if (in.firstStart && in.fileArgument.empty() && in.demoProject) return in.demoProject();
     return {};
 }
 

@@ -97,6 +97,10 @@ struct TProjectChoiceInput {
     bool reOpen = false;        // re-open the last project
     bool lastPrjWasNew = false; // the last project was new and never saved
     std::string mostRecent;     // first entry of the recent projects list
+    // The program starts for the first time (no configuration yet): it opens the demo project, when
+    // `demoProject` returns one (called only then, since it may copy the demo for the user).
+    bool firstStart = false;
+    std::function<std::string()> demoProject;
 };
 // The project to open, or empty for a new one.
 std::string ChooseFirstProject(const TProjectChoiceInput& in, const TPathExists& exists);

@@ -3,8 +3,12 @@
 
 #include "ui/workspace_command_rows.h"
 
+#include "app/demo_project.h"
 #include "app/message_keys.h"
+#include "app/paths.h"
 #include "ldraw/ld_library.h"
+#include "model/project_manager.h"
+#include "model/project_questions.h"
 #include "model/qvx_object.h"
 #include "ui/about_window.h"
 #include "ui/config_dialog.h"
@@ -257,6 +261,18 @@ const std::vector<TFrmWorkSpace::TCommandRow>& TFrmWorkSpace::CommandRows() {
                  about.exec();
              },
          .caption = mkAbout},
+        {.action = &A::demo,
+         .name = "actOpenDemo",
+         .run =
+             [](W& w) {
+                 std::string error;
+                 const std::string file = PrepareDemoProject(ProgramFolder(), DataRoot(), &error);
+                 if (file.empty())
+                     ShowMessage(FormatMsg(KeyText(mkOpenDemoProjectFailed), {error}));
+                 else if (ProjectManager)
+                     ProjectManager->OpenProject(w.workspace_, file, false, true);
+             },
+         .caption = mkOpenDemoProject},
         {.action = &A::website,
          .name = "actWebsite",
          .run = [](W&) { QDesktopServices::openUrl(QUrl("https://www.ldraw.org/")); },

@@ -164,7 +164,7 @@ void TFrmWorkSpace::BuildMenus() {
     bookmarkMenu_->addAction(act.clearAllBookmarks);
 
     helpMenu_ = menuBar()->addMenu(QString());
-    AddActions(helpMenu_, act, {&A::website, nullptr, &A::about});
+    AddActions(helpMenu_, act, {&A::demo, nullptr, &A::website, nullptr, &A::about});
 
     mainBar_ = addToolBar(QString());
     mainBar_->setObjectName("mainToolBar");

@@ -139,7 +139,7 @@ public:
                 *objFindNote = nullptr, *objPanel = nullptr, *objPanelSide = nullptr;
         std::array<QAction*, 10> goBookmark{}, setBookmark{};
         QAction* clearAllBookmarks = nullptr;
-        QAction *about = nullptr, *website = nullptr;
+        QAction *about = nullptr, *website = nullptr, *demo = nullptr;
     } act;
 
 signals:

@@ -1,8 +1,11 @@
 #include "app/command_line.h"
+#include "app/demo_project.h"
 #include "app/startup.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -65,9 +68,32 @@ TEST(CommandLine, FirstProjectChoice) {
         {{"", true, true, "/p/last.qpj"}, ""},                           // the last one was never saved
         {{"", true, false, "/p/gone.qpj"}, ""},
         {{"/p/arg.qpk", true, false, ""}, ""}, // not a project
+        // The first start opens the demo, unless a file was given or a project is re-opened.
+        {{"", true, false, "", true, [] { return std::string("/d/demo.qpj"); }}, "/d/demo.qpj"},
+        {{"/p/m.ldr", true, false, "", true, [] { return std::string("/d/demo.qpj"); }}, ""},
+        {{"", true, false, "/p/last.qpj", true, [] { return std::string("/d/demo.qpj"); }}, "/p/last.qpj"},
+        {{"", true, false, "", false, [] { return std::string("/d/demo.qpj"); }}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseFirstProject(c.in, exists), c.expected) << c.in.fileArgument;
+}
+
+TEST(CommandLine, TheDemoProjectIsCopiedOnceForTheUser) {
+    qvtest::TTempDir program, data;
+    std::string error;
+    EXPECT_EQ(PrepareDemoProject(program.Path().string(), data.Path().string(), &error), "");
+    EXPECT_EQ(error, "the program has no demo project");
+    std::filesystem::create_directories(program.Path() / "demo");
+    qvtest::WriteFile(program / "demo/demo.qpj", "shipped");
+    qvtest::WriteFile(program / "demo/demo.qpk", "package");
+    const std::string copy = PrepareDemoProject(program.Path().string(), data.Path().string());
+    EXPECT_EQ(copy, (data.Path() / "demo/demo.qpj").string());
+    EXPECT_EQ(qvtest::ReadFile(data / "demo/demo.qpk"), "package");
+    // The user's changes stay; the shipped demo is never written.
+    qvtest::WriteFile(data / "demo/demo.qpj", "changed");
+    EXPECT_EQ(PrepareDemoProject(program.Path().string(), data.Path().string()), copy);
+    EXPECT_EQ(qvtest::ReadFile(data / "demo/demo.qpj"), "changed");
+    EXPECT_EQ(qvtest::ReadFile(program / "demo/demo.qpj"), "shipped");
 }
 
 } // namespace
