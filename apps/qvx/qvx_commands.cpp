@@ -48,6 +48,11 @@ const std::vector<TCommand>& Commands() {
          "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
          "and print the elements' values (or, with --bench, the frames evaluated per second)",
          CmdAnimEval},
+        {"anim render",
+         "FILE --animation NAME --out DIR [--frames FIRST:LAST] [--camera NAME] [--size WxH] [--library DIR]",
+         "render frames of an animation off-screen, evaluated as anim eval does, through the output camera (or "
+         "the named one) with the animation's lights, to DIR/frame_NNNN.png",
+         CmdAnimRender},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",
