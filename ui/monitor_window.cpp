@@ -238,8 +238,8 @@ QAction* TFrmeMonitorWindow::NewCommand(const char* name, const QString& text, c
                                         const std::function<void()>& run) {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The keys reach the commands through HandleKey (the panel has the focus); they show in the tips.
+    if (!key.isEmpty()) a->setToolTip(text + " (" + key.toString() + ")");
     connect(a, &QAction::triggered, this, [this, run] {
         run();
         Changed();
@@ -281,6 +281,24 @@ QAction* TFrmeMonitorWindow::Command(const std::string& name) const {
 }
 
 bool TFrmeMonitorWindow::HandleKey(QKeyEvent* event) {
+    static const std::map<int, const char*> kCommandKeys = {{Qt::Key_1, "actSingle"},
+                                                            {Qt::Key_2, "actDualHor"},
+                                                            {Qt::Key_3, "actDualVert"},
+                                                            {Qt::Key_4, "actQuad"},
+                                                            {Qt::Key_Space, "actToggleLayout"},
+                                                            {Qt::Key_Comma, "actPrev"},
+                                                            {Qt::Key_Less, "actPrev"},
+                                                            {Qt::Key_Period, "actNext"},
+                                                            {Qt::Key_Greater, "actNext"},
+                                                            {Qt::Key_N, "actKbNone"},
+                                                            {Qt::Key_P, "actKbPos"},
+                                                            {Qt::Key_L, "actKbLookAt"},
+                                                            {Qt::Key_A, "actKbAngles"}};
+    if (const auto it = kCommandKeys.find(event->key());
+        it != kCommandKeys.end() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        commands_.at(it->second)->trigger();
+        return true;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier;
     const double step = ControlStep(ctrl, alt);
     int axis = -1;
