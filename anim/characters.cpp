@@ -232,6 +232,49 @@ void TCharacterJoints::InitItemClass() {
 
 // ---- Character ------------------------------------------------------------------------------------------
 
+TCharacter::TCharacter() = default;
+
+TCharacter::~TCharacter() {
+    watch_.Watch(nullptr);
+}
+
+void TCharacter::TActorWatch::Watch(TActor* actor) {
+    if (actor == watched_) return;
+    if (watched_) watched_->RemoveObserver(this);
+    watched_ = actor;
+    if (watched_) watched_->AddObserver(this);
+}
+
+void TCharacter::TActorWatch::ActorChanged(int change, const TQVXObject* object) {
+    if (change == acJointDeleted) character_.JointGoing(object);
+    character_.actorStale_ = true;
+}
+
+void TCharacter::TActorWatch::ActorGone() {
+    watched_ = nullptr;
+    character_.JointGoing(nullptr);
+    character_.actorStale_ = true;
+}
+
+void TCharacter::JointGoing(const TQVXObject* joint) {
+    // The joint's records go with it: the character joint must not keep using them.
+    for (int i = 0; i < Joints().Count(); ++i)
+        if (TCharacterJoint* cj = Joints().At(i); !joint || cj->ActorJoint() == joint)
+            cj->SetActorJoint(nullptr);
+}
+
+void TCharacter::RefreshFromActor() {
+    if (!actorStale_) return;
+    actorStale_ = false;
+    if (!Actor()) watch_.Watch(nullptr);
+    RebuildJoints(true, false);
+}
+
+void TCharacter::BeforeEvaluate() {
+    RefreshFromActor();
+    TAnimationElmAwareItem::BeforeEvaluate();
+}
+
 void TCharacter::InitItemClass() {
     TAnimationElmAwareItem::InitItemClass();
     deleteCode_ = dcDeleteCharacter;
@@ -411,6 +454,7 @@ void TCharacter::RebuildJoints(bool notify, bool applyDefaults) {
         }
     AfterLoad();
     BindElements();
+    watch_.Watch(actor);
     if (resolved && notify && host) host->RequestUpdate();
 }
 

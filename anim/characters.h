@@ -74,6 +74,8 @@ public:
 class TCharacter : public TAnimationElmAwareItem {
     QV_PACKAGE_ITEM_CLASS
 public:
+    TCharacter();
+    ~TCharacter() override;
     void InitItemClass() override;
     void CreateData() override;
     std::string GetName() const override { return name_; }
@@ -95,8 +97,12 @@ public:
     void Unlink() override;
     void CreateElements() override;
     void BindElements() override;
+    void BeforeEvaluate() override;
 
     TActor* Actor() const;
+    // After the actor's structure changed: the joints are rebuilt (at the latest before the next
+    // evaluation or drawing); a deleted actor joint stops sharing its records at once.
+    void RefreshFromActor();
     const std::string& ActorName() const { return actorName_; }
     void SetActorName(const std::string& name) { actorName_ = name; }
     // Binds the actor (none unbinds), stores its name and rebuilds the joints.
@@ -120,6 +126,23 @@ public:
     std::string& NameField() { return name_; }
 
 private:
+    // Watches the bound actor for its views' notices.
+    class TActorWatch : public IActorObserver {
+    public:
+        explicit TActorWatch(TCharacter& character) : character_(character) {}
+        ~TActorWatch() override { Watch(nullptr); }
+        void Watch(TActor* actor);
+        void ActorChanged(int change, const TQVXObject* object) override;
+        void ActorGone() override;
+
+    private:
+        TCharacter& character_;
+        TActor* watched_ = nullptr;
+    };
+    void JointGoing(const TQVXObject* joint);
+
+    TActorWatch watch_{*this};
+    bool actorStale_ = false;
     std::string name_, actorName_, actorText_, modeText_;
     TRenderMode renderMode_ = TRenderMode::Full;
     bool moveFirst_ = true, initToRest_ = false;

@@ -51,9 +51,11 @@ TAnimationScene::~TAnimationScene() = default;
 void TAnimationScene::SyncCharacters() {
     auto* animation = animation_.As<TAnimation>();
     std::vector<TCharacter*> wanted;
-    for (int i = 0; animation && i < animation->Characters().Count(); ++i)
-        if (TCharacter* c = animation->Characters().At(i); c->Actor() && !c->Actor()->Incomplete())
-            wanted.push_back(c);
+    for (int i = 0; animation && i < animation->Characters().Count(); ++i) {
+        TCharacter* c = animation->Characters().At(i);
+        c->RefreshFromActor();
+        if (c->Actor() && !c->Actor()->Incomplete()) wanted.push_back(c);
+    }
     bool same = wanted.size() == helpers_.size();
     for (size_t i = 0; same && i < wanted.size(); ++i)
         same = helperCharacters_[i].Get() == wanted[i] && helpers_[i]->Actor() == wanted[i]->Actor();

@@ -73,6 +73,30 @@ TEST_F(SceneBench, CharacterJointsShareTheActorsFreedomAndLimits) {
     EXPECT_EQ(elements.size(), 16u) << "a character with one joint publishes eight and eight";
 }
 
+TEST_F(SceneBench, CharacterJointsFollowJointsAddedToAndDeletedFromTheActor) {
+    ASSERT_NE(character, nullptr);
+    TActor& bob = *character->Actor();
+    auto* body = dynamic_cast<TPart*>(PartsOf(*package).FindChildByName("Body", nullptr, true));
+    auto* head = dynamic_cast<TPart*>(PartsOf(*package).FindChildByName("Head", nullptr, true));
+    ASSERT_TRUE(body && head);
+    auto* from = dynamic_cast<TPartPoint*>(body->Points().FindChildByName("Neck", nullptr, true));
+    auto* to = dynamic_cast<TPartPoint*>(head->Points().FindChildByName("Neck", nullptr, true));
+    bob.Joints().AddJoint(from, head, to, "Hat");
+    character->RefreshFromActor();
+    ASSERT_EQ(character->Joints().Count(), 2);
+    EXPECT_NE(animation->Elements().FindElement("Bob1.joint.Hat.movement.z"), nullptr);
+    // The deleted joint's records go at once; the character joint goes at the next refresh.
+    bob.Joints().DeleteJoint(bob.FindJoint("Neck"));
+    auto* angle = dynamic_cast<TAniElmAna*>(animation->Elements().FindElement("Bob1.joint.Neck.angle.y"));
+    ASSERT_NE(angle, nullptr);
+    angle->SetValue(10);
+    angle->CheckChange(true);
+    animation->EvaluateFrameBody(0);
+    EXPECT_EQ(character->Joints().Count(), 1);
+    EXPECT_EQ(animation->Elements().FindElement("Bob1.joint.Neck.angle.y"), nullptr);
+    EXPECT_EQ(logScope.Count("Removing characterJoint \"Neck\" from character \"Bob1\", actor \"Bob\""), 1);
+}
+
 TEST_F(SceneBench, ACharacterIsSavedWithItsJointsAndReadBack) {
     ASSERT_NE(character, nullptr);
     character->Angles().Part(1)->SetValue(20);
