@@ -23,10 +23,6 @@ namespace {
 
 const TNameRecord kAnimationName{"animation", mkAnimation};
 const TNameRecord kAnimationsName{"animations", mkAnimations};
-const TNameRecord kCharactersName{"characters", mkCharacters};
-const TNameRecord kLightsName{"lights", mkLights};
-const TNameRecord kCamerasName{"cameras", mkCameras};
-const TNameRecord kMonitorsName{"monitors", mkMonitors};
 const TNameRecord kControlPanelsName{"controlPanels", mkCtrlPanels};
 
 int64_t NowMicroseconds() {
@@ -41,10 +37,6 @@ int64_t NowMicroseconds() {
     const TQVXClassInfo Name::kClass{                                                                        \
         .className = #Name, .base = &TAnimationItems::kClass, .nameRecord = &record};                        \
     const TPackageItemClass Name::kItemClass{&Name::kClass, xml, &AddPackageItemOf<Name>};
-QV_DEFINE_CONTAINER(TCharacters, kCharactersName, "Characters")
-QV_DEFINE_CONTAINER(TLights, kLightsName, "Lights")
-QV_DEFINE_CONTAINER(TCameras, kCamerasName, "Cameras")
-QV_DEFINE_CONTAINER(TMonitors, kMonitorsName, "Monitors")
 QV_DEFINE_CONTAINER(TControlPanels, kControlPanelsName, "controlPanels")
 #undef QV_DEFINE_CONTAINER
 
@@ -226,6 +218,7 @@ TAnimationCounts TAnimation::Counts() const {
             .lights = Lights().Count(),
             .cameras = Cameras().Count(),
             .monitors = Monitors().Count(),
+            .monitorCameras = Monitors().CameraSlotCount(),
             .controlPanels = ControlPanels().Count(),
             .sequences = Sequences().Count()};
 }
@@ -259,17 +252,34 @@ void TAnimation::ResolveNames() {
         mainSequence_ = found ? found->Handle() : TObjectHandle();
         if (!found) playbackData_->sequence.clear();
     }
-    if (TQVXObject* c = outputCamera_.Get()) {
+    if (TCamera* c = OutputCamera(); c && c->Container() == &Cameras()) {
         playbackData_->outputCam = c->GetName();
     } else {
-        // Cameras are found below the kind sub-containers of the cameras container.
-        TQVXObject* found = nullptr;
-        for (int i = 0; !found && !playbackData_->outputCam.empty() && i < Cameras().ChildCount(); ++i)
-            found = Cameras().ChildAt(i)->FindChildByName(playbackData_->outputCam, nullptr, true);
+        TCamera* found =
+            playbackData_->outputCam.empty() ? nullptr : Cameras().FindCamera(playbackData_->outputCam);
         outputCamera_ = found ? found->Handle() : TObjectHandle();
         if (!found) playbackData_->outputCam.clear();
     }
     schedule_.MarkDirty();
+}
+
+void TAnimation::SetOutputCamera(TCamera* camera) {
+    outputCamera_ = camera ? camera->Handle() : TObjectHandle();
+    playbackData_->outputCam = camera ? camera->GetName() : std::string();
+    MarkPackageModified();
+    RefreshViews();
+}
+
+void TAnimation::CameraGoing(TCamera& camera) {
+    Monitors().CameraGoing(camera);
+    if (OutputCamera() != &camera) return;
+    TCamera* next = nullptr;
+    for (TCamera* c : Cameras().CollectCameras())
+        if (c != &camera) {
+            next = c;
+            break;
+        }
+    SetOutputCamera(next);
 }
 
 void TAnimation::ReportCircular(const std::string& sequenceName) {
@@ -300,10 +310,20 @@ void TAnimation::EvaluateFrameBody(double ms) {
 
 TPackageItem* TAnimations::NewItem(IWorkspace* workspace) {
     TAnimation& animation = AddAnimation();
-    // As configured, a new animation starts with a sequence to play (lights, cameras, monitors and
-    // control panels join here as their kinds arrive).
+    // As configured, a new animation starts with a sequence to play, a light, a camera as its output
+    // camera and a monitor showing that camera, so it can be watched at once.
     if (!Config || Config->seqAutoCreate)
         animation.SetMainSequence(&animation.Sequences().CreateSequence(workspace, false));
+    if (!Config || Config->lightAutoCreate)
+        animation.Lights().NewLight(Config ? static_cast<uint8_t>(Config->lightAutoCreateKind)
+                                           : lkDirectional);
+    const TCameraKind kind = Config ? Config->cameraAutoCreateKind : TCameraKind::ThirdPerson;
+    if ((!Config || Config->cameraAutoCreate) && kind != TCameraKind::None) {
+        TCamera& camera = animation.Cameras().NewCamera(static_cast<uint8_t>(kind));
+        animation.SetOutputCamera(&camera);
+        if (!Config || Config->camMonAutoCreate)
+            animation.Monitors().NewMonitor().Cameras().AddCamera(&camera);
+    }
     return &animation;
 }
 

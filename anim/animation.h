@@ -4,12 +4,16 @@
 // time. It hosts the element registry its items publish into. Playback (modes, frame counter, timer)
 // sits on top of it.
 
+#include "anim/cameras.h"
+#include "anim/characters.h"
 #include "anim/element_registry.h"
+#include "anim/lights.h"
+#include "anim/monitors.h"
 #include "anim/playback.h"
-#include "app/playback_clock.h"
 #include "anim/schedule.h"
 #include "anim/sequences.h"
 #include "anim/variables.h"
+#include "app/playback_clock.h"
 
 #include <memory>
 #include <string>
@@ -46,10 +50,6 @@ private:
     public:                                                                                                  \
         int Count() const { return ChildCount(); }                                                           \
     };
-QV_EMPTY_ANIMATION_CONTAINER(TCharacters)
-QV_EMPTY_ANIMATION_CONTAINER(TLights)
-QV_EMPTY_ANIMATION_CONTAINER(TCameras)
-QV_EMPTY_ANIMATION_CONTAINER(TMonitors)
 QV_EMPTY_ANIMATION_CONTAINER(TControlPanels)
 #undef QV_EMPTY_ANIMATION_CONTAINER
 
@@ -107,7 +107,10 @@ public:
     void SetMainSequence(TSequence* sequence);
     const std::string& OutputCameraName() const { return playbackData_->outputCam; }
     void SetOutputCameraName(const std::string& name) { playbackData_->outputCam = name; }
-    TQVXObject* OutputCamera() const { return outputCamera_.Get(); }
+    TCamera* OutputCamera() const { return outputCamera_.As<TCamera>(); }
+    void SetOutputCamera(TCamera* camera);
+    // A camera is about to be deleted: the output camera moves on to the default camera.
+    void CameraGoing(TCamera& camera);
     // Finds both by name; a name that does not resolve is cleared (and remembered as missing).
     void ResolveNames();
 

@@ -2,8 +2,8 @@
 // follow each evaluation.
 
 #include "anim/animation.h"
-#include "app/playback_clock.h"
 #include "app/platform.h"
+#include "app/playback_clock.h"
 #include "model/object_manager.h"
 #include "model/project_manager.h"
 
@@ -20,12 +20,12 @@ void TAnimation::StartTimer(int periodMs) {
     IDispatcher* dispatcher = Platform().dispatcher;
     if (!dispatcher) return; // no main loop (qvx): frames are evaluated on demand
     if (!clock_)
-        clock_ = std::make_unique<TPlaybackClock>(*dispatcher, [] {
-            return ProjectManager ? ProjectManager->Generation() : 0;
-        });
+        clock_ = std::make_unique<TPlaybackClock>(
+            *dispatcher, [] { return ProjectManager ? ProjectManager->Generation() : 0; });
     const int generation = ProjectManager ? ProjectManager->Generation() : 0;
     clock_->Start(periodMs, generation, [handle = Handle()](const TClockTick&) {
-        if (auto* animation = handle.As<TAnimation>(); animation && !(ObjectManager && ObjectManager->Closing()))
+        if (auto* animation = handle.As<TAnimation>();
+            animation && !(ObjectManager && ObjectManager->Closing()))
             animation->Playback().Tick();
     });
 }

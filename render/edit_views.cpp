@@ -257,7 +257,7 @@ int TEditViews::ViewPortAt(int x, int y) const {
 
 bool TEditViews::Unproject(double x, double y, TVec3& nearPoint, TVec3& farPoint) const {
     const TViewPort& port = ViewPort(current_);
-    TCamera cam{port.projection, port.modelView, std::max(port.rect.width, 1), std::max(port.rect.height, 1)};
+    TViewCamera cam{port.projection, port.modelView, std::max(port.rect.width, 1), std::max(port.rect.height, 1)};
     return WindowRay(cam, x - port.rect.x, y - port.rect.y, nearPoint, farPoint);
 }
 

@@ -73,9 +73,9 @@ TMatrix4 OrthoMatrix(double l, double r, double b, double t, double n, double f)
     return m;
 }
 
-TCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TVec3> points, int width,
+TViewCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TVec3> points, int width,
                   int height) {
-    TCamera cam;
+    TViewCamera cam;
     cam.width = std::max(width, 1);
     cam.height = std::max(height, 1);
     const double aspect = static_cast<double>(cam.width) / cam.height;
@@ -143,7 +143,7 @@ TCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TV
     return cam;
 }
 
-bool WindowRay(const TCamera& cam, double x, double y, TVec3& nearPoint, TVec3& farPoint) {
+bool WindowRay(const TViewCamera& cam, double x, double y, TVec3& nearPoint, TVec3& farPoint) {
     TMatrix4 inv = MatrixMultiply(cam.modelView, cam.projection);
     if (!MatrixInvert(inv)) return false;
     const double nx = 2 * x / cam.width - 1, ny = 2 * y / cam.height - 1;

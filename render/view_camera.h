@@ -18,7 +18,7 @@ TMatrix4 ViewKindRotation(TViewKind kind);
 // The perspective views' initial trackball rotation: Rx(180) x Rx(30) x Ry(-30).
 TMatrix4 DefaultPerspectiveRotation();
 
-struct TCamera {
+struct TViewCamera {
     TMatrix4 projection, modelView;
     int width = 0, height = 0;
 };
@@ -26,12 +26,12 @@ struct TCamera {
 // A camera that shows every point whole, centred and as large as the view allows (with a small
 // margin), turned by `rotation` (world to eye), orthogonal or with at most a 45 degree vertical field
 // of view. The points are typically the corners of the parts' boxes.
-TCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TVec3> points, int width,
+TViewCamera FitCamera(const TMatrix4& rotation, bool perspective, std::span<const TVec3> points, int width,
                   int height);
 
 // The ray under a window position (origin bottom left) from the near to the far plane, in world
 // coordinates; false when the matrices cannot be inverted.
-bool WindowRay(const TCamera& cam, double x, double y, TVec3& nearPoint, TVec3& farPoint);
+bool WindowRay(const TViewCamera& cam, double x, double y, TVec3& nearPoint, TVec3& farPoint);
 // Whether the box lo..hi under `toClip` (its coordinates to clip coordinates, row vectors) lies wholly
 // outside one of the six clip planes, so that no point of it can reach the picture. The box is taken a
 // little larger than given: mesh coordinates are snapped, and the box may come from the raw ones.

@@ -134,8 +134,8 @@ double TLDrawViewPanel::FitDistance() const {
     return std::max(d * kFitMargin, radius_ * 0.05);
 }
 
-TCamera TLDrawViewPanel::Camera() const {
-    TCamera cam;
+TViewCamera TLDrawViewPanel::Camera() const {
+    TViewCamera cam;
     cam.width = std::max(width(), 1);
     cam.height = std::max(height(), 1);
     const double aspect = static_cast<double>(cam.width) / cam.height;
@@ -153,7 +153,7 @@ void TLDrawViewPanel::RenderScene() {
     // Mid-reload the contents may be half built: keep the last picture.
     if (frozen_) return;
     if (rebuildPending_) BuildScene();
-    const TCamera cam = Camera();
+    const TViewCamera cam = Camera();
     glClearColor(0.9f, 0.9f, 0.9f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);

@@ -45,7 +45,7 @@ public:
     int Picked() const { return picked_; }
     const TTrackBall& TrackBall() const { return ball_; }
     // The camera of the next paint, in logical pixels.
-    TCamera Camera() const;
+    TViewCamera Camera() const;
     bool Frozen() const { return frozen_; }
     // True while a drag turns or moves the view (the low-detail meshes are drawn).
     bool Moving() const { return moving_; }

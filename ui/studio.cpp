@@ -28,6 +28,7 @@
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
+#include "ui/monitor_window.h"
 #include "ui/sequence_window.h"
 #include "ui/single_instance.h"
 #include "ui/window_manager.h"
@@ -112,6 +113,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterActorWindow();
     RegisterAnimationWindow();
     RegisterSequenceWindow();
+    RegisterMonitorWindow();
     InstallRigDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);

@@ -115,7 +115,7 @@ struct TScene {
 void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::TLDPartRenderer& renderer,
                double turn, qv::TLDDetail detail) {
     const bool perspective = o.view == "iso" && !o.ortho;
-    const qv::TCamera cam = qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
+    const qv::TViewCamera cam = qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
     glClearColor(static_cast<float>((o.background >> 16) & 0xFF) / 255,
                  static_cast<float>((o.background >> 8) & 0xFF) / 255,
                  static_cast<float>(o.background & 0xFF) / 255, 1);

@@ -52,6 +52,11 @@ const std::vector<TCommand>& Commands() {
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
          "generated kind on N channels (20), for anim eval --bench",
          CmdAnimBenchPackage},
+        {"anim render",
+         "FILE --animation NAME --out DIR [--frames FIRST:LAST] [--camera NAME] [--size WxH] [--library DIR]",
+         "render frames of an animation off-screen, evaluated as anim eval does, through the output camera (or "
+         "the named one) with the animation's lights, to DIR/frame_NNNN.png",
+         CmdAnimRender},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",

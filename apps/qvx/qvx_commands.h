@@ -86,6 +86,7 @@ int CmdPartInfo(TContext& ctx);
 int CmdActorPose(TContext& ctx);
 int CmdAnimEval(TContext& ctx);
 int CmdAnimBenchPackage(TContext& ctx);
+int CmdAnimRender(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);

@@ -19,18 +19,20 @@ std::string Fixture(const char* name) {
 }
 
 TEST(AnimEvalCommand, PrintsEveryElementInRegistryOrderForEachFrame) {
-    const qvtest::TQvxResult r =
-        qvtest::RunQvx({"--json", "anim", "eval", Fixture("eval.qpk"), "--animation", "Wave", "--frames", "0:1"});
+    const qvtest::TQvxResult r = qvtest::RunQvx(
+        {"--json", "anim", "eval", Fixture("eval.qpk"), "--animation", "Wave", "--frames", "0:1"});
     ASSERT_EQ(r.code, 0) << r.err;
     // 2500 ms at 10 frames/s: whole seconds only, so 20 frames. Speed starts every frame from its rest.
+    // Every animation has its ambient light, sorted in among the variables by path.
     EXPECT_EQ(r.out, "{\"animation\": \"Wave\", \"fps\": 10, \"frame_count\": 20, \"elements\": "
-                     "[\"Angle.value\", \"Speed.value\", \"Lamp.value\"], \"frames\": ["
-                     "{\"frame\": 0, \"time\": 0, \"values\": [7.5, 3.25, false]}, "
-                     "{\"frame\": 1, \"time\": 100, \"values\": [7.5, 3.25, false]}]}\n");
+                     "[\"ambientGlobalLight.color.b\", \"ambientGlobalLight.color.g\", "
+                     "\"ambientGlobalLight.color.r\", \"Angle.value\", \"Speed.value\", "
+                     "\"ambientGlobalLight.active\", \"Lamp.value\"], \"frames\": ["
+                     "{\"frame\": 0, \"time\": 0, \"values\": [15, 15, 15, 7.5, 3.25, true, false]}, "
+                     "{\"frame\": 1, \"time\": 100, \"values\": [15, 15, 15, 7.5, 3.25, true, false]}]}\n");
 
-    const qvtest::TQvxResult all =
-        qvtest::RunQvx({"anim", "eval", Fixture("eval.qpk"), "--animation", "Wave", "--element", "lamp.value",
-                        "--element", "Speed.value"});
+    const qvtest::TQvxResult all = qvtest::RunQvx({"anim", "eval", Fixture("eval.qpk"), "--animation", "Wave",
+                                                   "--element", "lamp.value", "--element", "Speed.value"});
     ASSERT_EQ(all.code, 0) << all.err;
     EXPECT_EQ(all.out.rfind("animation \"Wave\": 10 fps, 20 frames\nframe\ttime\tlamp.value\tSpeed.value\n"
                             "0\t0\tfalse\t3.25\n",
@@ -45,13 +47,17 @@ TEST(AnimEvalCommand, FindsTheAnimationInAProjectsPackages) {
     const qvtest::TQvxResult r = qvtest::RunQvx(
         {"--json", "anim", "eval", Fixture("eval.qpj"), "--animation", "Wave", "--frames", "19:19"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("{\"frame\": 19, \"time\": 1900, \"values\": [7.5, 3.25, false]}"), std::string::npos)
+    EXPECT_NE(r.out.find("{\"frame\": 19, \"time\": 1900, \"values\": [15, 15, 15, 7.5, 3.25, true, false]}"),
+              std::string::npos)
         << r.out;
     // An animation without a main sequence has no frames.
     const qvtest::TQvxResult idle =
         qvtest::RunQvx({"--json", "anim", "eval", Fixture("eval.qpk"), "--animation", "Idle"});
     ASSERT_EQ(idle.code, 0) << idle.err;
-    EXPECT_NE(idle.out.find("\"frame_count\": 0, \"elements\": [], \"frames\": []"), std::string::npos)
+    EXPECT_NE(idle.out.find("\"frame_count\": 0, \"elements\": [\"ambientGlobalLight.color.b\", "
+                            "\"ambientGlobalLight.color.g\", \"ambientGlobalLight.color.r\", "
+                            "\"ambientGlobalLight.active\"], \"frames\": []"),
+              std::string::npos)
         << idle.out;
 }
 
@@ -71,10 +77,13 @@ TEST(AnimEvalCommand, RefusesWhatItCannotEvaluateWithOneLine) {
     const std::string pkg = Fixture("eval.qpk");
     for (const Case& c : {
              Case{{"anim", "eval", pkg, "--animation", "Run"}, 1, "no animation named \"Run\""},
-             Case{{"anim", "eval", pkg, "--animation", "Wave", "--element", "Nope.value"}, 1,
+             Case{{"anim", "eval", pkg, "--animation", "Wave", "--element", "Nope.value"},
+                  1,
                   "unknown element path \"Nope.value\""},
              Case{{"anim", "eval", Fixture("none.qpk"), "--animation", "Wave"}, 1, "no such file"},
-             Case{{"anim", "eval", Fixture("eval.qpj") + ".missing", "--animation", "Wave"}, 1, "no such file"},
+             Case{{"anim", "eval", Fixture("eval.qpj") + ".missing", "--animation", "Wave"},
+                  1,
+                  "no such file"},
              Case{{"anim", "eval", pkg, "--animation", "Wave", "--frames", "5:25"}, 1, "outside"},
              Case{{"anim", "eval", pkg, "--animation", "Wave", "--frames", "5-6"}, 2, "FIRST:LAST"},
              Case{{"anim", "eval", pkg}, 2, "--animation NAME"},

@@ -147,13 +147,14 @@ TEST_F(AnimationStudio, ANewAnimationPlaysPausesScrubsAndLoopsItsIntervalInItsWi
         main->grab().save(QString::fromUtf8(shot));
     }
 
-    // Saved, the package evaluates the same headless.
+    // Saved, the package evaluates the same headless (the new animation's light and camera left out).
     const std::string file = (files.Path() / "anim.qpk").string();
     ASSERT_TRUE(package.SavePackageTo(file));
     QProcess qvx;
     qvx.start(QString::fromStdString((qvtest::BinDir() / "qvx").string()),
               {"--json", "anim", "eval", QString::fromStdString(file), "--animation",
-               QString::fromStdString(animation->GetName()), "--frames", "0:0"});
+               QString::fromStdString(animation->GetName()), "--frames", "0:0", "--element",
+               "Variable 1.value", "--element", "Variable 2.value"});
     ASSERT_TRUE(qvx.waitForFinished(60000));
     const std::string out = qvx.readAllStandardOutput().toStdString();
     EXPECT_EQ(qvx.exitCode(), 0) << qvx.readAllStandardError().toStdString();

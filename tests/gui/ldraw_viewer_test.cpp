@@ -209,7 +209,7 @@ TEST_F(LDrawViewer, AFileNamedOnTheCommandLineOpensWithTheStudioAndTheViewZoomsP
     ASSERT_TRUE(WaitFor([&] { return (viewer = Viewer(main)) != nullptr; }, 5000));
     ASSERT_TRUE(Drawn(viewer));
     TLDrawViewPanel* panel = viewer->Panel();
-    const TCamera fitted = panel->Camera();
+    const TViewCamera fitted = panel->Camera();
     const QImage fittedImage = panel->RenderedImage();
 
     // The wheel brings the model closer; a right drag moves it; Fit All puts it back.
@@ -217,7 +217,7 @@ TEST_F(LDrawViewer, AFileNamedOnTheCommandLineOpensWithTheStudioAndTheViewZoomsP
     QWheelEvent wheel(QPointF(c), panel->mapToGlobal(QPointF(c)), QPoint(), QPoint(0, 240), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &wheel);
-    const TCamera zoomed = panel->Camera();
+    const TViewCamera zoomed = panel->Camera();
     EXPECT_GT(zoomed.modelView(3, 2), fitted.modelView(3, 2)) << "nearer: the eye distance shrinks";
     Mouse(panel, QEvent::MouseButtonPress, c, Qt::RightButton);
     Mouse(panel, QEvent::MouseMove, c + QPoint(40, 0), Qt::RightButton);
@@ -241,7 +241,7 @@ TEST_F(LDrawViewer, TheNearSideOfTheModelFollowsTheMouse) {
     TLDrawViewPanel* panel = viewer->Panel();
     // The box corner nearest to the eye, and where it lands on the screen (y up) for a camera.
     const std::vector<TVec3> corners = InstanceBoxCorners(panel->Instances());
-    auto nearest = [&](const TCamera& cam) {
+    auto nearest = [&](const TViewCamera& cam) {
         TVec3D best{};
         double bestZ = -1e300;
         for (const TVec3& c : corners) {
@@ -251,7 +251,7 @@ TEST_F(LDrawViewer, TheNearSideOfTheModelFollowsTheMouse) {
         }
         return best;
     };
-    auto screen = [](const TCamera& cam, TVec3D p) {
+    auto screen = [](const TViewCamera& cam, TVec3D p) {
         MatrixTransformPoint(p, MatrixMultiply(cam.modelView, cam.projection));
         return p;
     };
@@ -261,7 +261,7 @@ TEST_F(LDrawViewer, TheNearSideOfTheModelFollowsTheMouse) {
     };
     for (const TCase& t :
          {TCase{{30, 0}, true}, TCase{{-30, 0}, true}, TCase{{0, -30}, false}, TCase{{0, 30}, false}}) {
-        const TCamera before = panel->Camera();
+        const TViewCamera before = panel->Camera();
         const TVec3D p = nearest(before), a = screen(before, p);
         const QPoint c(panel->width() / 2, panel->height() / 2);
         Mouse(panel, QEvent::MouseButtonPress, c, Qt::LeftButton);

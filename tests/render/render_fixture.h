@@ -46,7 +46,7 @@ inline TPixels Render(const std::vector<qv::TLDInstance>& list, qv::TViewKind ki
     qv::TLDPartRenderer renderer(*context);
     renderer.BuildInfoArray(list, false, forceSysMem);
     const std::vector<qv::TVec3> corners = qv::InstanceBoxCorners(list);
-    const qv::TCamera cam =
+    const qv::TViewCamera cam =
         qv::FitCamera(qv::ViewKindRotation(kind), kind == qv::TViewKind::Perspective, corners, width, height);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -117,7 +117,7 @@ TEST(ContrastColour, DarkBecomesLightAndLightDark) {
 TEST(ViewCamera, AWindowRayPassesThroughThePointDrawnThere) {
     const std::vector<TVec3> box = {Vec3(-10, -20, -5), Vec3(30, 10, 5)};
     for (bool perspective : {false, true}) {
-        const TCamera cam = FitCamera(DefaultPerspectiveRotation(), perspective, box, 400, 300);
+        const TViewCamera cam = FitCamera(DefaultPerspectiveRotation(), perspective, box, 400, 300);
         // Project a point, then cast the ray back through its window position.
         const TVec3 p = Vec3(12, -3, 2);
         TVec3D clip{p.x, p.y, p.z};

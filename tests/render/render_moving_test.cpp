@@ -77,7 +77,7 @@ std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLD
     TOpenGLContext* context = SharedContext(&surface);
     const TMatrix4 rotation =
         MatrixMultiply(DefaultPerspectiveRotation(), MatrixAxisAngle(true, turn, 1, 0, 0));
-    const TCamera cam = FitCamera(rotation, true, InstanceBoxCorners(list), width, height);
+    const TViewCamera cam = FitCamera(rotation, true, InstanceBoxCorners(list), width, height);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);

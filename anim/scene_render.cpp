@@ -1,0 +1,133 @@
+#include "anim/scene_render.h"
+
+#include "anim/animation.h"
+#include "anim/characters.h"
+#include "ldraw/ld_library.h"
+#include "ldraw/ld_materials.h"
+#include "render/gl_api.h"
+#include "render/gl_context.h"
+#include "rig/actors.h"
+
+#include <cmath>
+
+namespace qv {
+
+TMatrix4 PerspectiveMatrix(double fovy, double aspect, double n, double f) {
+    const double t = 1.0 / std::tan(fovy * M_PI / 360.0);
+    TMatrix4 m;
+    m(0, 0) = t / aspect;
+    m(1, 1) = t;
+    m(2, 2) = (f + n) / (n - f);
+    m(2, 3) = -1;
+    m(3, 2) = 2 * f * n / (n - f);
+    return m;
+}
+
+void ApplyGLLight(const TGLLightParams& p, int index) {
+    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index);
+    if (!p.enabled) {
+        glDisable(light);
+        return;
+    }
+    glLightfv(light, GL_AMBIENT, p.ambient.data());
+    glLightfv(light, GL_DIFFUSE, p.diffuse.data());
+    glLightfv(light, GL_SPECULAR, p.specular.data());
+    glLightfv(light, GL_POSITION, p.position.data());
+    if (p.spot) {
+        glLightfv(light, GL_SPOT_DIRECTION, p.spotDirection.data());
+        glLightf(light, GL_SPOT_CUTOFF, p.spotCutoff);
+    }
+    glEnable(light);
+}
+
+TAnimationScene::TAnimationScene(TAnimation& animation, TLDLibrary& library)
+    : animation_(animation.Handle()), library_(library) {
+    if (const TLDMaterial* m = library.Materials().Lookup(16, true))
+        colours.colour16 = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
+}
+
+TAnimationScene::~TAnimationScene() = default;
+
+void TAnimationScene::SyncCharacters() {
+    auto* animation = animation_.As<TAnimation>();
+    std::vector<TCharacter*> wanted;
+    for (int i = 0; animation && i < animation->Characters().Count(); ++i) {
+        TCharacter* c = animation->Characters().At(i);
+        c->RefreshFromActor();
+        if (c->Actor() && !c->Actor()->Incomplete()) wanted.push_back(c);
+    }
+    bool same = wanted.size() == helpers_.size();
+    for (size_t i = 0; same && i < wanted.size(); ++i)
+        same = helperCharacters_[i].Get() == wanted[i] && helpers_[i]->Actor() == wanted[i]->Actor();
+    if (same) return;
+    helpers_.clear();
+    helperCharacters_.clear();
+    for (TCharacter* c : wanted) {
+        auto helper = std::make_unique<TCharacterRenderHelper>(*c, *c->Actor());
+        helper->showSelected = false;
+        helper->LoadGeometry(library_);
+        helpers_.push_back(std::move(helper));
+        helperCharacters_.push_back(c->Handle());
+    }
+}
+
+size_t TAnimationScene::InstanceCount() {
+    SyncCharacters();
+    size_t n = 0;
+    for (auto& h : helpers_) {
+        h->Pose();
+        for (size_t i = 0; i < h->PosedInstances().size(); ++i)
+            n += h->InstanceVisible(i) ? 1 : 0;
+    }
+    return n;
+}
+
+void TAnimationScene::PrepareLights(TOpenGLContext& context) {
+    auto* animation = animation_.As<TAnimation>();
+    if (!animation || lightsGeneration_ == animation->Lights().Generation()) return;
+    lights_ = PreviewLights(animation->Lights(), context.MaxLights());
+    lightsGeneration_ = animation->Lights().Generation();
+    for (int i = 0; i < context.MaxLights(); ++i) {
+        const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i);
+        const float down[3] = {0, 0, -1};
+        glDisable(light);
+        glLightfv(light, GL_SPOT_DIRECTION, down);
+        glLightf(light, GL_SPOT_CUTOFF, 180);
+    }
+}
+
+void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport) {
+    auto* animation = animation_.As<TAnimation>();
+    if (!animation || viewport.w <= 0 || viewport.h <= 0) return;
+    SyncCharacters();
+    glViewport(viewport.x, viewport.y, viewport.w, viewport.h);
+    glMatrixMode(GL_PROJECTION);
+    const TMatrix4 projection =
+        PerspectiveMatrix(kSceneFovy, static_cast<double>(viewport.w) / viewport.h, kSceneNear, kSceneFar);
+    glLoadMatrixd(projection.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    const TMatrix4 view = camera.GetViewMatrix(true);
+    glLoadMatrixd(view.m.data());
+    PrepareLights(context);
+    const TColorRGBA ambient = animation->Lights().Ambient().GetAmbientColor(100);
+    const float a[4] = {ambient.red, ambient.green, ambient.blue, ambient.alpha};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, a);
+    for (size_t i = 0; i < lights_.size(); ++i)
+        ApplyGLLight(lights_[i]->GLParams(), static_cast<int>(i));
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    for (size_t i = 0; i < helpers_.size(); ++i)
+        if (auto* c = helperCharacters_[i].As<TCharacter>()) {
+            glPushMatrix();
+            helpers_[i]->Draw(context, view, c->RenderMode(), colours);
+            glPopMatrix();
+        }
+    glDisable(GL_LIGHTING);
+}
+
+void TAnimationScene::FreeGPUData() {
+    for (auto& h : helpers_)
+        h->FreeGPUData();
+}
+
+} // namespace qv

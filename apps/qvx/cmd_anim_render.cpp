@@ -1,0 +1,164 @@
+// qvx anim render: renders frames of an animation off-screen, evaluated exactly as `qvx anim eval` does,
+// through the output camera (or a named one) with the animation's lights, one PNG per frame.
+
+#include "apps/qvx/anim_session.h"
+#include "apps/qvx/qvx_commands.h"
+
+#include "anim/animation.h"
+#include "anim/scene_render.h"
+#include "app/config.h"
+#include "app/log.h"
+#include "foundation/numconv.h"
+#include "ldraw/ld_library.h"
+#include "render/gl_api.h"
+#include "render/gl_context.h"
+#include "render/offscreen_gl.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace qvx {
+
+namespace {
+
+struct TAnimRenderOptions {
+    std::string file, animation, out, camera, library;
+    bool haveFrames = false;
+    int32_t first = 0, last = -1;
+    int width = 640, height = 360;
+};
+
+bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && qv::TryStrToInt(text.substr(0, colon), first) &&
+           qv::TryStrToInt(text.substr(colon + 1), last) && first >= 0 && first <= last;
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    int32_t a = 0, b = 0;
+    if (x == std::string::npos || !qv::TryStrToInt(s.substr(0, x), a) ||
+        !qv::TryStrToInt(s.substr(x + 1), b) || a < 1 || b < 1 || a > 16384 || b > 16384)
+        return false;
+    w = a;
+    h = b;
+    return true;
+}
+
+int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
+    if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    const std::vector<std::string>& a = ctx.args;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& word = a[i];
+        const bool hasValue = i + 1 < a.size();
+        if (word == "--animation" && hasValue) {
+            o.animation = a[++i];
+        } else if (word == "--out" && hasValue) {
+            o.out = a[++i];
+        } else if (word == "--camera" && hasValue) {
+            o.camera = a[++i];
+        } else if (word == "--frames" && hasValue) {
+            if (!ParseRange(a[++i], o.first, o.last))
+                return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
+            o.haveFrames = true;
+        } else if (word == "--size" && hasValue) {
+            if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
+        } else if (word.starts_with("--")) {
+            return ctx.Usage("unknown option " + word);
+        } else if (o.file.empty()) {
+            o.file = word;
+        } else {
+            return ctx.Usage("one package or project file only");
+        }
+    }
+    if (o.file.empty()) return ctx.Usage("a package (.qpk) or project (.qpj) file is needed");
+    if (o.animation.empty()) return ctx.Usage("--animation NAME is needed");
+    if (o.out.empty()) return ctx.Usage("--out DIR is needed");
+    return -1;
+}
+
+std::string FrameFile(const std::string& dir, int32_t frame, size_t width) {
+    std::string number = std::to_string(frame);
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+    return (std::filesystem::path(dir) / ("frame_" + number + ".png")).string();
+}
+
+void ClearBackground() {
+    const uint32_t c = qv::Config ? qv::Config->camMonBackgroundColor : 0;
+    glClearColor(static_cast<float>((c >> 16) & 0xFF) / 255, static_cast<float>((c >> 8) & 0xFF) / 255,
+                 static_cast<float>(c & 0xFF) / 255, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+} // namespace
+
+int CmdAnimRender(TContext& ctx) {
+    TAnimRenderOptions o;
+    if (int rc = TakeOptions(ctx, o); rc >= 0) return rc;
+    TScopedLog log;
+    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
+    settings.verbose = false;
+    qv::TLDLibrary library([settings] { return settings; });
+    library.ApplyCacheSetting();
+    library.ResetSpecialMaterials();
+    library.ReloadMaterials();
+    TAnimSession session;
+    if (int rc = session.Open(ctx, o.file, o.animation); rc >= 0) return rc;
+    qv::TAnimation& animation = session.Animation();
+    qv::TCamera* camera =
+        o.camera.empty() ? animation.OutputCamera() : animation.Cameras().FindCamera(o.camera);
+    if (!camera)
+        return ctx.Fail(o.camera.empty() ? "the animation \"" + o.animation + "\" has no output camera"
+                                         : "the animation has no camera \"" + o.camera + "\"");
+    const int32_t frameCount = session.FrameCount();
+    if (!o.haveFrames) {
+        o.first = 0;
+        o.last = frameCount - 1;
+    } else if (o.last >= frameCount) {
+        return ctx.Fail("frames " + std::to_string(o.first) + ":" + std::to_string(o.last) +
+                        " are outside the animation's frames 0:" + std::to_string(frameCount - 1));
+    }
+    if (o.first > o.last) return ctx.Fail("the animation has no frames to render");
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (!std::filesystem::is_directory(o.out, ec))
+        return ctx.Fail("could not create the folder \"" + o.out + "\"");
+
+    qv::TOffscreenGL surface;
+    std::string error;
+    qv::TOpenGLContext gl;
+    if (!gl.Init([&] { return surface.Create(error); }))
+        return ctx.Fail(error.empty() ? "no usable OpenGL context" : error);
+    if (!surface.SetSize(o.width, o.height)) return ctx.Fail("could not create the off-screen framebuffer");
+    int rc = kOk;
+    {
+        qv::TAnimationScene scene(animation, library);
+        const size_t width = std::max<size_t>(4, std::to_string(frameCount).size());
+        std::vector<uint8_t> rgb;
+        double drawSeconds = 0;
+        for (int32_t f = o.first; f <= o.last && rc == kOk; ++f) {
+            session.EvaluateFrame(f);
+            const auto start = std::chrono::steady_clock::now();
+            ClearBackground();
+            scene.Draw(gl, *camera, {0, 0, o.width, o.height});
+            glFinish();
+            drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::string file = FrameFile(o.out, f, width);
+            if (!surface.ReadRGB(rgb) || !qv::WriteImageFile(file, o.width, o.height, rgb))
+                rc = ctx.Fail("could not write \"" + file + "\"");
+        }
+        if (rc == kOk) {
+            const int32_t frames = o.last - o.first + 1;
+            ctx.out << "frames: " << frames << "\ninstances: " << scene.InstanceCount()
+                    << "\ndraw_seconds: " << qv::FloatToStrF(drawSeconds, 3)
+                    << "\nfps: " << qv::FloatToStrF(drawSeconds > 0 ? frames / drawSeconds : 0, 1) << '\n';
+        }
+        scene.FreeGPUData();
+    }
+    gl.Done();
+    return rc;
+}
+
+} // namespace qvx
