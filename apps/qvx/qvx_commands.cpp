@@ -52,6 +52,10 @@ const std::vector<TCommand>& Commands() {
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
          "generated kind on N channels (20), for anim eval --bench",
          CmdAnimBenchPackage},
+        {"anim new-demo", "FOLDER [--library DIR]",
+         "write the demo project (a minifigure walking and waving, a turning camera, two lights, a monitor) "
+         "into FOLDER, its minifig made of the starter library's parts (or DIR's)",
+         CmdAnimNewDemo},
         {"anim render",
          "FILE --animation NAME --out DIR [--frames FIRST:LAST] [--camera NAME] [--size WxH] [--library DIR]",
          "render frames of an animation off-screen, evaluated as anim eval does, through the output camera (or "

@@ -85,6 +85,7 @@ int CmdPackageResave(TContext& ctx);
 int CmdPartInfo(TContext& ctx);
 int CmdActorPose(TContext& ctx);
 int CmdAnimEval(TContext& ctx);
+int CmdAnimNewDemo(TContext& ctx);
 int CmdAnimBenchPackage(TContext& ctx);
 int CmdAnimRender(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
