@@ -6,13 +6,16 @@
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
+#include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
+#include "model/package.h"
 #include "rig/joints.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -465,6 +468,78 @@ void TLights::DeleteLight(TLight& light) {
 void TLights::DeleteAllLights() {
     for (TLight* l : CollectLights())
         DeleteLight(*l);
+}
+
+void TLights::AfterExchange(bool loading) {
+    TAnimationItems::AfterExchange(loading);
+    TKQXMLElement* e = Element();
+    const TQVXPackage* package = OwningPackage();
+    if (!loading || !e || !package || std::lround(package->StrucVer() * 100) >= 110) return;
+    TKQXMLElement* old = e->FindChild("GlobalLights");
+    if (!old) return;
+    std::vector<TKQXMLElement*> entries;
+    old->ChildrenNamed("Light", entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ConvertOldLight(*entries[i]);
+        if (i == 0 && ObjectManager) {
+            const TQVXObject* animation = Parent();
+            ObjectManager->QueueError(
+                nullptr, FormatMsg(KeyText(mkOldLightConvertedCheckDeps),
+                                   {animation ? animation->GetName() : std::string(), package->GetName()}));
+        }
+        MarkPackageModified();
+    }
+    e->Remove(old);
+}
+
+void TLights::ConvertOldLight(const TKQXMLElement& old) {
+    Logger().Add(
+        llWarning,
+        "Converting pre 1.1 version global light object to directional light object, You will need to "
+        "check your light setup and animation dependencies.",
+        liOpen);
+    const auto axisValue = [&](const char* axis, double fallback) {
+        const TKQXMLElement* direction = old.FindChild("Direction");
+        const TKQXMLElement* a = direction ? direction->FindChild(axis) : nullptr;
+        double v = fallback;
+        if (a && !a->GetAttribute("value").empty() && !TryStrToFloat(a->GetAttribute("value"), v))
+            v = fallback;
+        return v;
+    };
+    const double ax = axisValue("X", -60), ay = axisValue("Y", 45);
+    // R = Ry x Rx: a point is turned about Y first, then about X; the light stands 500 units back along
+    // the turned +Z axis.
+    TMatrix4 r = ax != 0 ? MatrixAxisAngle(true, ax, 1, 0, 0) : MatrixIdentity();
+    if (ay != 0) r = MatrixMultiply(MatrixAxisAngle(true, ay, 0, 1, 0), r);
+    TVec3D p{0, 0, 100};
+    MatrixTransformPoint(p, r);
+    TLight& light = NewLight(lkDirectional);
+    TLightsSubRoot& sub = SubRootOfKind(lkDirectional);
+    if (!light.Element() && sub.Element()) light.SetElement(sub.Element()->AddElement("Light"));
+    light.SetItemName(light.MakeUniqueAnimationName(Trim(old.GetAttribute("name")), true));
+    const double pos[3] = {p.x * -5, p.y * -5, p.z * -5};
+    for (int i = 0; i < 3; ++i) {
+        light.Position().Part(i)->SetValue(pos[i]);
+        light.Position().Part(i)->SetRest(pos[i]);
+    }
+    const TKQXMLElement* colour = old.FindChild("Color");
+    const char* channels[3] = {"R", "G", "B"};
+    for (int i = 0; i < 3; ++i) {
+        double v = 100;
+        if (colour) {
+            v = 0;
+            const TKQXMLElement* c = colour->FindChild(channels[i]);
+            if (c) TryStrToFloat(c->GetAttribute("value"), v);
+        }
+        light.Color().Part(i)->SetValue(v);
+        light.Color().Part(i)->SetRest(v);
+    }
+    light.StoreAllPrevious();
+    Logger().AddFmt(
+        llInfo,
+        "Done, added the light as directional light \"%1\", the old object has been removed from the "
+        "package file.",
+        liClose, {light.GetName()});
 }
 
 std::vector<TLight*> PreviewLights(const TLights& lights, int hardwareLights) {

@@ -183,6 +183,8 @@ public:
     const TPackageItemClass* ChildClass(int index) const override;
     bool ReuseExisting(int) const override { return true; }
     bool IsNameFree(const TQVXObject* excluded, const std::string& name) const override;
+    // Packages before structure version 1.1 kept "GlobalLights": each becomes a directional light.
+    void AfterExchange(bool loading) override;
 
     TGlobalAmbientLight& Ambient() const { return *FindChildOfClass<TGlobalAmbientLight>(); }
     TLightsSubRoot& SubRootOfKind(uint8_t kind) const;
@@ -198,6 +200,8 @@ public:
     void BumpGeneration() { ++generation_; }
 
 private:
+    void ConvertOldLight(const TKQXMLElement& old);
+
     int generation_ = 0;
 };
 

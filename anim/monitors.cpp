@@ -37,7 +37,8 @@ const TPackageItemClass TMonitors::kItemClass{&TMonitors::kClass, "Monitors", &A
 const TQVXClassInfo TMonitor::kClass{.className = "TMonitor",
                                      .base = &TAnimationItem::kClass,
                                      .nameRecord = &kMonitorName,
-                                     .windowFrameClass = "TFrmeMonitorWindow"};
+                                     .windowFrameClass = "TFrmeMonitorWindow",
+                                     .windowState = &MakeMonitorWindowState};
 const TPackageItemClass TMonitor::kItemClass{&TMonitor::kClass, "Monitor", &AddPackageItemOf<TMonitor>};
 const TQVXClassInfo TMonitorCameras::kClass{
     .className = "TMonitorCameras", .base = &TAnimationItems::kClass, .nameRecord = &kMonCamsName};
@@ -479,6 +480,16 @@ void TMonitorWindowState::ExchangeXml(TKQXMLElement& e, bool loading) {
             selected_ = static_cast<int>(i);
     if (settings_.empty()) selected_ = -1;
     CorrectPage();
+}
+
+void TMonitorStoredState::Exchange(bool loading) {
+    TQVXWindowState::Exchange(loading);
+    if (TKQXMLElement* e = Element(); e && !loading)
+        if (const std::shared_ptr<TMonitorWindowState> state = live.lock()) state->ExchangeXml(*e, false);
+}
+
+std::unique_ptr<TQVXWindowState> MakeMonitorWindowState(IObjectWindow* window) {
+    return std::make_unique<TMonitorStoredState>(window);
 }
 
 } // namespace qv

@@ -6,8 +6,10 @@
 
 #include "anim/animation_items.h"
 #include "model/object_handle.h"
+#include "model/object_states.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,5 +172,16 @@ private:
     int selected_ = -1, first_ = 0;
     std::vector<TSettings> settings_;
 };
+
+// What a monitor window stores with the workspace: its placement and, while the window is open, the live
+// state (layout, aspect ratio, selection, per-slot settings). A loaded element is read by the window when
+// the state is attached.
+class TMonitorStoredState : public TQVXWindowState {
+public:
+    using TQVXWindowState::TQVXWindowState;
+    void Exchange(bool loading) override;
+    std::weak_ptr<TMonitorWindowState> live;
+};
+std::unique_ptr<TQVXWindowState> MakeMonitorWindowState(IObjectWindow* window);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
+#include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 
@@ -204,7 +205,7 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     for (TQVXObject* o = monitor.Parent(); o && !animation; o = o->Parent())
         animation = dynamic_cast<TAnimation*>(o);
     animation_ = animation ? animation->Handle() : TObjectHandle();
-    state_ = std::make_unique<TMonitorWindowState>(monitor, animation ? animation->DefAspectRatio() : 1.78);
+    state_ = std::make_shared<TMonitorWindowState>(monitor, animation ? animation->DefAspectRatio() : 1.78);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -354,6 +355,17 @@ void TFrmeMonitorWindow::RefreshContent() {
 
 void TFrmeMonitorWindow::Notify(int) {
     RefreshContent();
+}
+
+void TFrmeMonitorWindow::StateAttached(TQVXWindowState& state) {
+    auto* stored = dynamic_cast<TMonitorStoredState*>(&state);
+    if (!stored) return;
+    ConnectWorkspace();
+    // A state read with the project carries the window's settings; a new one takes them from here on.
+    if (TKQXMLElement* e = stored->Element(); e && e->FindAttribute("curMonOri"))
+        state_->ExchangeXml(*e, true);
+    stored->live = state_;
+    Changed();
 }
 
 void TFrmeMonitorWindow::AnimationEvaluated(TAnimation&) {

@@ -78,6 +78,7 @@ public:
     void Notify(int code) override;
     // IAnimationView
     void AnimationEvaluated(TAnimation& animation) override;
+    void StateAttached(TQVXWindowState& state) override;
 
 private:
     void BuildCommands();
@@ -89,7 +90,7 @@ private:
     void SaveScreenshot();
 
     TObjectHandle monitor_, animation_;
-    std::unique_ptr<TMonitorWindowState> state_;
+    std::shared_ptr<TMonitorWindowState> state_;
     TMonitorPanel* panel_ = nullptr;
     QLabel* status_ = nullptr;
     std::map<std::string, QAction*> commands_;

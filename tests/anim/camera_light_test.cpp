@@ -8,6 +8,8 @@
 #include "tests/rig/rig_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace qv::test {
 namespace {
@@ -226,6 +228,39 @@ TEST_F(SceneItems, MorePreviewLightsThanTheContextOffersDropTheLastWithAWarning)
     EXPECT_EQ(shown[1], lights.CollectLights()[2]);
     EXPECT_EQ(shown[7], lights.CollectLights()[8]) << "the last spot lights are dropped";
     EXPECT_EQ(logScope.Count("Too many active lights, only 8 will be rendered."), 1);
+}
+
+TEST_F(SceneItems, AnOldGlobalLightBecomesADirectionalLight) {
+    const std::string file = (tmp / "prj" / "old.qpk").string();
+    qvtest::WriteFile(
+        file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<QuarvenithPackage strucVer=\"1.0\">\n <Animations>\n  <animation name=\"Old\">\n"
+              "   <Lights>\n    <GlobalLights>\n     <Light name=\" Sun \"/>\n"
+              "     <Light name=\"Sun\"><Color><R value=\"50\"/></Color></Light>\n    </GlobalLights>\n"
+              "   </Lights>\n  </animation>\n </Animations>\n</QuarvenithPackage>\n");
+    TQVXPackage* p = manager.LoadPackageFile(file, false, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->ModifiedFlag());
+    const std::vector<TLight*> lights = FirstAnimation(*p).Lights().CollectLights();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0]->GetName(), "Sun");
+    EXPECT_EQ(lights[1]->GetName(), "Sun 1");
+    TVec3 pos, at;
+    TColorRGBA colour;
+    lights[0]->GetLightValues(pos, at, 1, colour);
+    EXPECT_TRUE(Vec3SameWithin(pos, Vec3(-353.5534f, -306.1862f, -176.7767f), 1e-3));
+    EXPECT_EQ(colour, (TColorRGBA{100, 100, 100, 1}));
+    lights[1]->GetLightValues(pos, at, 1, colour);
+    EXPECT_EQ(colour, (TColorRGBA{50, 0, 0, 1}));
+    EXPECT_EQ(logScope.Count("Converting pre 1.1 version global light object to directional light object"),
+              2);
+    EXPECT_EQ(logScope.Count("Done, added the light as directional light \"Sun 1\""), 1);
+    ASSERT_TRUE(p->SavePackageTo(file));
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("GlobalLights"), std::string::npos);
+    EXPECT_NE(text.str().find("<Light name=\"Sun 1\">"), std::string::npos) << text.str();
 }
 
 } // namespace

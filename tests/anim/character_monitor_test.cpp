@@ -160,6 +160,25 @@ TEST_F(SceneBench, TheWindowStateControlsTheSelectedCameraAndRoundTrips) {
     EXPECT_DOUBLE_EQ(read.aspect, 1.78);
 }
 
+TEST_F(SceneBench, TheStoredWindowStateWritesTheCamerasCurrentNames) {
+    ASSERT_NE(animation, nullptr);
+    auto live = std::make_shared<TMonitorWindowState>(*animation->Monitors().At(0), 1.5);
+    live->SelectNext();
+    TMonitorStoredState stored;
+    TKQXMLDoc doc;
+    stored.SetElement(doc.AddElement("Window"));
+    stored.live = live;
+    animation->Cameras().FindCamera("Top")->SetItemName("Above");
+    stored.Exchange(false);
+    const TKQXMLElement& e = *stored.Element();
+    EXPECT_EQ(e.GetAttribute("curMonitor"), "Above");
+    EXPECT_EQ(e.GetAttribute("aspectRatio"), "1.5000");
+    ASSERT_NE(e.FindChild("MonitorCameras"), nullptr);
+    EXPECT_EQ(e.FindChild("MonitorCameras")->FindChild("MonitorCamera", 1)->GetAttribute("name"), "Above");
+    live.reset();
+    stored.Exchange(false); // the window went: nothing more to write, nothing to follow
+}
+
 TEST(MonitorLayout, PagingShowsTheSelectedSlot) {
     struct Case {
         uint8_t layout;
