@@ -24,15 +24,16 @@ template <class T>
 T& AddAction(TSequence& sequence, const std::string& name, const std::string& target, int32_t offset,
              int32_t duration) {
     TChannel& channel = *sequence.Channels().CreateChannels(nullptr, 1, false, false, {name});
-    auto& action = static_cast<T&>(channel.Actions().CreateAction(nullptr, T::kItemClass, 0, nullptr, offset));
+    auto& action =
+        static_cast<T&>(channel.Actions().CreateAction(nullptr, T::kItemClass, 0, nullptr, offset));
     action.Gen().targetPath = target;
     action.Gen().duration = duration;
     return action;
 }
 
 // A sine wave of `amp` degrees at `freq` Hz, starting `phaseDeg` into its period.
-TFreqGenAniAction& AddWave(TSequence& sequence, const std::string& name, const std::string& target, double amp,
-                           double freq, double phaseDeg) {
+TFreqGenAniAction& AddWave(TSequence& sequence, const std::string& name, const std::string& target,
+                           double amp, double freq, double phaseDeg) {
     auto& wave = AddAction<TFreqGenAniAction>(sequence, name, target, 0, kLength);
     TWaveParams& w = wave.Data().Params().wave;
     w.kind = wkSin;
@@ -46,8 +47,8 @@ TFreqGenAniAction& AddWave(TSequence& sequence, const std::string& name, const s
 
 } // namespace
 
-TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& generator, const std::string& mpdPath,
-                               const std::string& partsFolder) {
+TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& generator,
+                               const std::string& mpdPath, const std::string& partsFolder) {
     TDemoResult result;
     TMiniFig fig(generator);
     fig.Assemble([&](const std::string& file) { return std::filesystem::exists(partsFolder + file); });
@@ -82,9 +83,7 @@ TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& gener
     animation.Elements().MarkNamesDirty();
 
     const std::string who = walker.GetName() + ".joint.";
-    auto joint = [&](const char* name, const char* axis) {
-        return who + name + ".angle." + axis;
-    };
+    auto joint = [&](const char* name, const char* axis) { return who + name + ".angle." + axis; };
     // Walking: the legs swing against each other, the arms against the legs.
     AddWave(sequence, "Left leg", joint("leftLeg", "x"), 30, 1, 0);
     AddWave(sequence, "Right leg", joint("rightLeg", "x"), 30, 1, 180);
@@ -99,6 +98,8 @@ TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& gener
     if (auto* camera = dynamic_cast<TThirdPersonCamera*>(animation.OutputCamera())) {
         camera->Distance().SetValue(150);
         camera->Distance().SetRest(150);
+        // The figure hangs below its torso's top: look at its middle.
+        camera->LookAt().SetValues(0, -40, 0);
         if (TAniElmAna* yaw = camera->GetYawElement()) {
             auto& turn = AddAction<TIncAniAction>(sequence, "Camera", yaw->GetPath(), 0, kLength);
             turn.Gen().value = 180.0 / (kLength / 1000.0);
@@ -110,8 +111,8 @@ TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& gener
     for (int i = 0; i < sequence.Channels().Count(); ++i)
         for (int k = 0; k < sequence.Channels().At(i)->Actions().Count(); ++k)
             if (sequence.Channels().At(i)->Actions().At(k)->GetStatus().ok == false) {
-                result.error = "the action on channel \"" + sequence.Channels().At(i)->GetName() +
-                               "\" finds no target";
+                result.error =
+                    "the action on channel \"" + sequence.Channels().At(i)->GetName() + "\" finds no target";
                 return result;
             }
     result.ok = true;

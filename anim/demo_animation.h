@@ -19,7 +19,7 @@ struct TDemoResult {
 
 // Builds the demo into `package`: the minifig from the generator's default parts (its file written to
 // `mpdPath`), and the animation "Demo". The generator's part lists must be built.
-TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& generator, const std::string& mpdPath,
-                               const std::string& partsFolder);
+TDemoResult BuildDemoAnimation(TQVXPackage& package, const TMiniFigGenMan& generator,
+                               const std::string& mpdPath, const std::string& partsFolder);
 
 } // namespace qv

@@ -21,6 +21,7 @@
 #include "ui/about_window.h"
 #include "ui/actor_window.h"
 #include "ui/animation_window.h"
+#include "ui/demo_start.h"
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
@@ -161,6 +162,10 @@ bool TStudio::Start(const std::vector<std::string>& arguments) {
     for (const auto& ws : WindowManager->WorkspaceList())
         if (ws->window) ws->window->show();
     WindowManager->ApplyPlacementRule();
+    // The demo project, opened at the first start, plays at once.
+    if (TFrmWorkSpace* main = p.mainWindow.data())
+        QObject::connect(main, &TFrmWorkSpace::WorkspaceReady, main,
+                         [] { PlayDemoIfOpen(WindowManager ? WindowManager->CurrentWorkspace() : nullptr); });
     return true;
 }
 

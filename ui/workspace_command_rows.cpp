@@ -12,6 +12,7 @@
 #include "model/qvx_object.h"
 #include "ui/about_window.h"
 #include "ui/config_dialog.h"
+#include "ui/demo_start.h"
 #include "ui/window_manager.h"
 
 #include <QDesktopServices>
@@ -269,8 +270,8 @@ const std::vector<TFrmWorkSpace::TCommandRow>& TFrmWorkSpace::CommandRows() {
                  const std::string file = PrepareDemoProject(ProgramFolder(), DataRoot(), &error);
                  if (file.empty())
                      ShowMessage(FormatMsg(KeyText(mkOpenDemoProjectFailed), {error}));
-                 else if (ProjectManager)
-                     ProjectManager->OpenProject(w.workspace_, file, false, true);
+                 else if (ProjectManager && ProjectManager->OpenProject(w.workspace_, file, false, true))
+                     PlayDemoIfOpen(w.workspace_);
              },
          .caption = mkOpenDemoProject},
         {.action = &A::website,

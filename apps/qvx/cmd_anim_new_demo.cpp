@@ -63,8 +63,8 @@ int CmdAnimNewDemo(TContext& ctx) {
     std::string error;
     if (!qv::SafeWriteFile((folder / "demo.qpj").string(), project, &error))
         return ctx.Fail("could not write the project: " + error);
-    ctx.out << "wrote " << folder.string() << ": demo.qpj, demo.qpk (animation \"" << demo.animation->GetName()
-            << "\"), minifig.mpd\n";
+    ctx.out << "wrote " << folder.string() << ": demo.qpj, demo.qpk (animation \""
+            << demo.animation->GetName() << "\"), minifig.mpd\n";
     return kOk;
 }
 

@@ -144,3 +144,27 @@ TEST(AnimEvalCommand, ASavedAnimationEvaluatesAsTheOneInMemory) {
 
 } // namespace
 } // namespace qv
+
+namespace {
+
+// The shipped demo evaluates and renders headless, its minifig from the starter library.
+TEST(AnimDemo, TheShippedDemoEvaluatesAndRendersHeadless) {
+    const std::string demo = (qvtest::SourceDir() / "data/demo/demo.qpj").string();
+    const qvtest::TQvxResult eval =
+        qvtest::RunQvx({"--json", "anim", "eval", demo, "--animation", "Demo", "--frames", "0:50"});
+    ASSERT_EQ(eval.code, 0) << eval.err;
+    EXPECT_NE(eval.out.find("\"frame_count\": 200"), std::string::npos) << eval.out.substr(0, 200);
+    EXPECT_NE(eval.out.find("\"minifig.joint.rightArm.angle.x\""), std::string::npos);
+
+    qvtest::TTempDir out;
+    const qvtest::TQvxResult render = qvtest::RunQvx(
+        {"anim", "render", demo, "--animation", "Demo", "--out", out.Path().string(), "--frames", "0:25",
+         "--size", "160x120", "--library", (qvtest::SourceDir() / "data/ldraw-starter").string()});
+    ASSERT_EQ(render.code, 0) << render.err;
+    ASSERT_TRUE(std::filesystem::exists(out.Path() / "frame_0000.png"));
+    ASSERT_TRUE(std::filesystem::exists(out.Path() / "frame_0025.png"));
+    EXPECT_NE(qvtest::ReadFile(out / "frame_0000.png"), qvtest::ReadFile(out / "frame_0025.png"))
+        << "the figure moves";
+}
+
+} // namespace
