@@ -189,7 +189,7 @@ TEST_F(AnimationPlayback, DeletingFromTheTreeGoesThroughTheContainers) {
     ObjectManager->PostCode(v->DeleteCode(), v);
     platform.dispatcher.Pump();
     EXPECT_EQ(animation->Variables().Counts().total, 0);
-    EXPECT_EQ(animation->Elements().Count(), 0);
+    EXPECT_EQ(animation->Elements().FindElement("V.value"), nullptr);
     FreeObjectManager();
 }
 

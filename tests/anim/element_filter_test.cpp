@@ -37,8 +37,16 @@ TEST_F(ElementFilter, CheckedCriteriaAllHoldForAListedElement) {
         f.UncheckAll();
         for (const auto& [criterion, value] : c.checks)
             f.Check(criterion, value);
-        EXPECT_EQ(f.List(animation->Elements()), c.listed) << c.checks.size();
+        // Every animation has the ambient light; its elements are checked apart below.
+        std::vector<std::string> listed = f.List(animation->Elements());
+        std::erase_if(listed, [](const std::string& p) { return p.starts_with("ambientGlobalLight."); });
+        EXPECT_EQ(listed, c.listed) << c.checks.size();
     }
+    f.UncheckAll();
+    f.Check(C::Group, ecLight);
+    EXPECT_EQ(f.List(animation->Elements()),
+              (std::vector<std::string>{"ambientGlobalLight.color.b", "ambientGlobalLight.color.g",
+                                        "ambientGlobalLight.color.r", "ambientGlobalLight.active"}));
     EXPECT_EQ(TAniElmFilter(false).Items().size(), 2u + 4u + kAniElmKindCount) << "no value classes";
 }
 

@@ -32,7 +32,7 @@ TEST_F(WorkspaceTest, MenusAndToolBarsHoldTheCommandsInTheirOrder) {
         {"actGoBookmark0", "actGoBookmark1", "actGoBookmark2", "actGoBookmark3", "actGoBookmark4",
          "actGoBookmark5", "actGoBookmark6", "actGoBookmark7", "actGoBookmark8", "actGoBookmark9", "-",
          "menu", "-", "actClearAllBookmarks"},
-        {"actWebsite", "-", "actAbout"},
+        {"actOpenDemo", "-", "actWebsite", "-", "actAbout"},
     };
     for (int i = 0; i < menus.size(); ++i)
         EXPECT_EQ(Entries(menus[i]->menu()->actions()), expected[i]) << menus[i]->text().toStdString();
