@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
+#include "app/platform.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
@@ -516,6 +517,32 @@ TCharacterCounts TCharacters::CountCharacters() const {
     for (int i = 0; i < Count(); ++i)
         c.joints += At(i)->Joints().Count();
     return c;
+}
+
+TPackageItem* TCharacters::NewItem(IWorkspace*) {
+    const TQVXPackage* package = OwningPackage();
+    TActors* actors = package ? ActorsOf(*package) : nullptr;
+    std::vector<TActor*> list;
+    for (int i = 0; actors && i < actors->ChildCount(); ++i)
+        if (auto* actor = dynamic_cast<TActor*>(actors->ChildAt(i))) list.push_back(actor);
+    IMessageDialog* dialog = Platform().dialog;
+    if (list.empty()) {
+        if (dialog) dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
+        return nullptr;
+    }
+    TActor* chosen = list.front();
+    if (list.size() > 1 && dialog) {
+        TDialogRequest request{.caption = KeyText(mkSelectAnActor),
+                               .text = KeyText(mkSelectAnActor),
+                               .buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel})};
+        for (TActor* actor : list)
+            request.choices.push_back(actor->Name());
+        if (dialog->Run(request) != TMsgButton::Ok || request.choice < 0 ||
+            request.choice >= static_cast<int>(list.size()))
+            return nullptr;
+        chosen = list[static_cast<size_t>(request.choice)];
+    }
+    return &NewCharacter(chosen);
 }
 
 TCharacter& TCharacters::NewCharacter(TActor* actor) {

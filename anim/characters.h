@@ -165,6 +165,9 @@ public:
     int Count() const { return ChildCount(); }
     TCharacter* At(int i) const { return static_cast<TCharacter*>(ChildAt(i)); }
     TCharacterCounts CountCharacters() const;
+    // The tree's New: a character on an actor of the animation's package, chosen by the user when there
+    // are several; none (with a message) when the package has no actor yet.
+    TPackageItem* NewItem(IWorkspace* workspace) override;
     // A character on `actor`, named after it, with the actor's defaults.
     TCharacter& NewCharacter(TActor* actor);
     void DeleteCharacter(TCharacter& character);

@@ -2,6 +2,8 @@
 // camera control, and `qvx anim render` writing frames, on a small scene over the hand-made LDraw parts.
 
 #include "anim/animation.h"
+#include "app/message_keys.h"
+#include "app/platform_headless.h"
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/offscreen_gl.h"
@@ -57,6 +59,25 @@ TEST_F(SceneBench, AJointAngleElementTurnsThePartAsTheActorPoseDoes) {
     character->Position().Part(0)->SetValue(30);
     posed.Pose();
     EXPECT_NEAR(MatrixGetTranslation(posed.Info(0).Matrix()).x, 30, 1e-4);
+}
+
+TEST_F(SceneBench, TheTreesNewPutsThePackagesActorIntoTheAnimationOrSaysThereIsNone) {
+    ASSERT_NE(package, nullptr);
+    THeadlessPlatform platform;
+    auto* added = dynamic_cast<TCharacter*>(animation->Characters().NewItem(nullptr));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Actor(), character->Actor()) << "the package's one actor, without asking";
+    EXPECT_NE(added->GetName(), character->GetName());
+    EXPECT_EQ(added->Joints().Count(), 1);
+    EXPECT_TRUE(platform.dialog.Shown().empty());
+
+    TQVXPackage& empty = NewPackage();
+    auto* animations = dynamic_cast<TAnimations*>(empty.Container(TStdContainer::Animations));
+    ASSERT_NE(animations, nullptr);
+    TAnimation& other = animations->AddAnimation();
+    EXPECT_EQ(other.Characters().NewItem(nullptr), nullptr);
+    ASSERT_EQ(platform.dialog.Shown().size(), 1u);
+    EXPECT_EQ(platform.dialog.Shown()[0].text, KeyText(mkCharacterNeedsAnActor));
 }
 
 TEST_F(SceneBench, CharacterJointsShareTheActorsFreedomAndLimits) {
