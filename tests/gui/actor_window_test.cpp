@@ -46,6 +46,8 @@ using namespace qv;
 using qvtest::TModalScript;
 using C = TActorCommand;
 
+using qvtest::ClickAt;
+using qvtest::Key;
 using qvtest::WaitFor;
 
 std::string Current(TfrmEditJoint* d, TJointField f) {
@@ -95,25 +97,6 @@ protected:
         frame->Panel()->setFocus();
         QApplication::processEvents();
         return frame;
-    }
-    // A left click where `world` shows in the current viewport.
-    static void ClickAt(TEditPanel* panel, const TVec3D& world) {
-        const TEditViews& views = panel->Views();
-        double x = 0, y = 0, depth = 0;
-        ASSERT_TRUE(views.Project(views.CurrentViewPort(), world, x, y, depth));
-        const qreal dpr = panel->devicePixelRatioF();
-        ClickAt(panel, QPointF(x / dpr, panel->height() - y / dpr));
-    }
-    static void ClickAt(TEditPanel* panel, const QPointF& pos) {
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, pos, panel->mapToGlobal(pos), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(panel, &e);
-        }
-    }
-    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(w, &press);
     }
     static QImage Picture(TfrmeActorWindow* frame) {
         frame->Panel()->update();

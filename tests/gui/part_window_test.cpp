@@ -45,6 +45,8 @@ const char* kThreePlates = "0 Plates\n1 4 -40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
                            "1 1 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n"
                            "1 2 40 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
 
+using qvtest::ClickAt;
+using qvtest::Key;
 using qvtest::WaitFor;
 
 class PartWindow : public qvtest::TStudioTest {
@@ -71,23 +73,6 @@ protected:
         frame->Panel()->setFocus();
         QApplication::processEvents();
         return frame;
-    }
-    // A left click where `world` shows in the current viewport.
-    static void ClickAt(TEditPanel* panel, const TVec3D& world) {
-        const TEditViews& views = panel->Views();
-        double x = 0, y = 0, depth = 0;
-        ASSERT_TRUE(views.Project(views.CurrentViewPort(), world, x, y, depth));
-        const qreal dpr = panel->devicePixelRatioF();
-        const QPointF pos(x / dpr, panel->height() - y / dpr);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, pos, panel->mapToGlobal(pos), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(panel, &e);
-        }
-    }
-    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(w, &press);
     }
     static TVec3D D(const TVec3& v) { return {v.x, v.y, v.z}; }
 };

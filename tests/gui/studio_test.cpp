@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace qvtest {
 
@@ -13,6 +15,27 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     while (!done() && t.elapsed() < timeoutMs)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+void ClickAt(qv::TEditPanel* panel, const QPointF& pos) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, pos, panel->mapToGlobal(pos), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    }
+}
+
+void ClickAt(qv::TEditPanel* panel, const qv::TVec3D& world) {
+    const qv::TEditViews& views = panel->Views();
+    double x = 0, y = 0, depth = 0;
+    ASSERT_TRUE(views.Project(views.CurrentViewPort(), world, x, y, depth));
+    const qreal dpr = panel->devicePixelRatioF();
+    ClickAt(panel, QPointF(x / dpr, panel->height() - y / dpr));
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
 }
 
 TStudioTest::TStudioTest() {

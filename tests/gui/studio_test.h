@@ -2,7 +2,9 @@
 // What the GUI tests that run the whole studio share: waiting on the event loop, a home folder whose
 // configuration asks nothing at start-up, an LDraw folder, and the studio started and laid out.
 
+#include "foundation/vector_math.h"
 #include "tests/support/test_env.h"
+#include "ui/edit_panel.h"
 #include "ui/studio.h"
 #include "ui/workspace_window.h"
 
@@ -18,6 +20,12 @@ namespace qvtest {
 
 // Runs the event loop until `done` holds or the time is up; returns done().
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// A left click in an edit panel: at a widget point, or where `world` shows in the current viewport.
+void ClickAt(qv::TEditPanel* panel, const QPointF& pos);
+void ClickAt(qv::TEditPanel* panel, const qv::TVec3D& world);
+// A key press sent to `w`.
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
 class TStudioTest : public ::testing::Test {
 protected:
