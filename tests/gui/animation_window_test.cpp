@@ -4,6 +4,7 @@
 #include "app/key_text.h"
 #include "app/language.h"
 #include "app/resource_manager.h"
+#include "tests/gui/english_texts.h"
 #include "tests/support/test_env.h"
 #include "ui/animation_window.h"
 #include "ui/animation_window_bars.h"
@@ -18,26 +19,6 @@
 namespace {
 
 using namespace qv;
-
-class TEnglishTexts {
-public:
-    TEnglishTexts() {
-        if (HasKeyTextLookup()) return;
-        languages_.AddTable(std::make_unique<TMainLanguageTable>());
-        if (!languages_.LoadLanguageFile((qvtest::SourceDir() / "languages/english.xml").string(), 0)) return;
-        installed_ = true;
-        SetKeyTextLookup([this](const std::string& name) {
-            return languages_.TextOfKey(languages_.Table(0).IndexOf(name));
-        });
-    }
-    ~TEnglishTexts() {
-        if (installed_) SetKeyTextLookup({});
-    }
-
-private:
-    TKQMultiLanguageManager languages_;
-    bool installed_ = false;
-};
 
 class TStandInAnimation : public IPlaybackHost, public IAnimationWindowHost {
 public:
@@ -85,7 +66,7 @@ protected:
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(toX, 6));
     }
 
-    TEnglishTexts english;
+    qvtest::TEnglishTexts english;
     TResourceManager resources{(qvtest::BinDir() / "resources.qrp").string()};
     TStandInAnimation animation;
     TAnimationPlaybackData data{nullptr, 25, nullptr};

@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "app/resource_manager.h"
 #include "render/part_renderer.h"
+#include "tests/gui/english_texts.h"
 #include "tests/support/test_env.h"
 #include "ui/edit_panel.h"
 #include "ui/edit_panel_toolbar.h"
@@ -69,27 +70,6 @@ public:
     std::vector<std::pair<TVec3, TVec3>> rays;
     std::vector<int> nudges;
     bool picked = false, hasSelection = false;
-};
-
-// English texts for the captions while the test runs (no studio loads a language here).
-class TEnglish {
-public:
-    TEnglish() {
-        if (HasKeyTextLookup()) return;
-        languages_.AddTable(std::make_unique<TMainLanguageTable>());
-        if (!languages_.LoadLanguageFile((qvtest::SourceDir() / "languages/english.xml").string(), 0)) return;
-        installed_ = true;
-        SetKeyTextLookup([this](const std::string& name) {
-            return languages_.TextOfKey(languages_.Table(0).IndexOf(name));
-        });
-    }
-    ~TEnglish() {
-        if (installed_) SetKeyTextLookup({});
-    }
-
-private:
-    TKQMultiLanguageManager languages_;
-    bool installed_ = false;
 };
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -178,7 +158,7 @@ protected:
         EXPECT_LT(CountColour(image, panel->Views().ViewPort(Port(3)).rect, Qt::yellow), 50);
     }
 
-    TEnglish english;
+    qvtest::TEnglishTexts english;
     QMainWindow window;
     TEditPanel* panel = nullptr;
     TEditViewActions* actions = nullptr;
