@@ -20,8 +20,8 @@ namespace qv {
 namespace {
 
 constexpr int32_t kLength = 8000; // ms: two steps a second, the arm waving along
-// Where the prop stands: beside the figure (close, so the turning camera never comes near it), its bottom
-// level with the figure's feet (the figure's centre is at its hips).
+// Where the prop stands: close beside the figure, so the camera going round stays well away from both;
+// its bottom level with the figure's feet (the figure's centre is at its hips).
 constexpr double kPropX = -50, kGround = 32, kPropZ = 10;
 
 // An action of `cls` on a new channel named `name`, driving `target` from `offset` for `duration` ms.
