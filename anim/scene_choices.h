@@ -24,7 +24,7 @@ class TPackageItem;
 // ---- Aspect ratio ---------------------------------------------------------------------------------------
 
 struct TAspectChoiceEntry {
-    std::string caption, valueText, description;
+    std::string caption = {}, valueText = {}, description = {};
     double value = 0;
     bool custom = false;
 };
@@ -58,8 +58,8 @@ TPreviewRect AspectPreviewRect(double ratio, int w, int h);
 // ---- Monitor edit ---------------------------------------------------------------------------------------
 
 struct TMonitorEditEntry {
-    std::string text;
-    TObjectHandle camera; // none for the output camera
+    std::string text = {};
+    TObjectHandle camera = {}; // none for the output camera
     bool output = false;
 };
 
@@ -121,7 +121,7 @@ std::vector<std::pair<std::string, TActor*>> ReachableActors(const TPackageItem&
 struct TCameraChoice {
     bool multiSelect = false;
     std::vector<std::pair<std::string, TCamera*>> offered;
-    std::vector<TCamera*> chosen; // on return, in list order
+    std::vector<TCamera*> chosen = {}; // on return, in list order
 };
 
 class ISceneDialogs {

@@ -54,9 +54,9 @@ bool TCharacter::ChooseActor() {
     IMessageDialog* dialog = Platform().dialog;
     const std::vector<std::pair<std::string, TActor*>> actors = ReachableActors(*this);
     if (!dialog || actors.empty()) return false;
-    TDialogRequest request{.caption = KeyText(mkSelectAnActor),
-                           .text = KeyText(mkSelectAnActor),
-                           .buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel})};
+    TDialogRequest request;
+    request.caption = request.text = KeyText(mkSelectAnActor);
+    request.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
     for (const auto& [name, actor] : actors) {
         if (actor == Actor()) request.choice = static_cast<int>(request.choices.size());
         request.choices.push_back(name);
