@@ -90,6 +90,16 @@ TPreviewRect AspectPreviewRect(double ratio, int w, int h) {
     return {(w - rw) / 2, 0, rw, h, true};
 }
 
+TAspectHint PictureAspectHint(int width, int height, double monitorRatio) {
+    if (monitorRatio == 0 || width <= 0 || height <= 0) return {};
+    const double ratio = static_cast<double>(width) / height;
+    if (std::abs(ratio - monitorRatio) <= 0.01)
+        return {KeyText(mkAspectRatio) + ": " + FloatToStrF(monitorRatio, 2), false};
+    return {FormatMsg(KeyText(mkAspectRatioIsNotEqualToCurrentMonitorSetting),
+                      {FloatToStrF(ratio, 2), FloatToStrF(monitorRatio, 2)}),
+            true};
+}
+
 // ---- Monitor edit ---------------------------------------------------------------------------------------
 
 TMonitorEditLists::TMonitorEditLists(TMonitor& monitor) {

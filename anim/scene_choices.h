@@ -55,6 +55,14 @@ struct TPreviewRect {
 // The black rectangle of ratio r centred in a box of w x h; hidden for a ratio that is not positive.
 TPreviewRect AspectPreviewRect(double ratio, int w, int h);
 
+// The hint of a picture's width and height fields against the monitor's ratio: "AspectRatio: r" while
+// they keep it (within 0.01), the mismatch text in red otherwise; nothing for a ratio of 0 or no size.
+struct TAspectHint {
+    std::string text = {};
+    bool mismatch = false;
+};
+TAspectHint PictureAspectHint(int width, int height, double monitorRatio);
+
 // ---- Monitor edit ---------------------------------------------------------------------------------------
 
 struct TMonitorEditEntry {

@@ -30,7 +30,11 @@ public:
             choice.chosen.push_back(choice.offered[static_cast<size_t>(i)].second);
         return !choice.chosen.empty();
     }
-    bool ChooseAspectRatio(double&) override { return false; }
+    bool ChooseAspectRatio(double& r) override {
+        if (ratio <= 0) return false;
+        r = ratio;
+        return true;
+    }
     bool EditMonitor(TMonitor&) override {
         ++edits;
         return false;
@@ -47,6 +51,7 @@ public:
     std::vector<std::string> offered;
     bool multi = false;
     int edits = 0, overviews = 0;
+    double ratio = 0;
     TRenderMode mode = TRenderMode::Skeleton;
 };
 
@@ -110,6 +115,35 @@ TEST(AspectPreview, TheRectangleKeepsTheRatioCentredInTheBox) {
           Case{1.0, 200, 120, {40, 0, 120, 120, true}}, Case{1.78, 200, 120, {0, 4, 200, 112, true}},
           Case{200.0 / 120, 200, 120, {0, 0, 200, 120, true}}})
         EXPECT_EQ(AspectPreviewRect(c.ratio, c.w, c.h), c.want) << c.ratio;
+}
+
+TEST_F(SceneChoices, APicturesSizeIsComparedWithTheMonitorsRatio) {
+    struct Case {
+        int w, h;
+        double ratio;
+        std::string text;
+        bool mismatch;
+    };
+    for (const Case& c : {Case{1920, 1080, 1.78, "Aspect Ratio: 1.78", false},
+                          Case{640, 480, 1.33, "Aspect Ratio: 1.33", false},
+                          Case{800, 600, 1.78,
+                               "The aspect ratio of these dimensions (1.33) differs from the aspect ratio of "
+                               "the monitor (1.78).",
+                               true},
+                          Case{800, 600, 0, "", false}, Case{800, 0, 1.78, "", false}}) {
+        const TAspectHint hint = PictureAspectHint(c.w, c.h, c.ratio);
+        EXPECT_EQ(hint.text, c.text) << c.w << "x" << c.h;
+        EXPECT_EQ(hint.mismatch, c.mismatch);
+    }
+}
+
+TEST_F(SceneChoices, TheAnimationsAspectButtonTakesTheChosenRatio) {
+    ASSERT_NE(animation, nullptr);
+    TQVXObjectData& aspect = *animation->RootData().ChildAt(0)->ChildAt(1);
+    scene.ratio = 2.35;
+    EXPECT_TRUE(aspect.RunEditAction());
+    EXPECT_DOUBLE_EQ(animation->DefAspectRatio(), 2.35);
+    EXPECT_EQ(animation->AspectText(), "2.3500");
 }
 
 TEST_F(SceneChoices, TheMonitorEditListsMoveCamerasAndApplyTheUsedOrder) {
