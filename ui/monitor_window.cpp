@@ -9,6 +9,7 @@
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "ui/monitor_dialogs.h"
+#include "ui/resource_images.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -295,6 +296,15 @@ void TFrmeMonitorWindow::BuildDialogCommands() {
         if (TMonitor* monitor = Monitor()) EditMonitorDialog(*monitor, this);
         state_->Synchronise();
     });
+    for (const auto& [name, image, hint] : {std::tuple{"actAspect", "", mkCamMonAspectHint},
+                                            {"actAddCameras", "RC_24_MONCAMADD", mkCamMonCamAddHint},
+                                            {"actDeleteCamera", "RC_24_MONCAMDEL", mkCamMonCamDelHint},
+                                            {"actEdit", "RC_24_MONCAMEDIT", mkCamMonEditHint}}) {
+        QAction* a = commands_.at(name);
+        if (*image) a->setIcon(CommandIcon(image));
+        // The hint, followed by the key the tip already names: "(R)".
+        a->setToolTip(Qs(KeyText(hint)) + " (" + a->toolTip().section('(', -1));
+    }
 }
 
 QAction* TFrmeMonitorWindow::Command(const std::string& name) const {

@@ -234,6 +234,9 @@ TEST_F(MonitorWindow, TheKeysAndCommandsOpenTheSceneDialogs) {
     });
     Key(panel, Qt::Key_R);
     EXPECT_DOUBLE_EQ(frame->State().aspect, 2.0);
+    std::filesystem::create_directories(qvtest::BinDir() / "screenshots");
+    EXPECT_TRUE(frame->grab().save(
+        QString::fromStdString((qvtest::BinDir() / "screenshots/monitor-2.00.png").string())));
 
     script.Handle([&](QWidget* w) {
         auto* d = qobject_cast<TfrmEditMonitor*>(w);
