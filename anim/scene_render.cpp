@@ -60,6 +60,9 @@ void TAnimationScene::SyncCharacters() {
     for (size_t i = 0; same && i < wanted.size(); ++i)
         same = helperCharacters_[i].Get() == wanted[i] && helpers_[i]->Actor() == wanted[i]->Actor();
     if (same) return;
+    // The renderer's meshes are keyed by the parts' contents, which a reloaded actor may no longer use.
+    if (renderer_) renderer_->FreeInfoArray(true);
+    infoParts_.clear();
     helpers_.clear();
     helperCharacters_.clear();
     for (TCharacter* c : wanted) {
@@ -96,7 +99,41 @@ void TAnimationScene::PrepareLights(TOpenGLContext& context) {
     }
 }
 
-void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport) {
+void TAnimationScene::CollectInstances(TOpenGLContext& context) {
+    instances_.clear();
+    fullyDrawn_.assign(helpers_.size(), 0);
+    visible_.clear();
+    for (size_t i = 0; i < helpers_.size(); ++i) {
+        auto* c = helperCharacters_[i].As<TCharacter>();
+        if (!c || c->RenderMode() != TRenderMode::Full) continue;
+        fullyDrawn_[i] = 1;
+        TCharacterRenderHelper& h = *helpers_[i];
+        h.Pose();
+        const std::vector<TLDInstance>& posed = h.PosedInstances();
+        instances_.insert(instances_.end(), posed.begin(), posed.end());
+        for (size_t k = 0; k < posed.size(); ++k)
+            visible_.push_back(h.InstanceVisible(k) ? 1 : 0);
+    }
+    bool same = infoParts_.size() == instances_.size();
+    for (size_t k = 0; same && k < instances_.size(); ++k)
+        same = infoParts_[k] == instances_[k].content;
+    if (!renderer_) renderer_ = std::make_unique<TLDPartRenderer>(context);
+    if (!same) {
+        // Keeps the meshes already uploaded; only the list of instances is new.
+        renderer_->BuildInfoArray(instances_, false, false);
+        infoParts_.resize(instances_.size());
+        for (size_t k = 0; k < instances_.size(); ++k)
+            infoParts_[k] = instances_[k].content;
+    }
+    LDContentInfoArray& flags = renderer_->Info();
+    for (size_t k = 0; k < instances_.size(); ++k) {
+        flags[k].visible = visible_[k] != 0;
+        flags[k].highlighted = false;
+    }
+}
+
+void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport,
+                           TLDDetail detail) {
     auto* animation = animation_.As<TAnimation>();
     if (!animation || viewport.w <= 0 || viewport.h <= 0) return;
     SyncCharacters();
@@ -116,10 +153,15 @@ void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixe
         ApplyGLLight(lights_[i]->GLParams(), static_cast<int>(i));
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+    CollectInstances(context);
+    renderer_->Draw(instances_, view, colours.colour16, detail);
     for (size_t i = 0; i < helpers_.size(); ++i)
         if (auto* c = helperCharacters_[i].As<TCharacter>()) {
             glPushMatrix();
-            helpers_[i]->Draw(context, view, c->RenderMode(), colours);
+            if (fullyDrawn_[i])
+                helpers_[i]->DrawSprings(context, view);
+            else
+                helpers_[i]->Draw(context, view, c->RenderMode(), colours);
             glPopMatrix();
         }
     glDisable(GL_LIGHTING);
@@ -128,6 +170,9 @@ void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixe
 void TAnimationScene::FreeGPUData() {
     for (auto& h : helpers_)
         h->FreeGPUData();
+    if (renderer_) renderer_->FreeInfoArray(true);
+    renderer_.reset();
+    infoParts_.clear();
 }
 
 } // namespace qv
