@@ -365,6 +365,12 @@ TMonitorWindowState::TSettings* TMonitorWindowState::SelectedSettings() {
                : nullptr;
 }
 
+const TMonitorWindowState::TSettings* TMonitorWindowState::SettingsInCell(int cell) const {
+    const int index = first_ + cell;
+    return cell >= 0 && index < static_cast<int>(settings_.size()) ? &settings_[static_cast<size_t>(index)]
+                                                                   : nullptr;
+}
+
 void TMonitorWindowState::Select(int index) {
     if (index < 0 || index >= static_cast<int>(settings_.size())) return;
     selected_ = index;

@@ -156,6 +156,8 @@ public:
     // The slot shown in cell i (none past the end).
     TMonitorCamera* SlotInCell(int cell) const;
     TSettings* SelectedSettings();
+    // The settings of the slot shown in cell i (none past the end).
+    const TSettings* SettingsInCell(int cell) const;
     const std::vector<TSettings>& Settings() const { return settings_; }
     // The keyboard step on axis 0..2, or on the seventh element with axis 6; true when a value changed.
     bool KeyboardControl(int axis, double amount);

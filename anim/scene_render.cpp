@@ -8,6 +8,7 @@
 #include "render/gl_context.h"
 #include "rig/actors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -38,6 +39,42 @@ void ApplyGLLight(const TGLLightParams& p, int index) {
         glLightf(light, GL_SPOT_CUTOFF, p.spotCutoff);
     }
     glEnable(light);
+}
+
+void DrawLookAtMarker(TOpenGLContext& context, const TMatrix4& view, const TVec3& target) {
+    TVec3 eye = target;
+    MatrixTransformPoint(eye, view);
+    // About 2 % of the view's height at the target's depth; at least a unit, even at the eye.
+    const float r = std::max(1.0f, static_cast<float>(std::abs(eye.z)) * 0.02f);
+    context.SetTwoSided(false);
+    context.UnbindBuffers();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(view.m.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glColor4f(0, 0, 1, 1);
+    glBegin(GL_TRIANGLES);
+    // Eight faces, counter-clockwise seen from outside: one per octant (sx, sy, sz).
+    for (int face = 0; face < 8; ++face) {
+        const float sx = face & 1 ? -1.0f : 1.0f, sy = face & 2 ? -1.0f : 1.0f, sz = face & 4 ? -1.0f : 1.0f;
+        const float n = 0.57735f;
+        glNormal3f(sx * n, sy * n, sz * n);
+        const TVec3 a{target.x + sx * r, target.y, target.z}, b{target.x, target.y + sy * r, target.z},
+            c{target.x, target.y, target.z + sz * r};
+        // An odd number of mirrored axes turns the winding round.
+        const bool flip = (sx * sy * sz) < 0;
+        glVertex3f(a.x, a.y, a.z);
+        if (flip) {
+            glVertex3f(c.x, c.y, c.z);
+            glVertex3f(b.x, b.y, b.z);
+        } else {
+            glVertex3f(b.x, b.y, b.z);
+            glVertex3f(c.x, c.y, c.z);
+        }
+    }
+    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
 }
 
 TAnimationScene::TAnimationScene(TAnimation& animation, TLDLibrary& library)
@@ -133,7 +170,7 @@ void TAnimationScene::CollectInstances(TOpenGLContext& context) {
 }
 
 void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport,
-                           TLDDetail detail) {
+                           const TSceneDrawOptions& options) {
     auto* animation = animation_.As<TAnimation>();
     if (!animation || viewport.w <= 0 || viewport.h <= 0) return;
     SyncCharacters();
@@ -154,7 +191,7 @@ void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixe
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     CollectInstances(context);
-    renderer_->Draw(instances_, view, colours.colour16, detail);
+    renderer_->Draw(instances_, view, colours.colour16, options.detail);
     for (size_t i = 0; i < helpers_.size(); ++i)
         if (auto* c = helperCharacters_[i].As<TCharacter>()) {
             glPushMatrix();
@@ -164,6 +201,7 @@ void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixe
                 helpers_[i]->Draw(context, view, c->RenderMode(), colours);
             glPopMatrix();
         }
+    if (options.showLookAt) DrawLookAtMarker(context, view, camera.GetTarget());
     glDisable(GL_LIGHTING);
 }
 

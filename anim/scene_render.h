@@ -32,6 +32,17 @@ inline constexpr double kSceneFovy = 60, kSceneNear = 1, kSceneFar = 10000;
 // Sets fixed-function light GL_LIGHT0 + index (the model-view matrix must hold the view).
 void ApplyGLLight(const TGLLightParams& p, int index);
 
+// How a scene picture is drawn.
+struct TSceneDrawOptions {
+    // A still picture is full detail; `TLDDetail::Moving` is for frames soon replaced (playing).
+    TLDDetail detail = TLDDetail::Full;
+    // A blue marker at the point the camera looks at.
+    bool showLookAt = false;
+};
+// The look-at marker: a lit octahedron at `target` (world) whose size follows its distance from the eye,
+// so it keeps about the same size on screen; `view` is the camera's view matrix.
+void DrawLookAtMarker(TOpenGLContext& context, const TMatrix4& view, const TVec3& target);
+
 class TAnimationScene {
 public:
     TAnimationScene(TAnimation& animation, TLDLibrary& library);
@@ -44,10 +55,9 @@ public:
     // The preview lights are chosen again at the next draw.
     void MarkLightsStale() { lightsGeneration_ = -1; }
     // Draws into the viewport (bottom-left x, y, w, h) through `camera`: clears nothing, sets the
-    // projection and model-view, lights and every character. Leaves lighting off. A still picture is
-    // drawn in full detail; `TLDDetail::Moving` is for frames that are soon replaced (playing).
+    // projection and model-view, lights and every character. Leaves lighting off.
     void Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport,
-              TLDDetail detail = TLDDetail::Full);
+              const TSceneDrawOptions& options = {});
     // Visible part instances of every character at their current values.
     size_t InstanceCount();
     // Triangles handed to GL by the last Draw's part renderer (whole instances culled, levels chosen).

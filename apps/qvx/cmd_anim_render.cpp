@@ -149,7 +149,7 @@ int CmdAnimRender(TContext& ctx) {
             session.EvaluateFrame(f);
             const auto start = std::chrono::steady_clock::now();
             ClearBackground();
-            scene.Draw(gl, *camera, {0, 0, o.width, o.height}, o.detail);
+            scene.Draw(gl, *camera, {0, 0, o.width, o.height}, {.detail = o.detail});
             glFinish();
             triangles += scene.DrawnTriangles();
             drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

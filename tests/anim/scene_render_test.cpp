@@ -99,7 +99,7 @@ protected:
         TSurface surface = Surface();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene.Draw(*surface.context, *animation->OutputCamera(), {0, 0, kWidth, kHeight}, detail);
+        scene.Draw(*surface.context, *animation->OutputCamera(), {0, 0, kWidth, kHeight}, {.detail = detail});
         return Read(surface);
     }
     // Each character through a renderer of its own (what the scene did before it shared one), under the
