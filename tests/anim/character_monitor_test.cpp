@@ -264,6 +264,25 @@ TEST(AnimRenderCommand, WritesOneFrameFileEachWithTheHeadTurning) {
         SamePixels((tmp / "frames/frame_0008.png").string(), (tmp / "again/frame_0008.png").string()));
 }
 
+TEST(AnimRenderCommand, DrawsInTheMovingDetailOnRequestAndRefusesAnUnknownDetail) {
+    qvtest::TTempDir tmp;
+    const auto render = [&](const std::string& detail, const std::string& folder) {
+        return qvtest::RunQvx({"anim", "render", ScenePackage(), "--animation", "Turn", "--out",
+                               (tmp / folder).string(), "--frames", "8:8", "--size", "160x90", "--detail",
+                               detail, "--library", qvtest::MiniDir()});
+    };
+    const qvtest::TQvxResult full = render("full", "full"), moving = render("moving", "moving");
+    ASSERT_EQ(full.code, 0) << full.err;
+    ASSERT_EQ(moving.code, 0) << moving.err;
+    EXPECT_NE(full.out.find("part_meshes: "), std::string::npos) << full.out;
+    EXPECT_NE(moving.out.find("drawn_triangles: "), std::string::npos) << moving.out;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "moving/frame_0008.png"));
+    const qvtest::TQvxResult bad = render("sideways", "bad");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--detail takes full or moving"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "bad"));
+}
+
 TEST(AnimRenderCommand, RefusesAMissingAnimationOrCameraWithOneLine) {
     qvtest::TTempDir tmp;
     const std::vector<std::vector<std::string>> cases = {
