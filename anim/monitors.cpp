@@ -9,6 +9,7 @@
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -247,6 +248,36 @@ std::vector<TPixelRect> MonitorCells(uint8_t layout, int w, int h) {
     default:
         return {{0, 0, w, h}};
     }
+}
+
+namespace {
+
+int EvenDown(int64_t v) {
+    return v <= 0 ? 0 : static_cast<int>(v - v % 2);
+}
+
+} // namespace
+
+TExportSize MaxExportSize(int panelW, int panelH, double r) {
+    const int w = panelW - 6, h = panelH - 6;
+    if (w <= 0 || h <= 0 || r <= 0) return {};
+    if (static_cast<double>(w) / h > r) return {EvenDown(RoundHalfEven(h * r)), EvenDown(h)};
+    return {EvenDown(w), EvenDown(RoundHalfEven(w / r))};
+}
+
+TExportSize ExportSizeForWidth(int width, int panelW, int panelH, double r) {
+    if (r <= 0) return {};
+    const int w = std::clamp(width, 0, MaxExportSize(panelW, panelH, r).w);
+    return {EvenDown(w), EvenDown(RoundHalfEven(w / r))};
+}
+
+TExportSize ExportSizeForHeight(int height, int panelW, int panelH, double r) {
+    const int h = std::clamp(height, 0, MaxExportSize(panelW, panelH, r).h);
+    return {EvenDown(RoundHalfEven(h * r)), EvenDown(h)};
+}
+
+TPixelRect ExportRectInPanel(const TExportSize& size, int panelW, int panelH) {
+    return {(panelW - size.w) / 2, (panelH - size.h) / 2, size.w, size.h};
 }
 
 TPixelRect ActiveArea(const TPixelRect& c, double r) {

@@ -222,6 +222,26 @@ TEST(MonitorLayout, CellsAndActiveAreas) {
     EXPECT_EQ(MonitorLayoutFromName("tripleLeft"), mlSingle);
 }
 
+TEST(MonitorLayout, TheExportRectangleKeepsTheRatioEvenSizesAndThePanel) {
+    struct TCase {
+        const char* what;
+        TExportSize got, expected;
+    };
+    const TCase cases[] = {
+        {"tall panel: full width", MaxExportSize(806, 606, 1.78), {800, 448}}, // 449.4 -> 449 -> 448
+        {"wide panel: full height", MaxExportSize(1006, 506, 1.78), {890, 500}},
+        {"no room", MaxExportSize(6, 100, 1.78), {0, 0}},
+        {"a width: odd ones lose a pixel", ExportSizeForWidth(333, 806, 606, 1.78), {332, 186}},
+        {"a width beyond the largest", ExportSizeForWidth(2000, 806, 606, 1.78), {800, 448}},
+        {"a negative width", ExportSizeForWidth(-5, 806, 606, 1.78), {0, 0}},
+        {"a height", ExportSizeForHeight(100, 806, 606, 1.78), {178, 100}},
+        {"a height beyond the largest", ExportSizeForHeight(900, 1006, 506, 1.78), {890, 500}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what << ": " << c.got.w << "x" << c.got.h;
+    EXPECT_EQ(ExportRectInPanel({800, 448}, 806, 606), (TPixelRect{3, 79, 800, 448}));
+}
+
 TEST(MonitorLayout, KeyboardModesMapToTheCamerasElements) {
     EXPECT_EQ(KeyboardElement(ckFirstPerson, kcPos, 0), 0);
     EXPECT_EQ(KeyboardElement(ckFirstPerson, kcAngles, 2), 5);
