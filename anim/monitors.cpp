@@ -9,6 +9,7 @@
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -249,6 +250,36 @@ std::vector<TPixelRect> MonitorCells(uint8_t layout, int w, int h) {
     }
 }
 
+namespace {
+
+int EvenDown(int64_t v) {
+    return v <= 0 ? 0 : static_cast<int>(v - v % 2);
+}
+
+} // namespace
+
+TExportSize MaxExportSize(int panelW, int panelH, double r) {
+    const int w = panelW - 6, h = panelH - 6;
+    if (w <= 0 || h <= 0 || r <= 0) return {};
+    if (static_cast<double>(w) / h > r) return {EvenDown(RoundHalfEven(h * r)), EvenDown(h)};
+    return {EvenDown(w), EvenDown(RoundHalfEven(w / r))};
+}
+
+TExportSize ExportSizeForWidth(int width, int panelW, int panelH, double r) {
+    if (r <= 0) return {};
+    const int w = std::clamp(width, 0, MaxExportSize(panelW, panelH, r).w);
+    return {EvenDown(w), EvenDown(RoundHalfEven(w / r))};
+}
+
+TExportSize ExportSizeForHeight(int height, int panelW, int panelH, double r) {
+    const int h = std::clamp(height, 0, MaxExportSize(panelW, panelH, r).h);
+    return {EvenDown(RoundHalfEven(h * r)), EvenDown(h)};
+}
+
+TPixelRect ExportRectInPanel(const TExportSize& size, int panelW, int panelH) {
+    return {(panelW - size.w) / 2, (panelH - size.h) / 2, size.w, size.h};
+}
+
 TPixelRect ActiveArea(const TPixelRect& c, double r) {
     if (c.h <= 0 || r <= 0) return c;
     if (static_cast<double>(c.w) / c.h >= r) {
@@ -363,6 +394,12 @@ TMonitorWindowState::TSettings* TMonitorWindowState::SelectedSettings() {
     return selected_ >= 0 && selected_ < static_cast<int>(settings_.size())
                ? &settings_[static_cast<size_t>(selected_)]
                : nullptr;
+}
+
+const TMonitorWindowState::TSettings* TMonitorWindowState::SettingsInCell(int cell) const {
+    const int index = first_ + cell;
+    return cell >= 0 && index < static_cast<int>(settings_.size()) ? &settings_[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 
 void TMonitorWindowState::Select(int index) {

@@ -121,6 +121,21 @@ struct TPixelRect {
 std::vector<TPixelRect> MonitorCells(uint8_t layout, int w, int h);
 // The part of a cell that keeps the aspect ratio, centred.
 TPixelRect ActiveArea(const TPixelRect& cell, double aspect);
+
+// The frame-buffer export's rectangle: the size of the pictures an export takes from a monitor, kept to
+// the aspect ratio and centred in the panel. Dimensions are even (an odd one loses a pixel).
+struct TExportSize {
+    int w = 0, h = 0;
+    bool operator==(const TExportSize&) const = default;
+};
+// The largest one in a panel of w x h: the panel less 6 pixels each way, at ratio r.
+TExportSize MaxExportSize(int panelW, int panelH, double r);
+// A width clamped to 0..the largest width, the height following (round(w / r)).
+TExportSize ExportSizeForWidth(int width, int panelW, int panelH, double r);
+// A height clamped to 0..the largest height, the width following (round(h x r)).
+TExportSize ExportSizeForHeight(int height, int panelW, int panelH, double r);
+// The rectangle centred in the panel (origin bottom left).
+TPixelRect ExportRectInPanel(const TExportSize& size, int panelW, int panelH);
 // The page (index of the first shown slot ÷ step) that shows slot `index` of `count`.
 int MonitorPage(uint8_t layout, int index, int count);
 
@@ -163,6 +178,8 @@ public:
     // The slot shown in cell i (none past the end).
     TMonitorCamera* SlotInCell(int cell) const;
     TSettings* SelectedSettings();
+    // The settings of the slot shown in cell i (none past the end).
+    const TSettings* SettingsInCell(int cell) const;
     const std::vector<TSettings>& Settings() const { return settings_; }
     // The keyboard step on axis 0..2, or on the seventh element with axis 6; true when a value changed.
     bool KeyboardControl(int axis, double amount);

@@ -8,6 +8,7 @@
 #include "render/gl_context.h"
 #include "rig/actors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -40,6 +41,42 @@ void ApplyGLLight(const TGLLightParams& p, int index) {
     glEnable(light);
 }
 
+void DrawLookAtMarker(TOpenGLContext& context, const TMatrix4& view, const TVec3& target) {
+    TVec3 eye = target;
+    MatrixTransformPoint(eye, view);
+    // About 2 % of the view's height at the target's depth; at least a unit, even at the eye.
+    const float r = std::max(1.0f, static_cast<float>(std::abs(eye.z)) * 0.02f);
+    context.SetTwoSided(false);
+    context.UnbindBuffers();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(view.m.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glColor4f(0, 0, 1, 1);
+    glBegin(GL_TRIANGLES);
+    // Eight faces, counter-clockwise seen from outside: one per octant (sx, sy, sz).
+    for (int face = 0; face < 8; ++face) {
+        const float sx = face & 1 ? -1.0f : 1.0f, sy = face & 2 ? -1.0f : 1.0f, sz = face & 4 ? -1.0f : 1.0f;
+        const float n = 0.57735f;
+        glNormal3f(sx * n, sy * n, sz * n);
+        const TVec3 a{target.x + sx * r, target.y, target.z}, b{target.x, target.y + sy * r, target.z},
+            c{target.x, target.y, target.z + sz * r};
+        // An odd number of mirrored axes turns the winding round.
+        const bool flip = (sx * sy * sz) < 0;
+        glVertex3f(a.x, a.y, a.z);
+        if (flip) {
+            glVertex3f(c.x, c.y, c.z);
+            glVertex3f(b.x, b.y, b.z);
+        } else {
+            glVertex3f(b.x, b.y, b.z);
+            glVertex3f(c.x, c.y, c.z);
+        }
+    }
+    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+}
+
 TAnimationScene::TAnimationScene(TAnimation& animation, TLDLibrary& library)
     : animation_(animation.Handle()), library_(library) {
     if (const TLDMaterial* m = library.Materials().Lookup(16, true))
@@ -60,6 +97,9 @@ void TAnimationScene::SyncCharacters() {
     for (size_t i = 0; same && i < wanted.size(); ++i)
         same = helperCharacters_[i].Get() == wanted[i] && helpers_[i]->Actor() == wanted[i]->Actor();
     if (same) return;
+    // The renderer's meshes are keyed by the parts' contents, which a reloaded actor may no longer use.
+    if (renderer_) renderer_->FreeInfoArray(true);
+    infoParts_.clear();
     helpers_.clear();
     helperCharacters_.clear();
     for (TCharacter* c : wanted) {
@@ -96,7 +136,41 @@ void TAnimationScene::PrepareLights(TOpenGLContext& context) {
     }
 }
 
-void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport) {
+void TAnimationScene::CollectInstances(TOpenGLContext& context) {
+    instances_.clear();
+    fullyDrawn_.assign(helpers_.size(), 0);
+    visible_.clear();
+    for (size_t i = 0; i < helpers_.size(); ++i) {
+        auto* c = helperCharacters_[i].As<TCharacter>();
+        if (!c || c->RenderMode() != TRenderMode::Full) continue;
+        fullyDrawn_[i] = 1;
+        TCharacterRenderHelper& h = *helpers_[i];
+        h.Pose();
+        const std::vector<TLDInstance>& posed = h.PosedInstances();
+        instances_.insert(instances_.end(), posed.begin(), posed.end());
+        for (size_t k = 0; k < posed.size(); ++k)
+            visible_.push_back(h.InstanceVisible(k) ? 1 : 0);
+    }
+    bool same = infoParts_.size() == instances_.size();
+    for (size_t k = 0; same && k < instances_.size(); ++k)
+        same = infoParts_[k] == instances_[k].content;
+    if (!renderer_) renderer_ = std::make_unique<TLDPartRenderer>(context);
+    if (!same) {
+        // Keeps the meshes already uploaded; only the list of instances is new.
+        renderer_->BuildInfoArray(instances_, false, false);
+        infoParts_.resize(instances_.size());
+        for (size_t k = 0; k < instances_.size(); ++k)
+            infoParts_[k] = instances_[k].content;
+    }
+    LDContentInfoArray& flags = renderer_->Info();
+    for (size_t k = 0; k < instances_.size(); ++k) {
+        flags[k].visible = visible_[k] != 0;
+        flags[k].highlighted = false;
+    }
+}
+
+void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixelRect& viewport,
+                           const TSceneDrawOptions& options) {
     auto* animation = animation_.As<TAnimation>();
     if (!animation || viewport.w <= 0 || viewport.h <= 0) return;
     SyncCharacters();
@@ -116,18 +190,27 @@ void TAnimationScene::Draw(TOpenGLContext& context, TCamera& camera, const TPixe
         ApplyGLLight(lights_[i]->GLParams(), static_cast<int>(i));
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+    CollectInstances(context);
+    renderer_->Draw(instances_, view, colours.colour16, options.detail);
     for (size_t i = 0; i < helpers_.size(); ++i)
         if (auto* c = helperCharacters_[i].As<TCharacter>()) {
             glPushMatrix();
-            helpers_[i]->Draw(context, view, c->RenderMode(), colours);
+            if (fullyDrawn_[i])
+                helpers_[i]->DrawSprings(context, view);
+            else
+                helpers_[i]->Draw(context, view, c->RenderMode(), colours);
             glPopMatrix();
         }
+    if (options.showLookAt) DrawLookAtMarker(context, view, camera.GetTarget());
     glDisable(GL_LIGHTING);
 }
 
 void TAnimationScene::FreeGPUData() {
     for (auto& h : helpers_)
         h->FreeGPUData();
+    if (renderer_) renderer_->FreeInfoArray(true);
+    renderer_.reset();
+    infoParts_.clear();
 }
 
 } // namespace qv

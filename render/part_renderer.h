@@ -58,6 +58,8 @@ public:
     int64_t TrianglesPerFrame(const std::vector<TLDInstance>& list, TLDDetail detail);
     // Triangles handed to GL by the last Draw (after culling whole instances and choosing levels).
     int64_t DrawnTriangles() const { return drawnTriangles_; }
+    // Distinct parts whose meshes are kept (each uploaded once).
+    size_t PartCount() const { return parts_.size(); }
     // Takes the batch colours again from the library's materials (after they were reloaded).
     void RefreshColours();
     // A box around every visible instance in `rgba`.

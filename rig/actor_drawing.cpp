@@ -104,12 +104,7 @@ void TActorRenderHelperBase::Draw(TOpenGLContext& context, const TMatrix4& view,
     switch (mode) {
     case TRenderMode::Full:
         renderer_->Draw(posed_, view, colours.colour16);
-        for (size_t i = 0; i < springs_.size(); ++i)
-            if (const TSpringInfo& s = springs_[i]; s.visible)
-                if (const TSpring* spring = s.spring.As<TSpring>())
-                    DrawSpringMesh(
-                        context, s.mesh, MatrixMultiply(s.matrix, view),
-                        SpringColour(spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
+        DrawSprings(context, view);
         break;
     case TRenderMode::RecBoxed:
         renderer_->DrawBoxes(posed_, view, colours.colour16);
@@ -132,6 +127,16 @@ void TActorRenderHelperBase::Draw(TOpenGLContext& context, const TMatrix4& view,
             }
         break;
     }
+    glLoadMatrixd(view.m.data());
+}
+
+void TActorRenderHelperBase::DrawSprings(TOpenGLContext& context, const TMatrix4& view) {
+    for (size_t i = 0; i < springs_.size(); ++i)
+        if (const TSpringInfo& s = springs_[i]; s.visible)
+            if (const TSpring* spring = s.spring.As<TSpring>())
+                DrawSpringMesh(context, s.mesh, MatrixMultiply(s.matrix, view),
+                               SpringColour(spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
+    glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view.m.data());
 }
 

@@ -166,6 +166,8 @@ public:
     void FreeGPUData();
     // Under the model-view matrix `view` (actor coordinates to eye coordinates).
     void Draw(TOpenGLContext& context, const TMatrix4& view, TRenderMode mode, const TRigColours& colours);
+    // Only the visible springs (for a caller that draws the parts itself); leaves `view` loaded.
+    void DrawSprings(TOpenGLContext& context, const TMatrix4& view);
     // The nearest hit of the ray (actor coordinates) on a visible part, point or bone (skeleton mode),
     // or spring.
     TActorHit Pick(const TVec3& start, const TVec3& end, TRenderMode mode);

@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -79,6 +81,12 @@ std::string MonitorStatusText(int paintMs, int fps, const TCamera* camera) {
 TMonitorPanel::TMonitorPanel(TMonitorWindowState& state, TAnimation& animation, QWidget* parent)
     : TQVXOpenGlPanel(parent), state_(state), animation_(animation.Handle()) {
     setFocusPolicy(Qt::StrongFocus);
+    // Playing frames come every 40 ms or so; when none has come for a while the picture is drawn
+    // again in full detail (if the animation still plays, that paint is a moving one again).
+    stillTimer_ = new QTimer(this);
+    stillTimer_->setSingleShot(true);
+    stillTimer_->setInterval(150);
+    connect(stillTimer_, &QTimer::timeout, this, [this] { update(); });
 }
 
 TMonitorPanel::~TMonitorPanel() {
@@ -124,16 +132,78 @@ void TMonitorPanel::RenderScene() {
     glClearColor(bg.red, bg.green, bg.blue, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const std::vector<TPixelRect> cells = MonitorCells(state_.Layout(), w, h);
+    auto* animation = animation_.As<TAnimation>();
+    lastDetail_ = animation && animation->IsRunning() ? TLDDetail::Moving : TLDDetail::Full;
+    drawnTriangles_ = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
+        const auto cell = static_cast<int>(i);
         const TPixelRect area = ActiveArea(cells[i], state_.aspect);
-        TMonitorCamera* slot = state_.SlotInCell(static_cast<int>(i));
-        if (TCamera* camera = slot ? slot->GetCamera() : nullptr; camera && scene_) {
+        TMonitorCamera* slot = state_.SlotInCell(cell);
+        TCamera* camera = slot ? slot->GetCamera() : nullptr;
+        if (camera && scene_) {
             glEnable(GL_DEPTH_TEST);
-            scene_->Draw(GL(), *camera, area);
+            const TMonitorWindowState::TSettings* settings = state_.SettingsInCell(cell);
+            scene_->Draw(GL(), *camera, area,
+                         {.detail = lastDetail_, .showLookAt = settings && settings->lookAtVisible});
+            drawnTriangles_ += scene_->DrawnTriangles();
         }
-        DrawOverlay(static_cast<int>(i), cells[i], area, slot);
+        DrawOverlay(cell, cells[i], area, slot);
+        if (camera) DrawAxisIndicator(cells[i], *camera);
     }
     glFlush();
+    if (lastDetail_ == TLDDetail::Moving) stillTimer_->start();
+}
+
+void TMonitorPanel::DrawAxisIndicator(const TPixelRect& c, TCamera& camera) {
+    glViewport(c.x + 10, c.y + 10, 50, 50);
+    glMatrixMode(GL_PROJECTION);
+    const TMatrix4 projection = PerspectiveMatrix(45, 1, 1, 5);
+    glLoadMatrixd(projection.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    // The view's rotation only (row vectors: the last row holds the translation), then two units away.
+    TMatrix4 m = camera.GetViewMatrix(true);
+    m(3, 0) = 0, m(3, 1) = 0, m(3, 2) = -2;
+    glLoadMatrixd(m.m.data());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    GL().UnbindBuffers();
+    glBegin(GL_LINES);
+    const std::array<uint32_t TConfig::*, 3> colours = {&TConfig::xAxisColor, &TConfig::yAxisColor,
+                                                        &TConfig::zAxisColor};
+    const std::array<uint32_t, 3> fallback = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        SetColour(ConfigColour(colours[axis], fallback[axis]));
+        const float end[3] = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
+        glVertex3f(0, 0, 0);
+        glVertex3fv(end);
+    }
+    glEnd();
+}
+
+QImage TMonitorPanel::RenderFrameImage(int width, int height) {
+    TMonitorCamera* slot = state_.SlotInCell(0);
+    TCamera* camera = slot ? slot->GetCamera() : nullptr;
+    if (!camera || !GLReady() || width <= 0 || height <= 0) return {};
+    makeCurrent();
+    if (!scene_) CreateGLResources();
+    QImage image;
+    {
+        QOpenGLFramebufferObject fbo(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+        if (scene_ && fbo.bind()) {
+            const TColorRGBA bg = ConfigColour(&TConfig::camMonBackgroundColor, 0);
+            glClearColor(bg.red, bg.green, bg.blue, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            const TMonitorWindowState::TSettings* settings = state_.SettingsInCell(0);
+            scene_->Draw(GL(), *camera, {0, 0, width, height},
+                         {.detail = TLDDetail::Full, .showLookAt = settings && settings->lookAtVisible});
+            glFinish();
+            fbo.release();
+            image = fbo.toImage().convertToFormat(QImage::Format_RGB888);
+        }
+    }
+    doneCurrent();
+    return image;
 }
 
 void TMonitorPanel::DrawOverlay(int cell, const TPixelRect& c, const TPixelRect& a, TMonitorCamera* slot) {
@@ -228,8 +298,9 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
     BuildCommands();
-    for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
-                             "actAddCameras", "actDeleteCamera", "actEdit", "actAspect", "actScreenshot"})
+    for (const char* name :
+         {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext", "actAddCameras",
+          "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect", "actScreenshot"})
         bar->addAction(commands_.at(name));
 }
 
@@ -275,6 +346,12 @@ void TFrmeMonitorWindow::BuildCommands() {
     kbCommand("actKbPos", mkPosition, "P", kcPos);
     kbCommand("actKbLookAt", mkLookAt, "L", kcLookAt);
     kbCommand("actKbAngles", mkAngles, "A", kcAngles);
+    QAction* lookAt = NewCommand("actShowLookAt", Qs(KeyText(mkCamMonShowLookAt)), QKeySequence(), [this] {
+        if (TMonitorWindowState::TSettings* s = state_->SelectedSettings())
+            s->lookAtVisible = !s->lookAtVisible;
+    });
+    lookAt->setCheckable(true);
+    lookAt->setStatusTip(Qs(KeyText(mkCamMonShowLookAtHint)));
     NewCommand("actScreenshot", "Screenshot", QKeySequence(), [this] { SaveScreenshot(); });
     BuildDialogCommands();
 }
@@ -375,6 +452,11 @@ bool TFrmeMonitorWindow::HandleKey(QKeyEvent* event) {
 void TFrmeMonitorWindow::Changed() {
     if (panel_) panel_->update();
     status_->setText(StatusText());
+    // The look-at switch belongs to the selected camera.
+    const TMonitorWindowState::TSettings* s = state_->SelectedSettings();
+    QAction* lookAt = commands_.at("actShowLookAt");
+    lookAt->setEnabled(s != nullptr);
+    lookAt->setChecked(s && s->lookAtVisible);
 }
 
 QString TFrmeMonitorWindow::StatusText() const {

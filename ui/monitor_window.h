@@ -7,6 +7,7 @@
 #include "anim/animation.h"
 #include "anim/monitors.h"
 #include "model/object_handle.h"
+#include "render/part_renderer.h"
 #include "ui/edit_window_frame.h"
 #include "ui/gl_panel.h"
 
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 
 namespace qv {
 
@@ -36,6 +38,15 @@ public:
     int CellAt(int x, int y) const;
     // The active area of cell i in device pixels (origin bottom left).
     TPixelRect AreaOfCell(int cell) const;
+    // The detail of the last paint: moving while the animation plays, full for a still picture (a
+    // paint follows by itself shortly after playing stops).
+    TLDDetail LastDetail() const { return lastDetail_; }
+    // Triangles the last paint handed to GL (all cells).
+    int64_t DrawnTriangles() const { return drawnTriangles_; }
+    // The frame-buffer export's picture: the first cell's camera view of the current frame, width x
+    // height pixels, in full detail and without the overlay (what the export rectangle shows). A null
+    // image without a camera or a context.
+    QImage RenderFrameImage(int width, int height);
 
 signals:
     void CameraChanged();
@@ -52,11 +63,16 @@ protected:
 
 private:
     void DrawOverlay(int cell, const TPixelRect& rect, const TPixelRect& area, TMonitorCamera* slot);
+    // The camera's orientation as three unit axes in the cell's bottom left corner.
+    void DrawAxisIndicator(const TPixelRect& cell, TCamera& camera);
 
     TMonitorWindowState& state_;
     TObjectHandle animation_;
     std::unique_ptr<TAnimationScene> scene_;
     QPoint last_;
+    QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
+    TLDDetail lastDetail_ = TLDDetail::Full;
+    int64_t drawnTriangles_ = 0;
 };
 
 class TFrmeMonitorWindow : public TEditWindowFrame, public IAnimationView {
@@ -69,8 +85,8 @@ public:
     TMonitorWindowState& State() { return *state_; }
     TMonitor* Monitor() const { return monitor_.As<TMonitor>(); }
     // A command by its object name ("actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev",
-    // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actScreenshot", "actAspect",
-    // "actAddCameras", "actDeleteCamera", "actEdit").
+    // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actShowLookAt", "actScreenshot",
+    // "actAspect", "actAddCameras", "actDeleteCamera", "actEdit").
     QAction* Command(const std::string& name) const;
     QString StatusText() const;
 

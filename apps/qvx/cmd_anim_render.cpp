@@ -1,5 +1,6 @@
 // qvx anim render: renders frames of an animation off-screen, evaluated exactly as `qvx anim eval` does,
-// through the output camera (or a named one) with the animation's lights, one PNG per frame.
+// through the output camera (or a named one) with the animation's lights, one PNG per frame; with
+// `--detail moving` in the detail a playing monitor uses.
 
 #include "apps/qvx/anim_session.h"
 #include "apps/qvx/qvx_commands.h"
@@ -28,6 +29,7 @@ struct TAnimRenderOptions {
     bool haveFrames = false;
     int32_t first = 0, last = -1;
     int width = 640, height = 360;
+    qv::TLDDetail detail = qv::TLDDetail::Full;
 };
 
 bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
@@ -63,6 +65,10 @@ int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
             if (!ParseRange(a[++i], o.first, o.last))
                 return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
             o.haveFrames = true;
+        } else if (word == "--detail" && hasValue) {
+            const std::string& d = a[++i];
+            if (d != "full" && d != "moving") return ctx.Usage("--detail takes full or moving");
+            o.detail = d == "full" ? qv::TLDDetail::Full : qv::TLDDetail::Moving;
         } else if (word == "--size" && hasValue) {
             if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (word.starts_with("--")) {
@@ -138,12 +144,14 @@ int CmdAnimRender(TContext& ctx) {
         const size_t width = std::max<size_t>(4, std::to_string(frameCount).size());
         std::vector<uint8_t> rgb;
         double drawSeconds = 0;
+        int64_t triangles = 0;
         for (int32_t f = o.first; f <= o.last && rc == kOk; ++f) {
             session.EvaluateFrame(f);
             const auto start = std::chrono::steady_clock::now();
             ClearBackground();
-            scene.Draw(gl, *camera, {0, 0, o.width, o.height});
+            scene.Draw(gl, *camera, {0, 0, o.width, o.height}, {.detail = o.detail});
             glFinish();
+            triangles += scene.DrawnTriangles();
             drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::string file = FrameFile(o.out, f, width);
             if (!surface.ReadRGB(rgb) || !qv::WriteImageFile(file, o.width, o.height, rgb))
@@ -152,6 +160,8 @@ int CmdAnimRender(TContext& ctx) {
         if (rc == kOk) {
             const int32_t frames = o.last - o.first + 1;
             ctx.out << "frames: " << frames << "\ninstances: " << scene.InstanceCount()
+                    << "\npart_meshes: " << scene.PartMeshCount()
+                    << "\ndrawn_triangles: " << triangles / frames
                     << "\ndraw_seconds: " << qv::FloatToStrF(drawSeconds, 3)
                     << "\nfps: " << qv::FloatToStrF(drawSeconds > 0 ? frames / drawSeconds : 0, 1) << '\n';
         }

@@ -1,10 +1,10 @@
 #include "apps/qvx/qvx_commands.h"
 
+#include "anim/animation.h"
 #include "app/config.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/version.h"
-#include "anim/animation.h"
 #include "rig/rig_classes.h"
 
 #include <cerrno>
@@ -43,8 +43,7 @@ const std::vector<TCommand>& Commands() {
          "pose an actor of a package (other joints at rest) and print each part's matrix, or write an LDraw "
          "file",
          CmdActorPose},
-        {"anim eval",
-         "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--json] [--bench]",
+        {"anim eval", "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--json] [--bench]",
          "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
          "and print the elements' values (or, with --bench, the frames evaluated per second)",
          CmdAnimEval},
@@ -57,9 +56,14 @@ const std::vector<TCommand>& Commands() {
          "into FOLDER, its minifig made of the starter library's parts (or DIR's)",
          CmdAnimNewDemo},
         {"anim render",
-         "FILE --animation NAME --out DIR [--frames FIRST:LAST] [--camera NAME] [--size WxH] [--library DIR]",
-         "render frames of an animation off-screen, evaluated as anim eval does, through the output camera (or "
-         "the named one) with the animation's lights, to DIR/frame_NNNN.png",
+         "FILE --animation NAME --out DIR [--frames FIRST:LAST] [--camera NAME] [--size WxH] [--detail "
+         "full|moving] "
+         "[--library DIR]",
+         "render frames of an animation off-screen, evaluated as anim eval does, through the output camera "
+         "(or "
+         "the named one) with the animation's lights, to DIR/frame_NNNN.png (in full detail, or with "
+         "--detail "
+         "moving as a playing monitor draws them)",
          CmdAnimRender},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},

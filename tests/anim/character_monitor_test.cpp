@@ -222,6 +222,26 @@ TEST(MonitorLayout, CellsAndActiveAreas) {
     EXPECT_EQ(MonitorLayoutFromName("tripleLeft"), mlSingle);
 }
 
+TEST(MonitorLayout, TheExportRectangleKeepsTheRatioEvenSizesAndThePanel) {
+    struct TCase {
+        const char* what;
+        TExportSize got, expected;
+    };
+    const TCase cases[] = {
+        {"tall panel: full width", MaxExportSize(806, 606, 1.78), {800, 448}}, // 449.4 -> 449 -> 448
+        {"wide panel: full height", MaxExportSize(1006, 506, 1.78), {890, 500}},
+        {"no room", MaxExportSize(6, 100, 1.78), {0, 0}},
+        {"a width: odd ones lose a pixel", ExportSizeForWidth(333, 806, 606, 1.78), {332, 186}},
+        {"a width beyond the largest", ExportSizeForWidth(2000, 806, 606, 1.78), {800, 448}},
+        {"a negative width", ExportSizeForWidth(-5, 806, 606, 1.78), {0, 0}},
+        {"a height", ExportSizeForHeight(100, 806, 606, 1.78), {178, 100}},
+        {"a height beyond the largest", ExportSizeForHeight(900, 1006, 506, 1.78), {890, 500}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what << ": " << c.got.w << "x" << c.got.h;
+    EXPECT_EQ(ExportRectInPanel({800, 448}, 806, 606), (TPixelRect{3, 79, 800, 448}));
+}
+
 TEST(MonitorLayout, KeyboardModesMapToTheCamerasElements) {
     EXPECT_EQ(KeyboardElement(ckFirstPerson, kcPos, 0), 0);
     EXPECT_EQ(KeyboardElement(ckFirstPerson, kcAngles, 2), 5);
@@ -262,6 +282,25 @@ TEST(AnimRenderCommand, WritesOneFrameFileEachWithTheHeadTurning) {
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(
         SamePixels((tmp / "frames/frame_0008.png").string(), (tmp / "again/frame_0008.png").string()));
+}
+
+TEST(AnimRenderCommand, DrawsInTheMovingDetailOnRequestAndRefusesAnUnknownDetail) {
+    qvtest::TTempDir tmp;
+    const auto render = [&](const std::string& detail, const std::string& folder) {
+        return qvtest::RunQvx({"anim", "render", ScenePackage(), "--animation", "Turn", "--out",
+                               (tmp / folder).string(), "--frames", "8:8", "--size", "160x90", "--detail",
+                               detail, "--library", qvtest::MiniDir()});
+    };
+    const qvtest::TQvxResult full = render("full", "full"), moving = render("moving", "moving");
+    ASSERT_EQ(full.code, 0) << full.err;
+    ASSERT_EQ(moving.code, 0) << moving.err;
+    EXPECT_NE(full.out.find("part_meshes: "), std::string::npos) << full.out;
+    EXPECT_NE(moving.out.find("drawn_triangles: "), std::string::npos) << moving.out;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "moving/frame_0008.png"));
+    const qvtest::TQvxResult bad = render("sideways", "bad");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--detail takes full or moving"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "bad"));
 }
 
 TEST(AnimRenderCommand, RefusesAMissingAnimationOrCameraWithOneLine) {

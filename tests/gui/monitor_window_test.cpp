@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -305,6 +306,90 @@ TEST_F(MonitorWindow, TheKeysAndCommandsOpenTheSceneDialogs) {
     inspector->RunEditButton(inspector->ItemOf(mainData.ChildAt(2)));
     EXPECT_EQ(bob.RenderMode(), TRenderMode::Skeleton);
     EXPECT_EQ(inspector->ItemOf(mainData.ChildAt(2))->text(1).toStdString(), KeyText(mkRMSkel));
+}
+
+// The pixels of `image` inside the active area `a` (origin bottom left) of a panel `panelHeight` high,
+// less a margin that the overlay may draw on (outline, title, axis indicator, selection frame).
+QImage AreaInside(const QImage& image, const TPixelRect& a, int panelHeight) {
+    return image.copy(a.x + 10, panelHeight - (a.y + a.h) + 40, a.w - 20, a.h - 110);
+}
+
+TEST_F(MonitorWindow, PlaysInMovingDetailAndAPausedFrameIsTheFullDetailPicture) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    Key(panel, Qt::Key_1);
+    animation->Playback().SetMode(pmPlay);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return animation->Playback().CurrentFrame() >= 20 && panel->LastDetail() == TLDDetail::Moving;
+        },
+        20000));
+    const int64_t movingTriangles = panel->DrawnTriangles();
+    animation->Playback().SetMode(pmPause);
+    // The still picture comes by itself, without anything else asking for a paint.
+    ASSERT_TRUE(WaitFor([&] { return panel->LastDetail() == TLDDetail::Full; }, 5000));
+    EXPECT_GT(panel->DrawnTriangles(), movingTriangles);
+    const QImage paused = panel->RenderedImage();
+    const TPixelRect area = panel->AreaOfCell(0);
+    const QImage full = panel->RenderFrameImage(area.w, area.h);
+    ASSERT_EQ(full.size(), QSize(area.w, area.h));
+    const TPixelRect whole{0, 0, area.w, area.h};
+    const QImage expected = AreaInside(full, whole, area.h);
+    EXPECT_EQ(AreaInside(paused, area, paused.height()), expected);
+    QImage background(expected.size(), expected.format());
+    background.fill(expected.pixel(0, 0));
+    EXPECT_NE(expected, background) << "the figure is in the picture";
+}
+
+TEST_F(MonitorWindow, ShowsTheCamerasAxesAndItsLookAtPointOnRequest) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    Key(panel, Qt::Key_1);
+    // The axis indicator: the view's three axes in the bottom left corner, in the axis colours.
+    const auto colourIn = [](const QImage& image, const QRect& box, QRgb rgb) {
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (image.pixel(x, y) == rgb) return true;
+        return false;
+    };
+    const QImage output = Grab(frame);
+    const QRect corner(10, output.height() - 60, 50, 50);
+    EXPECT_TRUE(colourIn(output, corner, qRgb(255, 0, 0)));
+    EXPECT_TRUE(colourIn(output, corner, qRgb(0, 255, 0)));
+    // The front camera looks at the figure's chest; its look-at point is moved beside the figure.
+    Key(panel, Qt::Key_Period);
+    Key(panel, Qt::Key_L);
+    Key(panel, Qt::Key_Left, Qt::AltModifier);
+    QAction* lookAt = frame->Command("actShowLookAt");
+    ASSERT_NE(lookAt, nullptr);
+    EXPECT_FALSE(lookAt->isChecked());
+    const QImage plain = Grab(frame);
+    lookAt->trigger();
+    EXPECT_TRUE(lookAt->isChecked());
+    EXPECT_TRUE(frame->State().SelectedSettings()->lookAtVisible);
+    const QImage marked = Grab(frame);
+    // The marker sits where the camera looks: the middle of the picture.
+    const QPoint middle(marked.width() / 2, marked.height() / 2);
+    EXPECT_NE(plain.copy(QRect(middle - QPoint(8, 8), QSize(16, 16))),
+              marked.copy(QRect(middle - QPoint(8, 8), QSize(16, 16))));
+    const QRgb centre = marked.pixel(middle);
+    EXPECT_GT(qBlue(centre), 2 * std::max(qRed(centre), qGreen(centre))) << "a blue marker";
+    marked.save(QString::fromStdString((qvtest::BinDir() / "monitor-overlays.png").string()));
+    // The output slot has its own switch.
+    Key(panel, Qt::Key_Comma);
+    EXPECT_FALSE(lookAt->isChecked());
+    Key(panel, Qt::Key_Period);
+    EXPECT_TRUE(lookAt->isChecked());
 }
 
 } // namespace

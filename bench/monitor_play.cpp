@@ -1,0 +1,120 @@
+// Plays an animation in its monitor window and reports the frames the window painted per second, what
+// a paint cost and the triangles it drew. The studio starts as usual (its settings in QUARVENITH_HOME,
+// the library in LDRAWDIR); the package's first animation plays through its first monitor, whose view
+// is WxH pixels. Usage (under xvfb-run on a machine without a display):
+//   qv_monitor_play PACKAGE.qpk [seconds, default 8] [WxH, default 800x600]
+#include "anim/animation.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "ui/monitor_window.h"
+#include "ui/studio.h"
+#include "ui/studio_application.h"
+#include "ui/window_manager.h"
+#include "ui/workspace_window.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+// CPU seconds of the whole process (every thread, the rasterizer's too).
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "qv_monitor_play: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Fail("usage: qv_monitor_play PACKAGE.qpk [seconds] [WxH]");
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
+    int width = 800, height = 600;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return Fail("bad size (WxH)");
+    int qtArgc = 1;
+    qv::TStudioApplication app(qtArgc, argv);
+    qv::TStudio studio;
+    if (!studio.Start({})) return Fail("the studio did not start");
+    qv::TFrmWorkSpace* main = studio.MainWindow();
+    main->resize(width + 400, height + 400);
+    WaitFor([main] { return main->WorkspaceInitialized(); }, 20000);
+    qv::TQVXPackage* package = qv::PackageManager->LoadPackageFile(argv[1], false, true);
+    auto* animations =
+        package ? dynamic_cast<qv::TAnimations*>(package->Container(qv::TStdContainer::Animations)) : nullptr;
+    qv::TAnimation* animation = animations && animations->Count() > 0 ? animations->At(0) : nullptr;
+    if (!animation || animation->Monitors().Count() == 0) return Fail("no animation with a monitor");
+    animation->Monitors().At(0)->ShowWindow(qv::WindowManager->CurrentWorkspace());
+    qv::TFrmeMonitorWindow* frame = nullptr;
+    WaitFor(
+        [&] {
+            frame = main->findChild<qv::TFrmeMonitorWindow*>();
+            return frame && frame->Panel() && frame->Panel()->GLReady();
+        },
+        20000);
+    if (!frame) return Fail("the monitor window did not open");
+    qv::TMonitorPanel* panel = frame->Panel();
+    frame->State().SetLayout(qv::mlSingle);
+    // The window grows until its view has the asked size (the frame around it is the desktop's).
+    QWidget* window = frame->window();
+    window->resize(window->width() + width - panel->width(), window->height() + height - panel->height());
+    WaitFor([&] { return panel->width() == width && panel->height() == height; }, 5000);
+    int paints = 0;
+    double paintMs = 0;
+    int64_t triangles = 0;
+    // The animation's frames the paints showed, so a playback that skips frames to keep its speed shows.
+    const int32_t frames = std::max(1, animation->Playback().FrameCount());
+    int32_t shown = animation->Playback().CurrentFrame();
+    int64_t advanced = 0;
+    QObject::connect(panel, &qv::TQVXOpenGlPanel::Painted, [&] {
+        const int32_t now = animation->Playback().CurrentFrame();
+        advanced += ((now - shown) % frames + frames) % frames;
+        shown = now;
+        ++paints;
+        paintMs += panel->PaintTime();
+        triangles += panel->DrawnTriangles();
+    });
+    // The first frames build the moving meshes; they are left out.
+    animation->Playback().SetMode(qv::pmPlay);
+    WaitFor([&] { return paints >= 3; }, 20000);
+    paints = 0, paintMs = 0, triangles = 0, advanced = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = CpuSeconds();
+    // The event loop itself, not a polling wait, so the measurement costs nothing.
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = static_cast<double>(clock.elapsed()) / 1000;
+    const double cpu = CpuSeconds() - cpuStart;
+    animation->Playback().SetMode(qv::pmStop);
+    std::printf(
+        "view: %dx%d\npainted_fps: %.1f\npaint_ms: %.1f\ncpu_ms_per_paint: %.1f\nanimation_fps: %.1f\n"
+        "drawn_triangles: %lld\n",
+        panel->width(), panel->height(), paints / elapsed, paints ? paintMs / paints : 0.0,
+        paints ? cpu * 1000 / paints : 0.0, static_cast<double>(advanced) / elapsed,
+        paints ? static_cast<long long>(triangles / paints) : 0LL);
+    studio.Finish();
+    return 0;
+}
