@@ -1,7 +1,6 @@
 #include "anim/characters.h"
 
 #include "anim/element_kinds.h"
-#include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -284,7 +283,7 @@ void TCharacter::InitItemClass() {
 }
 
 void TCharacter::CreateData() {
-    initToRest_ = Config && Config->characterDefInitToRest;
+    initToRest_ = SettingsOf(*this).CharacterDefInitToRest();
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkName, &name_);
     main.AddValue(mkActor, &actorText_);
@@ -527,7 +526,8 @@ TPackageItem* TCharacters::NewItem(IWorkspace*) {
         if (auto* actor = dynamic_cast<TActor*>(actors->ChildAt(i))) list.push_back(actor);
     IMessageDialog* dialog = Platform().dialog;
     if (list.empty()) {
-        if (dialog) dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
+        if (dialog)
+            dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
         return nullptr;
     }
     TActor* chosen = list.front();

@@ -254,7 +254,10 @@ void TLDLibrary::CheckLibraryVersion(IUrlOpener* opener) {
 void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener) {
     spine.SetStep(TStartStep::CreateLDLibrary, [] {
         delete LDLibrary;
-        LDLibrary = new TLDLibrary();
+        // The studio's configuration exists by now (CreateConfig runs first); the library reads it live.
+        TLDLibrary::TSettingsSource settings;
+        if (TConfig* config = Config) settings = [config] { return TLDLibrarySettings::FromConfig(*config); };
+        LDLibrary = new TLDLibrary(std::move(settings));
         LDLibrary->ApplyCacheSetting();
         return true;
     });

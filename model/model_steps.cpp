@@ -1,5 +1,6 @@
 #include "model/model_steps.h"
 
+#include "app/config.h"
 #include "app/startup.h"
 #include "model/object_manager.h"
 #include "model/package.h"
@@ -110,7 +111,9 @@ void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
     });
     spine.SetStep(TStartStep::CreateProjectManager, [host] {
         // Without a package manager the project keeps its package entries as they are.
-        CreateProjectManager(PackageManager ? &PackageLink() : nullptr);
+        // The studio's configuration exists by now (CreateConfig runs first); bind it once.
+        CreateProjectManager(PackageManager ? &PackageLink() : nullptr,
+                             Config ? TCoreSettings(*Config) : TCoreSettings());
         ProjectManager->Host() = host;
         return true;
     });
