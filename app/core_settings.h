@@ -11,6 +11,7 @@
 #include "app/config.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,5 +114,8 @@ public:
 private:
     TConfig* config_ = nullptr;
 };
+
+// Gives the settings a manager is made with when start-up reaches it; empty: headless.
+using TCoreSettingsSource = std::function<TCoreSettings()>;
 
 } // namespace qv

@@ -215,6 +215,8 @@ extern TLDLibrary* LDLibrary;
 
 // Start-up creates the library (and applies the caching mode), the workspace start sets its search
 // folders, materials and version check, and shut-down frees it.
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener = nullptr);
+// `settings` is the library's settings source (see TLDLibrary); empty: headless.
+void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener = nullptr,
+                        TLDLibrary::TSettingsSource settings = {});
 
 } // namespace qv

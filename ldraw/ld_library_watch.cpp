@@ -251,13 +251,10 @@ void TLDLibrary::CheckLibraryVersion(IUrlOpener* opener) {
         opener->Open(kDownloadPage);
 }
 
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener) {
-    spine.SetStep(TStartStep::CreateLDLibrary, [] {
+void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener, TLDLibrary::TSettingsSource settings) {
+    spine.SetStep(TStartStep::CreateLDLibrary, [settings] {
         delete LDLibrary;
-        // The studio's configuration exists by now (CreateConfig runs first); the library reads it live.
-        TLDLibrary::TSettingsSource settings;
-        if (TConfig* config = Config) settings = [config] { return TLDLibrarySettings::FromConfig(*config); };
-        LDLibrary = new TLDLibrary(std::move(settings));
+        LDLibrary = new TLDLibrary(settings);
         LDLibrary->ApplyCacheSetting();
         return true;
     });

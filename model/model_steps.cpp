@@ -1,6 +1,5 @@
 #include "model/model_steps.h"
 
-#include "app/config.h"
 #include "app/startup.h"
 #include "model/object_manager.h"
 #include "model/package.h"
@@ -100,7 +99,7 @@ void ConnectPackageManager(TPackageManager& packages) {
     };
 }
 
-void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
+void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host, TCoreSettingsSource settings) {
     spine.SetStep(TStartStep::CreateObjectManager, [] {
         CreateObjectManager(AddPackageContainer);
         ObjectManager->SetDeferredHandler(dcClosePackage, [](TQVXObject* object) {
@@ -109,11 +108,10 @@ void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
         });
         return true;
     });
-    spine.SetStep(TStartStep::CreateProjectManager, [host] {
+    spine.SetStep(TStartStep::CreateProjectManager, [host, settings] {
         // Without a package manager the project keeps its package entries as they are.
-        // The studio's configuration exists by now (CreateConfig runs first); bind it once.
         CreateProjectManager(PackageManager ? &PackageLink() : nullptr,
-                             Config ? TCoreSettings(*Config) : TCoreSettings());
+                             settings ? settings() : TCoreSettings());
         ProjectManager->Host() = host;
         return true;
     });

@@ -293,10 +293,10 @@ bool TPackageManager::CheckCanSave(const std::string& fileName, bool library, co
 
 // ---- Start-up -----------------------------------------------------------------------------------------
 
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect) {
-    spine.SetStep(TStartStep::CreatePackageManager, [connect] {
-        // The studio's configuration exists by now (CreateConfig runs first); bind it once.
-        PackageManager = new TPackageManager(Logger(), Config ? TCoreSettings(*Config) : TCoreSettings());
+void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect,
+                          TCoreSettingsSource settings) {
+    spine.SetStep(TStartStep::CreatePackageManager, [connect, settings] {
+        PackageManager = new TPackageManager(Logger(), settings ? settings() : TCoreSettings());
         if (connect) connect(*PackageManager);
         return true;
     });

@@ -159,7 +159,8 @@ std::string CanonicalPackagePath(const std::string& fileName);
 // Start-up: creates the manager (CreatePackageManager), loads the library (LibraryPackages) and frees
 // the manager at shut-down (PackageManager). `connect` runs right after the manager is created, so the
 // object manager can hand over its group containers (SetGroups) and fill in the host.
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect = {});
+void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect = {},
+                          TCoreSettingsSource settings = {});
 // Opens a package dropped on the program or named on the command line: asks whether it goes to the
 // project or the library, then adds it. Register it once the project exists:
 //   spine.SetFileOpener(fkPackage, OpenPackageFile);

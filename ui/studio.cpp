@@ -4,6 +4,7 @@
 #include "rig/rig_classes.h"
 #include "ui/rig_dialogs_qt.h"
 
+#include "anim/anim_deletions.h"
 #include "app/config.h"
 #include "app/config_steps.h"
 #include "app/language.h"
@@ -12,7 +13,6 @@
 #include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
-#include "anim/anim_deletions.h"
 #include "ldraw/ld_library.h"
 #include "model/model_steps.h"
 #include "model/object_manager.h"
@@ -25,11 +25,11 @@
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
+#include "ui/monitor_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
-#include "ui/monitor_window.h"
 #include "ui/sequence_window.h"
 #include "ui/single_instance.h"
 #include "ui/window_manager.h"
@@ -104,7 +104,10 @@ void TStudio::TParts::RegisterSteps() {
             if (Config) Config->ApplyTexts();
         }});
     RegisterResourceSteps(spine);
-    RegisterLDrawSteps(spine, &urlOpener);
+    // The library reads the configuration live: the preferences dialog may change its folders.
+    RegisterLDrawSteps(spine, &urlOpener, [] {
+        return Config ? TLDLibrarySettings::FromConfig(*Config) : TLDLibrarySettings::Headless();
+    });
     RegisterLDrawViewer(spine);
 
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
@@ -116,8 +119,8 @@ void TStudio::TParts::RegisterSteps() {
     RegisterSequenceWindow();
     RegisterMonitorWindow();
     InstallRigDialogs();
-    RegisterModelSteps(spine, StudioProjectHost(folderChooser));
-    RegisterPackageSteps(spine, ConnectStudioPackageManager);
+    RegisterModelSteps(spine, StudioProjectHost(folderChooser), &StartupSettings);
+    RegisterPackageSteps(spine, ConnectStudioPackageManager, &StartupSettings);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();
