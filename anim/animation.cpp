@@ -3,7 +3,7 @@
 
 #include "anim/gen_kinds.h"
 #include "anim/scene_choices.h"
-#include "app/config.h"
+#include "app/core_settings.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -118,10 +118,11 @@ void TAnimation::AfterCreate2() {
 
 void TAnimation::CreateData() {
     schedule_.onCircular = [this](const std::string& name) { ReportCircular(name); };
-    defAspectRatio_ = Config ? Config->defAspectRatio : 1.78;
+    settings_ = SettingsOf(*this);
+    defAspectRatio_ = settings_.DefAspectRatio();
     aspectText_ = FloatToStrF(defAspectRatio_, 4);
     RootData().AddTyped<TAnimationData>(this);
-    playbackData_ = &RootData().AddTyped<TAnimationPlaybackData>(this, Config ? Config->defFPS : 25);
+    playbackData_ = &RootData().AddTyped<TAnimationPlaybackData>(this, settings_.DefFPS());
     intervalData_ = &RootData().AddTyped<TAnimationIntervalData>(this);
     playback_ = std::make_unique<TAnimationPlayback>(static_cast<IPlaybackHost&>(*this), *playbackData_,
                                                      *intervalData_);
@@ -170,8 +171,7 @@ void TAnimation::ExchangeData(bool loading) {
     TKQXMLElement* e = Element();
     if (!e) return;
     e->ExchangeStr("name", "", false, loading, name_);
-    e->ExchangeFloat("defAspectRatio", Config ? Config->defAspectRatio : 1.78, false, loading,
-                     defAspectRatio_, 4);
+    e->ExchangeFloat("defAspectRatio", settings_.DefAspectRatio(), false, loading, defAspectRatio_, 4);
     if (loading) aspectText_ = FloatToStrF(defAspectRatio_, 4);
     intervalData_->Exchange(*e, loading);
     playbackData_->Exchange(*e, loading);
@@ -307,7 +307,7 @@ void TAnimation::EvaluateFrameBody(double ms) {
     if (lastEvaluationStart_ != 0)
         timeBetweenMs_ = static_cast<double>(start - lastEvaluationStart_) / 1000.0;
     lastEvaluationStart_ = start;
-    if (!Config || Config->calcDisabled)
+    if (settings_.CalcDisabled())
         for (const auto* list : {&registry_.Analogue(), &registry_.Binary()})
             for (const TElementRegistry::TEntry& entry : *list)
                 entry.element->ClearDriven();
@@ -324,17 +324,16 @@ TPackageItem* TAnimations::NewItem(IWorkspace* workspace) {
     TAnimation& animation = AddAnimation();
     // As configured, a new animation starts with a sequence to play, a light, a camera as its output
     // camera and a monitor showing that camera, so it can be watched at once.
-    if (!Config || Config->seqAutoCreate)
+    const TCoreSettings settings = SettingsOf(*this);
+    if (settings.SeqAutoCreate())
         animation.SetMainSequence(&animation.Sequences().CreateSequence(workspace, false));
-    if (!Config || Config->lightAutoCreate)
-        animation.Lights().NewLight(Config ? static_cast<uint8_t>(Config->lightAutoCreateKind)
-                                           : lkDirectional);
-    const TCameraKind kind = Config ? Config->cameraAutoCreateKind : TCameraKind::ThirdPerson;
-    if ((!Config || Config->cameraAutoCreate) && kind != TCameraKind::None) {
+    if (settings.LightAutoCreate())
+        animation.Lights().NewLight(static_cast<uint8_t>(settings.LightAutoCreateKind()));
+    const TCameraKind kind = settings.CameraAutoCreateKind();
+    if (settings.CameraAutoCreate() && kind != TCameraKind::None) {
         TCamera& camera = animation.Cameras().NewCamera(static_cast<uint8_t>(kind));
         animation.SetOutputCamera(&camera);
-        if (!Config || Config->camMonAutoCreate)
-            animation.Monitors().NewMonitor().Cameras().AddCamera(&camera);
+        if (settings.CamMonAutoCreate()) animation.Monitors().NewMonitor().Cameras().AddCamera(&camera);
     }
     return &animation;
 }

@@ -13,6 +13,7 @@
 #include "anim/schedule.h"
 #include "anim/sequences.h"
 #include "anim/variables.h"
+#include "app/core_settings.h"
 #include "app/playback_clock.h"
 
 #include <memory>
@@ -159,6 +160,8 @@ private:
     TAniSchedule schedule_;
     std::string name_, aspectText_;
     double defAspectRatio_ = 1.78;
+    // Those of the package the animation was made in (headless outside one).
+    TCoreSettings settings_;
     TObjectHandle mainSequence_, outputCamera_;
     bool mainSequenceMissing_ = false, updatePending_ = false;
     double lastEvaluationMs_ = 0.0, timeBetweenMs_ = 0.0;

@@ -2,7 +2,6 @@
 
 #include "anim/animation.h"
 #include "anim/element_kinds.h"
-#include "app/config.h"
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
@@ -10,6 +9,7 @@
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
+#include "model/package.h"
 #include "rig/joints.h"
 
 #include <algorithm>
@@ -177,7 +177,7 @@ void TCamera::InitItemClass() {
 }
 
 void TCamera::CreateData() {
-    initToRest_ = Config && Config->cameraDefInitToRest;
+    initToRest_ = SettingsOf(*this).CameraDefInitToRest();
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkName, &name_);
     main.AddValue(mkInitToRestValues, &initToRest_);

@@ -1,7 +1,6 @@
 #include "anim/characters.h"
 
 #include "anim/element_kinds.h"
-#include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -291,7 +290,7 @@ void TCharacter::InitItemClass() {
 }
 
 void TCharacter::CreateData() {
-    initToRest_ = Config && Config->characterDefInitToRest;
+    initToRest_ = SettingsOf(*this).CharacterDefInitToRest();
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkName, &name_);
     // The actor and the render mode are chosen with their buttons; typed text is put back.

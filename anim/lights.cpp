@@ -2,7 +2,6 @@
 
 #include "anim/animation.h"
 #include "anim/element_kinds.h"
-#include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -141,7 +140,7 @@ void TLight::InitItemClass() {
 }
 
 void TLight::CreateData() {
-    initToRest_ = Config && Config->lightDefInitToRest;
+    initToRest_ = SettingsOf(*this).LightDefInitToRest();
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkName, &name_);
     main.AddValue(mkInitToRestValues, &initToRest_);
@@ -327,7 +326,7 @@ void TGlobalAmbientLight::InitItemClass() {
 }
 
 void TGlobalAmbientLight::CreateData() {
-    initToRest_ = Config && Config->lightDefInitToRest;
+    initToRest_ = SettingsOf(*this).LightDefInitToRest();
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkInitToRestValues, &initToRest_);
     main.SetOnChange([this](TQVXObjectData&, int) {

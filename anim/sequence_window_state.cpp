@@ -2,23 +2,14 @@
 
 #include "anim/seq_layout.h"
 #include "anim/sequences.h"
-#include "app/config.h"
 #include "foundation/xml_document.h"
 #include "model/xml_omit.h"
 
 namespace qv {
 
-namespace {
-
-int32_t ConfiguredTimeStep() {
-    return Config ? Config->seqDefTimeStep : 50;
-}
-
-} // namespace
-
 void TSequenceWindowState::InitState() {
     TQVXWindowState::InitState();
-    timeStep = ClampTimeStep(ConfiguredTimeStep());
+    timeStep = ClampTimeStep(settings.SeqDefTimeStep());
 }
 
 void TSequenceWindowState::Exchange(bool loading) {
@@ -28,7 +19,7 @@ void TSequenceWindowState::Exchange(bool loading) {
     e->ExchangeBool("showAaInfo", true, true, loading, showInfo);
     e->ExchangeBool("thinChannels", false, true, loading, thinChannels);
     e->ExchangeBool("batchAA", false, true, loading, batchAdd);
-    e->ExchangeInt("timeStep", ConfiguredTimeStep(), true, loading, timeStep);
+    e->ExchangeInt("timeStep", settings.SeqDefTimeStep(), true, loading, timeStep);
     if (loading) {
         timeStep = ClampTimeStep(timeStep);
         curAction = std::string(e->GetAttribute("curAction"));

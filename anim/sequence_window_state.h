@@ -3,6 +3,7 @@
 // selection (an action by its name, else a channel by its name).
 
 #include "anim/seq_navigation.h"
+#include "app/core_settings.h"
 #include "model/object_handle.h"
 #include "model/object_states.h"
 
@@ -15,13 +16,15 @@ class TSequenceWindowState : public TQVXWindowState {
 public:
     using TQVXWindowState::TQVXWindowState;
 
-    // "showAaInfo", "thinChannels", "batchAA", "timeStep" (default: the configured step) and either
+    // "showAaInfo", "thinChannels", "batchAA", "timeStep" (default: the settings' step) and either
     // "curAction" or "curChannel".
     void Exchange(bool loading) override;
     void InitState() override;
 
     bool showInfo = true, thinChannels = false, batchAdd = false;
     int32_t timeStep = 50;
+    // Those of the sequence's package (TSequence::PrepareWindowState); their step is the default one.
+    TCoreSettings settings;
     std::string curChannel, curAction;
 
     // The stored selection found in the sequence: the named action, else the named channel; nothing

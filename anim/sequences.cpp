@@ -3,13 +3,12 @@
 #include "anim/animation.h"
 #include "anim/element_registry.h"
 #include "anim/sequence_window_state.h"
-#include "app/config.h"
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
-#include "model/deferred_codes.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
+#include "model/deferred_codes.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_questions.h"
@@ -86,10 +85,14 @@ void TSequence::InitItemClass() {
     deleteCode_ = dcDeleteSequence;
 }
 
+void TSequence::PrepareWindowState(TQVXWindowState& state) {
+    if (auto* sequence = dynamic_cast<TSequenceWindowState*>(&state)) sequence->settings = SettingsOf(*this);
+}
+
 void TSequence::CreateData() {
     AddChild<TChannels>();
     RootData().AddTyped<TSequenceData>(this);
-    length_ = Config ? std::max<int32_t>(1, Config->seqDefLength) : 4000;
+    length_ = SettingsOf(*this).SeqDefLength();
     RepairName();
 }
 
@@ -199,7 +202,7 @@ TSequence& TSequences::CreateSequence(IWorkspace* workspace, bool /*show*/, int3
         if (MakeUniqueName(&sequence, &name, unique, true, true)) sequence.SetName(unique);
     }
     if (withChannels)
-        sequence.Channels().CreateChannels(workspace, Config ? Config->seqDefNrOfChannels : 4, false, false);
+        sequence.Channels().CreateChannels(workspace, SettingsOf(*this).SeqDefNrOfChannels(), false, false);
     MarkPackageModified();
     TQVXObject::Changed();
     ScheduleChanged(*this);

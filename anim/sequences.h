@@ -31,6 +31,7 @@ class TSequence : public TAnimationItem {
 public:
     void InitItemClass() override;
     void CreateData() override;
+    void PrepareWindowState(TQVXWindowState& state) override;
     std::string GetName() const override { return name_; }
     bool RepairName() override;
     void ExchangeData(bool loading) override;

@@ -29,6 +29,10 @@ bool CreateConfig(const TConfigFolders& folders) {
     return true;
 }
 
+TCoreSettings StartupSettings() {
+    return Config ? TCoreSettings(*Config) : TCoreSettings();
+}
+
 void FreeConfig() {
     if (!Config) return;
     Config->Save();

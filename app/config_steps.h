@@ -4,6 +4,7 @@
 // and saving it when it is freed. The desktop program and the tests register the same steps.
 
 #include "app/config.h"
+#include "app/core_settings.h"
 #include "app/online_info.h"
 
 #include <functional>
@@ -29,6 +30,9 @@ void RegisterConfigSteps(TApplicationSpine& spine, const TConfigStepServices& se
 bool CreateConfig(const TConfigFolders& folders);
 // Saves and frees the global Config (nothing when there is none).
 void FreeConfig();
+// The settings of the configuration CreateConfig made (headless while there is none): what the studio
+// hands its managers at start-up.
+TCoreSettings StartupSettings();
 
 // Files older versions kept that are no longer needed, relative to the data root.
 inline constexpr const char* kDeprecatedFiles[] = {"data/customColors.xml"};

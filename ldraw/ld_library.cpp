@@ -64,8 +64,7 @@ TLDLibrarySettings TLDLibrarySettings::FromConfig(const TConfig& config) {
     return s;
 }
 
-TLDLibrarySettings TLDLibrarySettings::OfProcess() {
-    if (Config) return FromConfig(*Config);
+TLDLibrarySettings TLDLibrarySettings::Headless() {
     TLDLibrarySettings s;
     s.enableCaching = false;
     s.ldrawMonitorChanges = s.matMonitorChanges = false;
@@ -76,7 +75,7 @@ TLDLibrarySettings TLDLibrarySettings::OfProcess() {
 
 TLDLibrary::TLDLibrary(TSettingsSource settings, std::unique_ptr<ILDCacheStore> cache,
                        TWatcherFactory watcherFactory)
-    : source_(settings ? std::move(settings) : TSettingsSource(&TLDLibrarySettings::OfProcess)),
+    : source_(settings ? std::move(settings) : TSettingsSource(&TLDLibrarySettings::Headless)),
       cache_(cache ? std::move(cache) : CreateDefaultCacheStore()),
       watcherFactory_(watcherFactory ? std::move(watcherFactory) : TWatcherFactory(&CreateFolderWatcher)) {
     settings_ = source_();

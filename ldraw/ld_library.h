@@ -38,8 +38,8 @@ struct TLDLibrarySettings {
     TLDMaterialSettings materials;
 
     static TLDLibrarySettings FromConfig(const TConfig& config);
-    // The global configuration's settings, or defaults without a library while there is none.
-    static TLDLibrarySettings OfProcess();
+    // What a library made without a settings source uses: no library folder, no cache and no watching.
+    static TLDLibrarySettings Headless();
 };
 
 // A problem found in a library file, counted by kind for reports.
@@ -67,7 +67,8 @@ public:
     using TWatcherFactory = std::function<std::unique_ptr<IFolderWatcher>()>;
     using TMissingFilesView = std::function<void(const std::vector<TLDMissingFile>&)>;
 
-    // Starts watching and the timers (through Platform().timers when installed).
+    // Starts watching and the timers (through Platform().timers when installed). The source is asked
+    // again whenever the settings may have changed; without one the library is headless.
     explicit TLDLibrary(TSettingsSource settings = {}, std::unique_ptr<ILDCacheStore> cache = {},
                         TWatcherFactory watcherFactory = {});
     ~TLDLibrary();
@@ -214,6 +215,8 @@ extern TLDLibrary* LDLibrary;
 
 // Start-up creates the library (and applies the caching mode), the workspace start sets its search
 // folders, materials and version check, and shut-down frees it.
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener = nullptr);
+// `settings` is the library's settings source (see TLDLibrary); empty: headless.
+void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener = nullptr,
+                        TLDLibrary::TSettingsSource settings = {});
 
 } // namespace qv

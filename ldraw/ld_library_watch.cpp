@@ -251,10 +251,10 @@ void TLDLibrary::CheckLibraryVersion(IUrlOpener* opener) {
         opener->Open(kDownloadPage);
 }
 
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener) {
-    spine.SetStep(TStartStep::CreateLDLibrary, [] {
+void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener, TLDLibrary::TSettingsSource settings) {
+    spine.SetStep(TStartStep::CreateLDLibrary, [settings] {
         delete LDLibrary;
-        LDLibrary = new TLDLibrary();
+        LDLibrary = new TLDLibrary(settings);
         LDLibrary->ApplyCacheSetting();
         return true;
     });

@@ -99,7 +99,7 @@ void ConnectPackageManager(TPackageManager& packages) {
     };
 }
 
-void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
+void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host, TCoreSettingsSource settings) {
     spine.SetStep(TStartStep::CreateObjectManager, [] {
         CreateObjectManager(AddPackageContainer);
         ObjectManager->SetDeferredHandler(dcClosePackage, [](TQVXObject* object) {
@@ -108,9 +108,10 @@ void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host) {
         });
         return true;
     });
-    spine.SetStep(TStartStep::CreateProjectManager, [host] {
+    spine.SetStep(TStartStep::CreateProjectManager, [host, settings] {
         // Without a package manager the project keeps its package entries as they are.
-        CreateProjectManager(PackageManager ? &PackageLink() : nullptr);
+        CreateProjectManager(PackageManager ? &PackageLink() : nullptr,
+                             settings ? settings() : TCoreSettings());
         ProjectManager->Host() = host;
         return true;
     });

@@ -30,7 +30,7 @@ public:
 void ConnectPackageManager(TPackageManager& packages);
 
 // Registers the object manager's and project manager's steps, the project handlers and the project
-// file opener. `host` gives the project manager its dialogs.
-void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host = {});
+// file opener. `host` gives the project manager its dialogs, `settings` its preferences.
+void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host = {}, TCoreSettingsSource settings = {});
 
 } // namespace qv

@@ -137,13 +137,19 @@ TQVXPackages* TQVXPackage::Group() const {
     return dynamic_cast<TQVXPackages*>(Parent());
 }
 
+TCoreSettings SettingsOf(const TQVXObject& object) {
+    const auto* package = dynamic_cast<const TQVXPackage*>(&object);
+    if (!package) package = object.FindAncestorOfClass<TQVXPackage>();
+    return package ? package->Settings() : TCoreSettings();
+}
+
 bool TQVXPackage::IsLibraryPackage() const {
     const TQVXPackages* group = Group();
     return group && group->IsLibrary();
 }
 
 std::string TQVXPackage::PackageFolder() const {
-    if (IsLibraryPackage()) return Config ? WithSeparator(Config->libDefDir) : std::string();
+    if (IsLibraryPackage()) return WithSeparator(settings_.LibDefDir());
     if (PackageManager && PackageManager->Host().projectFolder)
         return WithSeparator(PackageManager->Host().projectFolder());
     return {};
@@ -207,10 +213,10 @@ void TQVXPackage::NewPackage(bool quiet) {
     }
     note_.clear();
     if (author_) {
-        author_->name.clear();
-        author_->email.clear();
-        author_->website.clear();
-        if (Config) author_->CopyAuthor(*Config);
+        const TDefaultAuthor author = settings_.DefaultAuthor();
+        author_->name = author.name;
+        author_->email = author.email;
+        author_->website = author.website;
     }
     loadReport_ = {};
     CreateContainers();
@@ -338,8 +344,8 @@ void TQVXPackages::CmdAdd() {
     request.multiple = true;
     request.title = KeyText(mkPackAdd);
     request.browserSetting = library_ ? "libPack" : "prjPack";
-    if (library_ && Config)
-        request.startFolder = WithSeparator(Config->libDefDir);
+    if (library_)
+        request.startFolder = WithSeparator(PackageManager->Settings().LibDefDir());
     else if (!library_ && PackageManager->Host().projectFolder)
         request.startFolder = PackageManager->Host().projectFolder();
     if (!PackageManager->Host().chooseFiles(request)) return;

@@ -4,6 +4,7 @@
 // is a comparison of the two. Packages live in one of two groups (TQVXPackages): the library or the
 // current project.
 
+#include "app/core_settings.h"
 #include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
@@ -47,6 +48,9 @@ struct TPackageLoadReport {
     const TPackageProblem& AddProblem(int level, const std::string& text, int indent);
 };
 
+// The settings of the package the object belongs to; headless when it belongs to none.
+TCoreSettings SettingsOf(const TQVXObject& object);
+
 // Logs a problem found while loading the package's items and records it in the package's load report
 // (no package: only logged).
 void AddLoadProblem(TQVXPackage* package, int level, const std::string& text, int indent);
@@ -79,6 +83,13 @@ public:
     bool IsModified();
     void SetModified(bool on = true) { modified_ = on; }
     bool ModifiedFlag() const { return modified_; }
+
+    // ---- Settings ----
+    // The preferences the package and its items read: those of the manager that made it (headless
+    // for a package made without one).
+    const TCoreSettings& Settings() const { return settings_; }
+    TCoreSettings& Settings() { return settings_; }
+    void SetSettings(TCoreSettings settings) { settings_ = settings; }
 
     // ---- Groups and files ----
     bool IsLibraryPackage() const;
@@ -135,6 +146,7 @@ private:
     TKQXMLDoc savedDoc_, doc_;
     TKQXMLElement* root_ = nullptr;
     TAuthorData* author_ = nullptr;
+    TCoreSettings settings_;
     std::array<TObjectHandle, kStdContainerCount> containers_;
     TPackageLoadReport loadReport_;
 };

@@ -168,7 +168,7 @@ bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
         request.title = saveAs && !fileName_.empty()
                             ? FormatMsg(KeyText(mkSavePackageAs), {FileNameNoExt(fileName_)})
                             : KeyText(mkPackSave);
-        request.askOverwrite = Config && Config->pkgAskOverwrite;
+        request.askOverwrite = settings_.PkgAskOverwrite();
         request.suggestedName = fileName_.empty() ? std::string() : FileNameNoExt(fileName_);
         if (!PackageManager->Host().chooseFiles(request) || request.files.empty()) return false;
         const std::string chosen = EnsureExtension(request.files.front(), kPackageExtension);
@@ -189,8 +189,8 @@ bool TQVXPackage::SavePackage(bool saveAs) {
         SetFileName(chosen);
     }
     const bool ok = WriteFile(fileName_);
-    if (ok && viaDialog && IsLibraryPackage() && Config) {
-        std::vector<std::string> list = Config->LibraryPackages();
+    if (ok && viaDialog && IsLibraryPackage() && !settings_.Headless()) {
+        std::vector<std::string> list = settings_.LibraryPackages();
         const std::string oldCanonical =
             oldFileName.empty() ? std::string() : CanonicalPackagePath(oldFileName);
         const std::string newCanonical = CanonicalPackagePath(fileName_);
@@ -203,8 +203,8 @@ bool TQVXPackage::SavePackage(bool saveAs) {
             }
             listed = listed || entry == newCanonical;
         }
-        Config->SetLibraryPackages(list);
-        if (!listed) Config->AddLibraryPackage(fileName_);
+        settings_.SetLibraryPackages(list);
+        if (!listed) settings_.AddLibraryPackage(fileName_);
     }
     if (!ok) SetFileName(oldFileName);
     return ok;
@@ -227,7 +227,7 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
 
     TLogBlock block(llInfo, "Saving package \"%1\".", {fileName});
     std::error_code ec;
-    if (Config && Config->pkgAutoBackup && std::filesystem::exists(fileName, ec)) {
+    if (settings_.PkgAutoBackup() && std::filesystem::exists(fileName, ec)) {
         Logger().Add(llInfo, "Backuping old version");
         if (!BackupFile(fileName)) Logger().Add(llError, "Failed.", liOnce);
     }

@@ -33,18 +33,17 @@ bool SameCanonical(const std::string& a, const std::string& b) {
     return !a.empty() && CanonicalPackagePath(a) == CanonicalPackagePath(b);
 }
 
-void RemoveFromLibraryList(const std::string& fileName) {
-    if (!Config || fileName.empty()) return;
-    const std::vector<std::string>& list = Config->LibraryPackages();
+void RemoveFromLibraryList(TCoreSettings& settings, const std::string& fileName) {
+    if (fileName.empty()) return;
+    const std::vector<std::string>& list = settings.LibraryPackages();
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-        if (SameCanonical(list[static_cast<size_t>(i)], fileName)) Config->RemoveLibraryPackage(i);
+        if (SameCanonical(list[static_cast<size_t>(i)], fileName)) settings.RemoveLibraryPackage(i);
 }
 
-void AddToLibraryList(const std::string& fileName) {
-    if (!Config) return;
-    for (const std::string& entry : Config->LibraryPackages())
+void AddToLibraryList(TCoreSettings& settings, const std::string& fileName) {
+    for (const std::string& entry : settings.LibraryPackages())
         if (SameCanonical(entry, fileName)) return;
-    Config->AddLibraryPackage(fileName);
+    settings.AddLibraryPackage(fileName);
 }
 
 void ShowError(const std::string& text) {
@@ -62,7 +61,7 @@ void NotifyItems(TQVXObject& object) {
 
 } // namespace
 
-TPackageManager::TPackageManager(TLog& log) : log_(log) {
+TPackageManager::TPackageManager(TLog& log, TCoreSettings settings) : log_(log), settings_(settings) {
     ownLibrary_ = TQVXObject::Create<TQVXPackages>(true);
     ownProject_ = TQVXObject::Create<TQVXPackages>(false);
     library_ = ownLibrary_->Handle();
@@ -85,7 +84,9 @@ TQVXPackages& TPackageManager::Group(bool library) const {
 // ---- Packages -----------------------------------------------------------------------------------------
 
 TQVXPackage& TPackageManager::CreatePackageObject(bool library) {
-    return Group(library).AddChild<TQVXPackage>();
+    TQVXPackage& package = Group(library).AddChild<TQVXPackage>();
+    package.SetSettings(settings_);
+    return package;
 }
 
 TQVXPackage* TPackageManager::LoadPackageFile(const std::string& fileName, bool library, bool bind,
@@ -97,7 +98,7 @@ TQVXPackage* TPackageManager::LoadPackageFile(const std::string& fileName, bool 
         Group(library).DeleteChild(&package);
         return nullptr;
     }
-    if (library) AddToLibraryList(package.FileName());
+    if (library) AddToLibraryList(settings_, package.FileName());
     return &package;
 }
 
@@ -121,7 +122,7 @@ bool TPackageManager::AskSavePackage(TQVXPackage& package, TConfirmInfo* confirm
 
 void TPackageManager::ClosePackage(TQVXPackage& package, bool ask) {
     if (ask && package.IsModified()) {
-        const bool save = !(Config && Config->pkgAskSave) || AskSavePackage(package, nullptr);
+        const bool save = !settings_.PkgAskSave() || AskSavePackage(package, nullptr);
         if (save) package.SavePackage(false);
     }
     package.SetClosing(true);
@@ -134,15 +135,15 @@ void TPackageManager::ClosePackage(TQVXPackage& package, bool ask) {
     if (TQVXObject* parent = package.Parent()) parent->DeleteChild(&package);
     log_.Done();
     if (host_.postTreeRefresh) host_.postTreeRefresh();
-    if (library) RemoveFromLibraryList(fileName);
+    if (library) RemoveFromLibraryList(settings_, fileName);
 }
 
 void TPackageManager::LoadLibraryPackages() {
     log_.Add(llInfo, "Loading library packages.", liOpen);
-    const size_t total = Config ? Config->LibraryPackages().size() : 0;
+    const size_t total = settings_.LibraryPackages().size();
     size_t loaded = 0;
-    for (size_t i = 0; Config && i < Config->LibraryPackages().size();) {
-        const std::string entry = Config->LibraryPackages()[i];
+    for (size_t i = 0; i < settings_.LibraryPackages().size();) {
+        const std::string entry = settings_.LibraryPackages()[i];
         bool drop = false;
         if (const TDuplicateKind kind = FindDuplicate(entry, true, nullptr); kind != dupNone) {
             ReportDuplicate(kind, true, entry, true);
@@ -160,7 +161,7 @@ void TPackageManager::LoadLibraryPackages() {
         }
         if (drop) {
             log_.AddFmt(llDetail, "Package \"%1\" removed from library.", liNone, {entry});
-            Config->RemoveLibraryPackage(static_cast<int>(i));
+            settings_.RemoveLibraryPackage(static_cast<int>(i));
         } else {
             ++i;
         }
@@ -191,7 +192,7 @@ namespace {
 // when the series was cancelled or the save failed (nothing more may be closed then).
 bool SaveIfModified(TPackageManager& manager, TQVXPackage& package, TConfirmInfo* confirm) {
     if (!package.IsModified()) return true;
-    if (confirm && Config && Config->pkgAskSave && !manager.AskSavePackage(package, confirm))
+    if (confirm && manager.Settings().PkgAskSave() && !manager.AskSavePackage(package, confirm))
         return !confirm->cancelled;
     return package.SavePackage(false);
 }
@@ -292,9 +293,10 @@ bool TPackageManager::CheckCanSave(const std::string& fileName, bool library, co
 
 // ---- Start-up -----------------------------------------------------------------------------------------
 
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect) {
-    spine.SetStep(TStartStep::CreatePackageManager, [connect] {
-        PackageManager = new TPackageManager();
+void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect,
+                          TCoreSettingsSource settings) {
+    spine.SetStep(TStartStep::CreatePackageManager, [connect, settings] {
+        PackageManager = new TPackageManager(Logger(), settings ? settings() : TCoreSettings());
         if (connect) connect(*PackageManager);
         return true;
     });

@@ -5,6 +5,7 @@
 // the two group containers belong to the object tree (SetGroups), the library list to the
 // configuration. Without groups handed over it makes and owns its own pair (qvx, tests).
 
+#include "app/core_settings.h"
 #include "app/log.h"
 #include "model/confirm_info.h"
 #include "model/object_handle.h"
@@ -75,8 +76,9 @@ enum TDuplicateKind : int { dupNone = 0, dupSameFile = 1, dupSameName = 2 };
 
 class TPackageManager {
 public:
-    // The manager reports to `log`, which must outlive it.
-    explicit TPackageManager(TLog& log = Logger());
+    // The manager reports to `log`, which must outlive it, and follows `settings` (headless unless
+    // given), which every package it makes from then on shares.
+    explicit TPackageManager(TLog& log = Logger(), TCoreSettings settings = {});
     ~TPackageManager();
     TPackageManager(const TPackageManager&) = delete;
     TPackageManager& operator=(const TPackageManager&) = delete;
@@ -85,6 +87,9 @@ public:
     void SetGroups(TQVXPackages* library, TQVXPackages* project);
     TQVXPackages& Group(bool library) const;
     TPackageHost& Host() { return host_; }
+    TCoreSettings& Settings() { return settings_; }
+    // Replaces the settings before the first package is made (tests that build a configuration late).
+    void UseSettings(TCoreSettings settings) { settings_ = settings; }
 
     // ---- Packages ----
     TQVXPackage& CreatePackageObject(bool library);
@@ -138,6 +143,7 @@ private:
                                    const TPackageItem& from) const;
 
     TLog& log_;
+    TCoreSettings settings_;
     TPackageHost host_;
     std::unique_ptr<TQVXPackages> ownLibrary_, ownProject_;
     TObjectHandle library_, project_;
@@ -153,7 +159,8 @@ std::string CanonicalPackagePath(const std::string& fileName);
 // Start-up: creates the manager (CreatePackageManager), loads the library (LibraryPackages) and frees
 // the manager at shut-down (PackageManager). `connect` runs right after the manager is created, so the
 // object manager can hand over its group containers (SetGroups) and fill in the host.
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect = {});
+void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect = {},
+                          TCoreSettingsSource settings = {});
 // Opens a package dropped on the program or named on the command line: asks whether it goes to the
 // project or the library, then adds it. Register it once the project exists:
 //   spine.SetFileOpener(fkPackage, OpenPackageFile);

@@ -83,8 +83,7 @@ void TProjectManager::CmdNew() {
 
 std::vector<std::string> TProjectManager::OtherRecentProjects() const {
     std::vector<std::string> list;
-    if (!Config) return list;
-    for (const std::string& f : Config->RecentProjects())
+    for (const std::string& f : settings_.RecentProjects())
         if (!SameText(f, fileName_)) list.push_back(f);
     return list;
 }
@@ -102,9 +101,8 @@ void TProjectManager::CmdLoad(IWorkspace* workspace) {
     if (choice == 0) {
         OpenProjectDialog(workspace);
     } else if (choice == 1) {
-        if (!Config) return;
-        Config->ClearRecentProjects();
-        if (!fileName_.empty()) Config->AddRecentProject(fileName_);
+        settings_.ClearRecentProjects();
+        if (!fileName_.empty()) settings_.AddRecentProject(fileName_);
     } else if (choice >= 2 && choice < static_cast<int>(entries.size())) {
         OpenProject(workspace, recent[static_cast<size_t>(choice - 2)], false, true);
     }
@@ -115,11 +113,11 @@ void TProjectManager::OpenProjectDialog(IWorkspace* workspace) {
     TProjectFileRequest request;
     request.title = KeyText(mkPrjLoad);
     request.browserSetting = "project";
-    if (Config)
-        request.startFolder =
-            FolderExists(Config->prjLastLoadDir) ? Config->prjLastLoadDir : Config->prjDefDir;
+    // Headless both folders are empty, and so is the start folder.
+    const std::string lastLoadDir = settings_.PrjLastLoadDir();
+    request.startFolder = FolderExists(lastLoadDir) ? lastLoadDir : settings_.PrjDefDir();
     if (!host_.chooseFile(request) || request.fileName.empty()) return;
-    if (Config) Config->prjLastLoadDir = WithSeparator(fs::path(request.fileName).parent_path().string());
+    settings_.SetPrjLastLoadDir(WithSeparator(fs::path(request.fileName).parent_path().string()));
     OpenProject(workspace, request.fileName, false, true);
 }
 
@@ -143,7 +141,7 @@ void TProjectManager::NewProjectWithFolder() {
     TConfirmInfo confirm;
     if (!SaveIfNeeded(&confirm, true)) return;
     std::string parent;
-    const std::string start = Config ? Config->prjDefDir : std::string();
+    const std::string start = settings_.PrjDefDir();
     if (!host_.folderChooser || !host_.folderChooser->Choose(KeyText(mkNewProjectDirLocation), start, parent))
         return;
     std::string name;

@@ -69,7 +69,7 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     if (IWorkspaceManager* wm = ManagerLinks().workspaces) wm->RestoreFromProject();
     PrepareSave();
     savedDoc_.Assign(doc_);
-    if (Config) Config->AddRecentProject(fileName);
+    settings_.AddRecentProject(fileName);
     log_.Done();
     return true;
 }

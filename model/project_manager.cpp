@@ -39,7 +39,8 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
 
 } // namespace
 
-TProjectManager::TProjectManager(IProjectPackages* packages, TLog& log) : packages_(packages), log_(log) {
+TProjectManager::TProjectManager(IProjectPackages* packages, TLog& log, TCoreSettings settings)
+    : packages_(packages), log_(log), settings_(settings) {
     StartDocument();
 }
 
@@ -50,9 +51,9 @@ TProjectManager::~TProjectManager() {
     if (ProjectManager == this) ProjectManager = nullptr;
 }
 
-void CreateProjectManager(IProjectPackages* packages) {
+void CreateProjectManager(IProjectPackages* packages, TCoreSettings settings) {
     FreeProjectManager();
-    ProjectManager = new TProjectManager(packages);
+    ProjectManager = new TProjectManager(packages, Logger(), settings);
     ModelServices().projects = ProjectManager;
 }
 
@@ -400,10 +401,10 @@ bool TProjectManager::ChooseProjectFile(bool saveAs, std::string& fileName) {
     if (!host_.chooseFile) return false;
     TProjectFileRequest request;
     request.save = true;
-    request.askOverwrite = Config && Config->prjAskOverwrite;
+    request.askOverwrite = settings_.PrjAskOverwrite();
     request.title = KeyText(saveAs ? mkPrjSaveAs : mkPrjSave);
     request.startFolder = ProjectFolder();
-    if (request.startFolder.empty() && Config) request.startFolder = Config->prjDefDir;
+    if (request.startFolder.empty()) request.startFolder = settings_.PrjDefDir();
     request.browserSetting = "project";
     request.fileName = fileName_.empty() ? std::string() : FileNameNoExt(fileName_) + "." + kProjectExtension;
     if (!host_.chooseFile(request) || request.fileName.empty()) return false;
@@ -429,7 +430,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     copy.Assign(doc_);
     copy.Pack();
     std::error_code ec;
-    if (Config && Config->prjAutoBackup && std::filesystem::is_regular_file(fileName_, ec)) {
+    if (settings_.PrjAutoBackup() && std::filesystem::is_regular_file(fileName_, ec)) {
         log_.Add(llInfo, "Backuping old version.");
         if (!BackupFile(fileName_)) log_.Add(llInfo, "Failed.", liOnce);
     }
@@ -439,7 +440,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     const bool ok = SafeWriteFile(fileName_, bytes, &error);
     if (ok) {
         savedDoc_.Assign(doc_);
-        if (remember && Config) Config->AddRecentProject(fileName_);
+        if (remember) settings_.AddRecentProject(fileName_);
         // Only a written file makes the project unmodified; a failed save leaves it as it was.
         modified_ = false;
     } else {
@@ -459,7 +460,7 @@ bool TProjectManager::SaveIfNeeded(TConfirmInfo* confirm, bool ask, bool saveAs)
     const bool modified = IsProjectModified();
     if (!modified && !saveAs) return true;
     bool save = true;
-    if (modified && confirm && ask && Config && Config->prjAskSave)
+    if (modified && confirm && ask && settings_.PrjAskSave())
         save = AskSeries(confirm, FormatMsg(KeyText(mkSaveConfirmProject), {ProjectName()}));
     if (confirm && confirm->cancelled) return false;
     if (!save && !saveAs) return true;
@@ -483,7 +484,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
     }
     RefreshItems();
     ClearBookmarks();
-    if (!noConfirm && Config) Config->lastPrjWasNew = true;
+    if (!noConfirm) settings_.SetLastPrjWasNew();
     if (log) log_.Add(llInfo, "Creating new project.", liOpen);
 
     // Closing windows and packages must not register anything in the document about to go.

@@ -8,6 +8,7 @@
 // manager (IWorkspaceManager, workspace_link.h). Every element a window manager or input manager of
 // this version does not read is kept as it was loaded, so a project survives a round trip unchanged.
 
+#include "app/core_settings.h"
 #include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/confirm_info.h"
@@ -84,12 +85,17 @@ struct TProjectLoadReport {
 class TProjectManager : public IProjectManager {
 public:
     // The manager reports to `log`, which must outlive it.
-    explicit TProjectManager(IProjectPackages* packages = nullptr, TLog& log = Logger());
+    // The manager also follows `settings` (headless unless given).
+    explicit TProjectManager(IProjectPackages* packages = nullptr, TLog& log = Logger(),
+                             TCoreSettings settings = {});
     ~TProjectManager() override;
     TProjectManager(const TProjectManager&) = delete;
     TProjectManager& operator=(const TProjectManager&) = delete;
 
     TProjectHost& Host() { return host_; }
+    TCoreSettings& Settings() { return settings_; }
+    // Replaces the settings (tests that build a configuration late).
+    void UseSettings(TCoreSettings settings) { settings_ = settings; }
     IProjectPackages* Packages() const { return packages_; }
     void SetPackages(IProjectPackages* packages) { packages_ = packages; }
 
@@ -189,6 +195,7 @@ private:
 
     IProjectPackages* packages_;
     TLog& log_;
+    TCoreSettings settings_;
     TProjectHost host_;
     bool open_ = false;
     bool modified_ = false;
@@ -211,7 +218,7 @@ private:
 extern TProjectManager* ProjectManager;
 
 // Creates the global manager and installs it into the model services; frees and removes it.
-void CreateProjectManager(IProjectPackages* packages = nullptr);
+void CreateProjectManager(IProjectPackages* packages = nullptr, TCoreSettings settings = {});
 void FreeProjectManager();
 
 } // namespace qv

@@ -97,7 +97,8 @@ void TQVXObject::InitClass() {
     windowStateFactory_ = c.windowState;
     if (!windowStateFactory_ && c.windowFrameClass) {
         const auto& factories = WindowStateFactories();
-        if (auto it = factories.find(c.windowFrameClass); it != factories.end()) windowStateFactory_ = it->second;
+        if (auto it = factories.find(c.windowFrameClass); it != factories.end())
+            windowStateFactory_ = it->second;
     }
     objectStateFactory_ = c.objectState;
     infoPanelClass_ = c.infoPanelClass;
@@ -468,6 +469,7 @@ TQVXWindowState& TQVXObject::AttachWindow(IObjectWindow& window) {
     } else {
         state =
             windowStateFactory_ ? windowStateFactory_(&window) : std::make_unique<TQVXWindowState>(&window);
+        PrepareWindowState(*state);
         state->InitState();
     }
     state->SetWindow(&window);

@@ -137,6 +137,8 @@ public:
     // Copies the class descriptor into the instance; overrides may adjust the result.
     virtual void InitClass();
     virtual void CreateData() {}
+    // Fills in what a new window state takes from its object, before InitState.
+    virtual void PrepareWindowState(TQVXWindowState& /*state*/) {}
     virtual void AfterCreate() {}
     virtual void AfterCreate2() {}
     virtual void ResolveReference(const std::string& /*text*/, int /*sequence*/) {}

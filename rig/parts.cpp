@@ -173,17 +173,17 @@ bool TPart::Prepare(TLDLibrary& library, std::vector<TLDInstance>& list) {
 }
 
 void TPart::EditFile() {
-    if (!Config || Config->ldrawEditor.program.empty()) {
+    const TEditorConfig editor = SettingsOf(*this).LDrawEditor();
+    if (editor.program.empty()) {
         ShowMessage(KeyText(mkNoLDrawEditorDefined));
         return;
     }
     // Never through a shell: the template is split first, then "%1" is filled in per argument.
     const std::string disk = DiskFile();
-    const TRunResult run = RunProgram(
-        Config->ldrawEditor.program, TConfig::EditorArguments(Config->ldrawEditor, disk), FolderOfPath(disk));
+    const TRunResult run =
+        RunProgram(editor.program, TConfig::EditorArguments(editor, disk), FolderOfPath(disk));
     if (!run.started && Log)
-        Logger().AddFmt(llError, "Could not start \"%1\": %2", liNone,
-                        {Config->ldrawEditor.program, run.error});
+        Logger().AddFmt(llError, "Could not start \"%1\": %2", liNone, {editor.program, run.error});
 }
 
 // ---- The part list ------------------------------------------------------------------------------------

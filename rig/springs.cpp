@@ -1,6 +1,5 @@
 #include "rig/springs.h"
 
-#include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "foundation/text_utils.h"
@@ -69,16 +68,17 @@ bool TSpring::RepairName() {
 }
 
 void TSpring::ApplyDefaults() {
-    if (!Config) return;
-    resolution = Config->springResolution;
-    innerDiameter = Config->springInnerDiameter;
-    totWindings = Config->springTotalWindings;
-    from_.staticWindings = Config->springStartWindings;
-    to_.staticWindings = Config->springEndWindings;
-    rollAngle = Config->springRollAngle;
-    wireResolution = Config->springWireRes;
-    thickness = Config->springWireThickness;
-    color = Config->springWireColor;
+    const std::optional<TSpringDefaults> defaults = SettingsOf(*this).SpringDefaults();
+    if (!defaults) return;
+    resolution = defaults->resolution;
+    innerDiameter = defaults->innerDiameter;
+    totWindings = defaults->totalWindings;
+    from_.staticWindings = defaults->startWindings;
+    to_.staticWindings = defaults->endWindings;
+    rollAngle = defaults->rollAngle;
+    wireResolution = defaults->wireRes;
+    thickness = defaults->wireThickness;
+    color = defaults->wireColor;
     Clamp();
 }
 

@@ -105,7 +105,10 @@ void TStudio::TParts::RegisterSteps() {
             if (Config) Config->ApplyTexts();
         }});
     RegisterResourceSteps(spine);
-    RegisterLDrawSteps(spine, &urlOpener);
+    // The library reads the configuration live: the preferences dialog may change its folders.
+    RegisterLDrawSteps(spine, &urlOpener, [] {
+        return Config ? TLDLibrarySettings::FromConfig(*Config) : TLDLibrarySettings::Headless();
+    });
     RegisterLDrawViewer(spine);
 
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
@@ -118,8 +121,8 @@ void TStudio::TParts::RegisterSteps() {
     RegisterMonitorWindow();
     InstallRigDialogs();
     InstallSceneDialogs();
-    RegisterModelSteps(spine, StudioProjectHost(folderChooser));
-    RegisterPackageSteps(spine, ConnectStudioPackageManager);
+    RegisterModelSteps(spine, StudioProjectHost(folderChooser), &StartupSettings);
+    RegisterPackageSteps(spine, ConnectStudioPackageManager, &StartupSettings);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();

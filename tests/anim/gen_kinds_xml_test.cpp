@@ -25,6 +25,7 @@ protected:
         std::filesystem::create_directories(tmp / "prj");
         Config = new TConfig(TConfigFolders{(tmp / "").string(), (tmp / "").string()},
                              (tmp / "config.xml").string());
+        manager.UseSettings(TCoreSettings(*Config));
         PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         RegisterAnimClasses();

@@ -256,6 +256,42 @@ TEST_F(PackageBench, SavingTwiceWithBackupsKeepsThePreviousContentBesideTheFile)
     EXPECT_FALSE(std::filesystem::exists(backup));
 }
 
+TEST_F(PackageBench, AManagerWithoutSettingsFollowsTheHeadlessOnesWhateverTheConfigurationSays) {
+    // The process's configuration asks for backups, questions and a default author; a manager made
+    // without settings (qvx) keeps none of them, as a run without a configuration always did.
+    Config->pkgAutoBackup = Config->pkgAskSave = true;
+    Config->authorName = "Ada";
+    TPackageManager headless;
+    struct Case {
+        TPackageManager* manager;
+        bool backup;
+        std::string author;
+        size_t listed;
+    };
+    const Case cases[] = {{&headless, false, "", 0}, {&manager, true, "Ada", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manager == &headless ? "headless" : "given the configuration");
+        Config->SetLibraryPackages({});
+        const std::string file = CopyFixture("minimal.qpk", "lib", "Robots.qpk");
+        std::filesystem::remove(BackupFileName(file));
+        TQVXPackage* package = c.manager->AddPackageFile(file, true, false);
+        ASSERT_NE(package, nullptr);
+        package->SetNote("changed");
+        ASSERT_TRUE(package->SavePackage(false));
+        EXPECT_EQ(std::filesystem::exists(BackupFileName(file)), c.backup);
+        EXPECT_EQ(Config->LibraryPackages().size(), c.listed);
+        EXPECT_EQ(c.manager->NewPackageIn(false).Author()->name, c.author);
+        // Asked only where the settings say so (answered "no" there); the unasked close saves.
+        const size_t shown = platform.dialog.Shown().size();
+        if (c.backup) platform.dialog.Answer(TMsgButton::No);
+        package->SetNote("changed again");
+        c.manager->ClosePackage(*package, true);
+        EXPECT_EQ(platform.dialog.Shown().size() - shown, c.backup ? 1u : 0u);
+        EXPECT_EQ(ReadFile(file).find("changed again") != std::string::npos, !c.backup);
+        c.manager->CloseAll(true, true, false, nullptr);
+    }
+}
+
 TEST_F(PackageBench, AFailedSaveKeepsTheOldFileNameAndTheModification) {
     TQVXPackage* package = manager.LoadPackageFile(CopyFixture("minimal.qpk", "prj"), false, false);
     ASSERT_NE(package, nullptr);

@@ -115,6 +115,7 @@ protected:
         Config->libDefDir = (tmp / "lib/").string();
         std::filesystem::create_directories(tmp / "lib");
         std::filesystem::create_directories(tmp / "prj");
+        manager.UseSettings(TCoreSettings(*Config));
         PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         manager.Host().postTreeRefresh = [this] { ++treeRefreshes; };

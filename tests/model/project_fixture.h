@@ -90,6 +90,7 @@ protected:
     void UseConfig() {
         std::filesystem::create_directories(dir / "program");
         Config = new TConfig(TConfigFolders{(dir / "program/").string(), (dir / "data/").string()});
+        ProjectManager->UseSettings(TCoreSettings(*Config));
     }
     // A fixture project copied into the temporary folder, with the package it names.
     std::string CopyFixture(const std::string& name) {

@@ -85,6 +85,27 @@ TEST_F(ProjectManagerTest, NewSaveOpenCloseWithTheRecentList) {
     EXPECT_TRUE(ProjectManager->OtherRecentProjects().empty());
 }
 
+TEST_F(ProjectManagerTest, TheManagerFollowsTheSettingsItIsGivenNotTheProcesssConfiguration) {
+    // A configuration exists but is not handed over: the manager stays headless, as without one.
+    std::filesystem::create_directories(dir / "program");
+    Config = new TConfig(TConfigFolders{(dir / "program/").string(), (dir / "data/").string()});
+    const std::string file = (dir / "first.qpj").string();
+    answers = {(dir / "first").string()};
+    ASSERT_TRUE(ProjectManager->SaveProject(false));
+    ASSERT_TRUE(ProjectManager->SaveProject(false));
+    EXPECT_FALSE(requests.at(0).askOverwrite);
+    EXPECT_FALSE(fs::exists(BackupFileName(file)));
+    EXPECT_TRUE(Config->RecentProjects().empty());
+
+    // Given the configuration, the same saves keep a backup, ask before overwriting and are remembered.
+    ProjectManager->UseSettings(TCoreSettings(*Config));
+    answers = {(dir / "first").string()};
+    ASSERT_TRUE(ProjectManager->SaveProject(true));
+    EXPECT_TRUE(requests.at(1).askOverwrite);
+    EXPECT_TRUE(fs::exists(BackupFileName(file)));
+    EXPECT_EQ(Config->RecentProjects(), std::vector<std::string>{file});
+}
+
 TEST_F(ProjectManagerTest, BookmarksOutsideZeroToNineAreIgnored) {
     struct Case {
         int n;

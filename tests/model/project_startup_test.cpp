@@ -41,7 +41,7 @@ protected:
     std::string StartAndStop(std::vector<std::string> arguments = {}) {
         TApplicationSpine spine;
         RegisterConfigSteps(spine, services);
-        RegisterModelSteps(spine);
+        RegisterModelSteps(spine, {}, &StartupSettings);
         // Only the project matters here: no LDraw folder question, no online check.
         for (TWorkspaceStep step :
              {TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::DeprecatedFiles, TWorkspaceStep::OnlineCheck})

@@ -66,6 +66,7 @@ protected:
         std::filesystem::create_directories(tmp / "prj");
         Config = new TConfig(TConfigFolders{(tmp / "program/").string(), (tmp / "data/").string()},
                              (tmp / "config.xml").string());
+        manager.UseSettings(TCoreSettings(*Config));
         PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         RegisterRigClasses();
