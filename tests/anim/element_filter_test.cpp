@@ -47,7 +47,7 @@ TEST_F(ElementFilter, CheckedCriteriaAllHoldForAListedElement) {
     EXPECT_EQ(f.List(animation->Elements()),
               (std::vector<std::string>{"ambientGlobalLight.color.b", "ambientGlobalLight.color.g",
                                         "ambientGlobalLight.color.r", "ambientGlobalLight.active"}));
-    EXPECT_EQ(TAniElmFilter(false).Items().size(), 2u + 4u + kAniElmKindCount) << "no value classes";
+    EXPECT_EQ(TAniElmFilter(TAniValueClass::Analogue).Items().size(), 2u + 4u + kAniElmKindCount) << "no value classes";
 }
 
 TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) {
