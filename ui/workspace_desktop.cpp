@@ -15,7 +15,6 @@
 #include "ui/resource_images.h"
 #include "ui/window_manager.h"
 
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -225,7 +225,8 @@ void TFrmWorkSpace::PlaceWindow(TWindow& window) {
     ++updating_;
     window.panel->ensurePolished();
     const QMargins m = window.panel->contentsMargins();
-    QRect r(window.left, window.top, window.width + m.left() + m.right(), window.height + m.top() + m.bottom());
+    QRect r(window.left, window.top, window.width + m.left() + m.right(),
+            window.height + m.top() + m.bottom());
     // A window never starts larger than the desktop or beyond its edges: its caption buttons must stay
     // reachable.
     if (const QSize area = mdi_->viewport()->size(); area.width() > 50 && area.height() > 50) {
