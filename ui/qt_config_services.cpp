@@ -15,8 +15,7 @@
 namespace qv {
 
 bool TQtFolderChooser::Choose(const std::string& title, const std::string& startFolder, std::string& folder) {
-    TBrowseRequest request{
-        .title = title, .setting = "genDir", .folder = startFolder, .mode = TBrowseMode::Folder};
+    TBrowseRequest request{.title = title, .setting = "genDir", .folder = startFolder, .mode = TBrowseMode::Folder};
     if (!BrowseFiles(request) || request.folder.empty()) return false;
     folder = request.folder;
     return true;

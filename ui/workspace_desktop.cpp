@@ -15,6 +15,7 @@
 #include "ui/resource_images.h"
 #include "ui/window_manager.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -23,7 +24,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace qv {
 
@@ -225,8 +225,7 @@ void TFrmWorkSpace::PlaceWindow(TWindow& window) {
     ++updating_;
     window.panel->ensurePolished();
     const QMargins m = window.panel->contentsMargins();
-    QRect r(window.left, window.top, window.width + m.left() + m.right(),
-            window.height + m.top() + m.bottom());
+    QRect r(window.left, window.top, window.width + m.left() + m.right(), window.height + m.top() + m.bottom());
     // A window never starts larger than the desktop or beyond its edges: its caption buttons must stay
     // reachable.
     if (const QSize area = mdi_->viewport()->size(); area.width() > 50 && area.height() > 50) {
