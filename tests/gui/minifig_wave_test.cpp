@@ -4,8 +4,10 @@
 // lands on that channel, and playing moves the arm with the wave.
 #include "anim/animation.h"
 #include "anim/characters.h"
+#include "anim/element_filter.h"
 #include "anim/gen_formulas.h"
 #include "anim/gen_kinds.h"
+#include "app/config.h"
 #include "app/message_keys.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -188,6 +190,15 @@ TEST(MinifigWave, AGeneratedMinifigWavesItsArmThroughATargetPickedInTheElementLi
     ASSERT_NE(channel.DefAnaTarget(), nullptr);
     EXPECT_EQ(channel.DefAnaTargetPath(), picked);
     EXPECT_EQ(row->text(1).toStdString(), picked) << "the inspector shows the new target";
+    // The ticks are the configuration's, kept for the next pick and saved with it.
+    {
+        TAniElmFilterSet saved;
+        saved.Read(*Config->AniElmFiltersElement());
+        std::vector<std::string> ticked;
+        for (const TAniFilterItem& i : saved.anaElms.Items())
+            if (i.checked) ticked.push_back(std::string(i.KindName()) + ":" + std::to_string(i.value));
+        EXPECT_EQ(ticked, (std::vector<std::string>{"enabled:0", "grpItem:4"}));
+    }
 
     // A wave put on the channel from the sequence window's add menu.
     TSeqEditPanel* panel = frame->Panel();
