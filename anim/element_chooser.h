@@ -3,6 +3,7 @@
 // use, so each kind of pick starts on the criteria the user ticked the last time. The studio installs
 // its dialog; without one every pick counts as cancelled, so headless runs never wait for anyone.
 
+#include <cstdint>
 #include <vector>
 
 namespace qv {
@@ -23,6 +24,12 @@ public:
     // Several elements, in the dialog's list order (the list is cleared first).
     virtual bool ChooseElements(IAniElmHost& animation, std::vector<TAniElm*>& elements,
                                 TAniElmFilterUse filter) = 0;
+    // The element of a control and its tag colour (red + 256 green + 65536 blue): the placeholder is
+    // chosen from the start when no element is given, and returns none.
+    virtual bool ChooseControlElement(IAniElmHost& /*animation*/, TAniElm*& /*element*/,
+                                      uint32_t& /*tagColour*/) {
+        return false;
+    }
 };
 
 IAniElmChooser* AniElmChooser();

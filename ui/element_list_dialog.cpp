@@ -7,6 +7,7 @@
 #include "model/object_data.h"
 #include "model/project_questions.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -172,6 +173,26 @@ TfrmAniElmList::TfrmAniElmList(TAniElmListMode mode, IAniElmHost& animation, TAn
     infoRow->addWidget(dummy_);
     info->setVisible(model_->ShowsInfo());
     layout->addWidget(info);
+    auto* tagRow = new QWidget(this);
+    tagRow->setObjectName("tagRow");
+    auto* tagLayout = new QHBoxLayout(tagRow);
+    tagLayout->setContentsMargins(0, 0, 0, 0);
+    tagLayout->addWidget(new QLabel(Text(mkTagColor), tagRow));
+    tagButton_ = new QPushButton(tagRow);
+    tagButton_->setObjectName("tagColour");
+    tagButton_->setAutoDefault(false);
+    tagButton_->setFixedWidth(60);
+    tagLayout->addWidget(tagButton_);
+    tagLayout->addStretch(1);
+    tagRow->setVisible(model_->ShowsTagColour());
+    layout->addWidget(tagRow);
+    connect(tagButton_, &QPushButton::clicked, this, [this] {
+        const QColor start(int(tagColour_ & 0xFF), int(tagColour_ >> 8 & 0xFF), int(tagColour_ >> 16 & 0xFF));
+        const QColor c = QColorDialog::getColor(start, this, Text(mkTagColor));
+        if (c.isValid())
+            SetTagColour(uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16);
+    });
+    SetTagColour(0);
 
     buttons_ = new QDialogButtonBox(this);
     buttons_->setObjectName("buttons");
@@ -217,6 +238,14 @@ TfrmAniElmList::TfrmAniElmList(TAniElmListMode mode, IAniElmHost& animation, TAn
 }
 
 TfrmAniElmList::~TfrmAniElmList() = default;
+
+void TfrmAniElmList::SetTagColour(uint32_t colour) {
+    tagColour_ = colour & 0xFFFFFF;
+    tagButton_->setStyleSheet(QString("background-color: #%1%2%3")
+                                  .arg(tagColour_ & 0xFF, 2, 16, QChar('0'))
+                                  .arg(tagColour_ >> 8 & 0xFF, 2, 16, QChar('0'))
+                                  .arg(tagColour_ >> 16 & 0xFF, 2, 16, QChar('0')));
+}
 
 QPushButton* TfrmAniElmList::OkButton() const {
     return buttons_->findChild<QPushButton*>("ok");
@@ -320,6 +349,18 @@ bool TQtAniElmChooser::ChooseElements(IAniElmHost& animation, std::vector<TAniEl
     Store();
     if (ok) elements = dialog.SelectedElements();
     return ok;
+}
+
+bool TQtAniElmChooser::ChooseControlElement(IAniElmHost& animation, TAniElm*& element, uint32_t& tagColour) {
+    TfrmAniElmList dialog(TAniElmListMode::Control, animation, FilterOf(TAniElmFilterUse::ControlEdit),
+                          Filters().templates, element);
+    dialog.SetTagColour(tagColour);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    Store();
+    if (!ok) return false;
+    element = dialog.Model().Result();
+    tagColour = dialog.TagColour();
+    return true;
 }
 
 void InstallAniElmChooser() {

@@ -58,6 +58,10 @@ public:
     QListWidget* Elements() const { return elements_; }
     QLineEdit* Selection() const { return selection_; }
     QPushButton* DummyButton() const { return dummy_; }
+    // The control mode's tag colour (red + 256 green + 65536 blue); its button opens a colour dialog.
+    uint32_t TagColour() const { return tagColour_; }
+    void SetTagColour(uint32_t colour);
+    QPushButton* TagColourButton() const { return tagButton_; }
     QPushButton* OkButton() const;
     // The selected elements in list order (the multiple mode's result).
     std::vector<TAniElm*> SelectedElements() const;
@@ -74,6 +78,8 @@ private:
     QListWidget *criteria_ = nullptr, *elements_ = nullptr;
     QLineEdit* selection_ = nullptr;
     QPushButton* dummy_ = nullptr;
+    QPushButton* tagButton_ = nullptr;
+    uint32_t tagColour_ = 0;
     QDialogButtonBox* buttons_ = nullptr;
     bool filling_ = false;
 };
@@ -88,6 +94,7 @@ public:
                        TAniElmFilterUse filter) override;
     bool ChooseElements(IAniElmHost& animation, std::vector<TAniElm*>& elements,
                         TAniElmFilterUse filter) override;
+    bool ChooseControlElement(IAniElmHost& animation, TAniElm*& element, uint32_t& tagColour) override;
     TAniElmFilterSet& Filters();
 
 private:

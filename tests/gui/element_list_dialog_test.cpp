@@ -135,4 +135,23 @@ TEST_F(ElementListDialog, ANewTemplateIsNamedInTheInputDialogAndAppliedAtOnce) {
     ASSERT_NE(templates.Find("everything"), nullptr);
 }
 
+TEST_F(ElementListDialog, AControlStartsOnThePlaceholderWithoutAnElementAndKeepsItsTagColour) {
+    TAniElmFilter filter;
+    TfrmAniElmList d(TAniElmListMode::Control, *animation, filter, templates, nullptr);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Edit Control");
+    EXPECT_TRUE(d.findChild<QWidget*>("tagRow")->isVisible());
+    EXPECT_EQ(d.Selection()->text(), "Placeholder");
+    EXPECT_TRUE(d.OkButton()->isEnabled());
+    EXPECT_FALSE(d.DummyButton()->isEnabled());
+    d.SetTagColour(0x00FF80);
+    ClickRow(d, "Lamp.value");
+    EXPECT_TRUE(d.DummyButton()->isEnabled());
+    EXPECT_EQ(d.Model().Result(), animation->Elements().FindElement("Lamp.value"));
+    EXPECT_EQ(d.TagColour(), 0x00FF80u);
+
+    TfrmAniElmList single(TAniElmListMode::SingleOrNone, *animation, filter, templates, nullptr);
+    EXPECT_TRUE(single.findChild<QWidget*>("tagRow")->isHidden());
+}
+
 } // namespace
