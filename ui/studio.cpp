@@ -2,10 +2,8 @@
 
 #include "anim/animation.h"
 #include "rig/rig_classes.h"
-#include "ui/element_list_dialog.h"
 #include "ui/rig_dialogs_qt.h"
 
-#include "anim/anim_deletions.h"
 #include "app/config.h"
 #include "app/config_steps.h"
 #include "app/language.h"
@@ -14,6 +12,7 @@
 #include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
+#include "anim/anim_deletions.h"
 #include "ldraw/ld_library.h"
 #include "model/model_steps.h"
 #include "model/object_manager.h"
@@ -23,14 +22,15 @@
 #include "ui/actor_window.h"
 #include "ui/animation_window.h"
 #include "ui/demo_start.h"
+#include "ui/element_list_dialog.h"
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
-#include "ui/monitor_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
+#include "ui/monitor_window.h"
 #include "ui/sequence_window.h"
 #include "ui/single_instance.h"
 #include "ui/window_manager.h"
@@ -111,13 +111,13 @@ void TStudio::TParts::RegisterSteps() {
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
     RegisterRigClasses();
     RegisterAnimClasses();
+    InstallAniElmChooser();
     RegisterPartWindow();
     RegisterActorWindow();
     RegisterAnimationWindow();
     RegisterSequenceWindow();
     RegisterMonitorWindow();
     InstallRigDialogs();
-    InstallAniElmChooser();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
