@@ -108,7 +108,13 @@ TEST(MinifigWave, AGeneratedMinifigWavesItsArmThroughATargetPickedInTheElementLi
     const int charactersBefore = characters.Count();
     {
         TModalScript script;
-        script.Answer("Select an Actor", TMsgButton::Ok, actors.ChildCount() - 1);
+        // The waver's line among the offered actors.
+        std::vector<TActor*> offered;
+        for (int i = 0; i < actors.ChildCount(); ++i)
+            if (auto* actor = dynamic_cast<TActor*>(actors.ChildAt(i))) offered.push_back(actor);
+        const int choice =
+            static_cast<int>(std::find(offered.begin(), offered.end(), waver) - offered.begin());
+        script.Answer("Select an Actor", TMsgButton::Ok, choice);
         QTimer::singleShot(0, main, [&characters, ws] { characters.NewItem(ws); });
         script.Wait();
         ASSERT_TRUE(script.Done());
