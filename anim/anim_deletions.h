@@ -4,7 +4,12 @@
 
 namespace qv {
 
+class TActor;
 class TObjectManager;
+
+// Deletes every character of the loaded packages' animations that is built on `actor` (an actor that
+// goes takes its characters along); the number deleted.
+int DeleteCharactersOf(const TActor& actor);
 
 // Installs the object manager's handlers of the animation items' delete requests.
 void RegisterAnimDeletions(TObjectManager& objects);

@@ -2,6 +2,7 @@
 #include "app/playback_clock.h"
 
 #include "anim/gen_kinds.h"
+#include "anim/scene_choices.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
@@ -59,7 +60,17 @@ TAnimationData::TAnimationData(TAnimation* animation, TQVXObjectData* parent)
 
 void TAnimationData::CreateChildren() {
     AddValue(mkName, &animation_->NameField());
-    AddValue(mkDefAspect, &animation_->AspectText());
+    // Typed, or chosen among the presets with the button.
+    TAnimation* animation = animation_;
+    AddValue(mkDefAspect, &animation_->AspectText(), dfEditButton)
+        .SetEditAction([animation](TQVXObjectData&) {
+            ISceneDialogs* dialogs = SceneDialogs();
+            double ratio = animation->DefAspectRatio();
+            if (!dialogs || !dialogs->ChooseAspectRatio(ratio)) return;
+            animation->AspectText() = FloatToStrF(ratio, 4);
+            animation->SetAspectFromText();
+            animation->MarkPackageModified();
+        });
 }
 
 void TAnimationData::ChildEdited(int index, std::string& text, bool& accept) {
@@ -94,8 +105,9 @@ void TAnimation::AfterCreate2() {
     AddSeparator();
     const int group = AddCommand({.captionKey = mkPlaybackControl});
     TObjectHandle self = Handle();
-    for (const auto& [key, mode] : {std::pair{mkAniCtrlFirstFrame, pmFirstFrame}, std::pair{mkAniCtrlPlay, pmPlay},
-                                    std::pair{mkAniCtrlPause, pmPause}, std::pair{mkAniCtrlStop, pmStop}})
+    for (const auto& [key, mode] :
+         {std::pair{mkAniCtrlFirstFrame, pmFirstFrame}, std::pair{mkAniCtrlPlay, pmPlay},
+          std::pair{mkAniCtrlPause, pmPause}, std::pair{mkAniCtrlStop, pmStop}})
         AddCommand({.captionKey = key,
                     .handler =
                         [self, mode](IWorkspace*) {

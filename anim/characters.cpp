@@ -71,6 +71,13 @@ TJointValues ValuesOf(const TXYZDoubleValueObjData& a, const TXYZDoubleValueObjD
     return values;
 }
 
+// The caption of a render mode, as the inspector shows it.
+std::string RenderModeCaption(TRenderMode mode) {
+    static constexpr int kKeys[] = {mkRMFull, mkRMBox, mkRMBoxes, mkRMSkel};
+    const auto i = static_cast<size_t>(mode);
+    return KeyText(i < std::size(kKeys) ? kKeys[i] : mkRMFull);
+}
+
 // The actor a stored name refers to: "package:actor" in that package, else in the character's own.
 TActor* FindActorByName(const std::string& stored, const TPackageItem& from) {
     if (stored.empty()) return nullptr;
@@ -287,12 +294,18 @@ void TCharacter::CreateData() {
     initToRest_ = Config && Config->characterDefInitToRest;
     auto& main = RootData().AddCategory(mkMain);
     main.AddValue(mkName, &name_);
-    main.AddValue(mkActor, &actorText_);
-    main.AddValue(mkRenderMode, &modeText_);
+    // The actor and the render mode are chosen with their buttons; typed text is put back.
+    main.AddValue(mkActor, &actorText_, dfEditButton).SetEditAction([this](TQVXObjectData&) {
+        ChooseActor();
+    });
+    main.AddValue(mkRenderMode, &modeText_, dfEditButton).SetEditAction([this](TQVXObjectData&) {
+        ChooseRenderMode();
+    });
     main.AddValue(mkMoveFirst, &moveFirst_);
     main.AddValue(mkInitToRestValues, &initToRest_);
     main.SetOnChange([this](TQVXObjectData&, int index) {
         if (index == 0) SetItemName(name_);
+        if (index == 1 || index == 2) AfterLoad();
         if (IAniElmHost* host = index >= 3 ? GetAnimation() : nullptr) host->RequestUpdate();
     });
     angles_ = &RootData().AddTyped<TXYZDoubleValueObjData>(this, true, Axes(true, rmMod, -180, 180),
@@ -382,7 +395,7 @@ void TCharacter::AfterLoad() {
         actorName_ = own == theirs || !theirs ? actor->Name() : theirs->GetName() + ":" + actor->Name();
     }
     actorText_ = actorName_;
-    modeText_ = RenderModeWord(renderMode_);
+    modeText_ = RenderModeCaption(renderMode_);
 }
 
 void TCharacter::BindReferences() {
@@ -527,7 +540,8 @@ TPackageItem* TCharacters::NewItem(IWorkspace*) {
         if (auto* actor = dynamic_cast<TActor*>(actors->ChildAt(i))) list.push_back(actor);
     IMessageDialog* dialog = Platform().dialog;
     if (list.empty()) {
-        if (dialog) dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
+        if (dialog)
+            dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
         return nullptr;
     }
     TActor* chosen = list.front();

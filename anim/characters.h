@@ -38,6 +38,8 @@ public:
     void AfterLoad() override;
     void CreateElements() override;
     void BindElements() override;
+    // An unbound joint shows the error image.
+    TObjectStatus GetStatus() const override;
 
     TCharacter* Character() const;
     TJoint* ActorJoint() const { return actorJoint_.As<TJoint>(); }
@@ -98,8 +100,13 @@ public:
     void CreateElements() override;
     void BindElements() override;
     void BeforeEvaluate() override;
+    // An unbound character shows the error image.
+    TObjectStatus GetStatus() const override;
 
     TActor* Actor() const;
+    // The inspector's buttons: another actor (applied with its defaults) and another render mode.
+    bool ChooseActor();
+    bool ChooseRenderMode();
     // After the actor's structure changed: the joints are rebuilt (at the latest before the next
     // evaluation or drawing); a deleted actor joint stops sharing its records at once.
     void RefreshFromActor();

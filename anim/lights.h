@@ -179,6 +179,8 @@ class TLights : public TAnimationItems {
 public:
     void InitItemClass() override;
     void CreateData() override;
+    // The Overview command: the light overview dialog.
+    void AfterCreate2() override;
     int ChildClassCount() const override { return 4; }
     const TPackageItemClass* ChildClass(int index) const override;
     bool ReuseExisting(int) const override { return true; }

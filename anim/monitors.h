@@ -50,8 +50,14 @@ public:
     int ChildClassCount() const override { return 1; }
     const TPackageItemClass* ChildClass(int) const override { return &TMonitorCamera::kItemClass; }
     bool KeepDocumentOrder() const override { return true; }
+    void AfterCreate2() override;
+    // New asks for cameras (several at once) among those the monitor does not show yet.
+    TPackageItem* NewItem(IWorkspace* workspace) override;
     int Count() const { return ChildCount(); }
     TMonitorCamera* At(int i) const { return static_cast<TMonitorCamera*>(ChildAt(i)); }
+    // With `camera` or `noDialog`: one slot (the output slot without a camera). Otherwise the camera
+    // dialog offers the animation's cameras the monitor does not show; one slot per chosen camera.
+    std::vector<TMonitorCamera*> AddCameras(TCamera* camera, bool multiSelect, bool noDialog);
     // A slot for `camera`, or the output slot when none. A monitor has at most one output slot: asking
     // for a second returns the first.
     TMonitorCamera& AddCamera(TCamera* camera);
@@ -65,6 +71,7 @@ class TMonitor : public TAnimationItem {
 public:
     void InitItemClass() override;
     void CreateData() override;
+    void AfterCreate2() override;
     std::string GetName() const override { return name_; }
     bool RepairName() override;
     void ExchangeData(bool loading) override;

@@ -9,6 +9,8 @@ namespace qv {
 
 namespace {
 
+int reportedMaxLights = -1;
+
 void LogLine(int level, const std::string& text, int indent = liNone) {
     Logger().Add(level, text, indent);
 }
@@ -18,6 +20,10 @@ std::string GLText(GLenum name) {
 }
 
 } // namespace
+
+int ReportedMaxLights() {
+    return reportedMaxLights;
+}
 
 std::string TOpenGLContext::FailureText(int code) {
     switch (code) {
@@ -82,6 +88,7 @@ bool TOpenGLContext::Setup() {
     GLint lights = 0;
     glGetIntegerv(GL_MAX_LIGHTS, &lights);
     maxLights_ = lights;
+    reportedMaxLights = lights;
     TLog& log = Logger();
     log.AddFmt(llDetail, "Vender: \"%1\", renderer: \"%2\", version: \"%3\".", liNone,
                {vendor_, renderer_, versionText_});

@@ -62,4 +62,7 @@ private:
     std::string vendor_, renderer_, versionText_;
 };
 
+// The number of hardware lights the last initialised context reported; -1 while none has.
+int ReportedMaxLights();
+
 } // namespace qv

@@ -293,6 +293,16 @@ void TActors::AfterCreate2() {
                             ObjectManager->RequestUpdate(ufRebuildTree);
                     },
                 .imageIndex = ResourceManager ? ResourceManager->ImageIndex("ACTORGENMINIFIG") : -1});
+    AddCommand({.captionKey = mkGenSinglePartProp,
+                .handler =
+                    [self](IWorkspace*) {
+                        auto* actors = self.As<TActors>();
+                        TQVXPackage* package = actors ? actors->OwningPackage() : nullptr;
+                        if (package && RigDialogs() && RigDialogs()->GenerateSinglePartActor(*package) &&
+                            ObjectManager)
+                            ObjectManager->RequestUpdate(ufRebuildTree);
+                    },
+                .imageIndex = ResourceManager ? ResourceManager->ImageIndex("ACTORGENPROP") : -1});
 }
 
 TActor* TActors::AddActor(TPart* mainPart, TPartPoint* centre, const std::string& name) {

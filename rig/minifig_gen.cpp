@@ -321,6 +321,21 @@ std::vector<std::string> TMiniFigGenMan::Entries(int slot, const std::string& fi
     return out;
 }
 
+int TMiniFigGenMan::FindTemplate(const std::string& name) const {
+    for (size_t i = 0; i < templates.size(); ++i)
+        if (SameText(templates[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+int TMiniFigGenMan::AddTemplate(TMiniFigTemplate tpl) {
+    if (const int i = FindTemplate(tpl.name); i >= 0) {
+        templates[static_cast<size_t>(i)] = std::move(tpl);
+        return i;
+    }
+    templates.push_back(std::move(tpl));
+    return static_cast<int>(templates.size()) - 1;
+}
+
 void TMiniFigGenMan::Exchange(TKQXMLElement& element, bool loading) {
     auto text = [&](TKQXMLElement& e, const char* name, std::string& value) {
         if (loading)

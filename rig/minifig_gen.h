@@ -169,6 +169,10 @@ public:
     int angle = 0;
     TMiniFigNames names;
     std::vector<TMiniFigTemplate> templates;
+    // Adds `tpl`, or replaces the template of the same name (ignoring case); its index.
+    int AddTemplate(TMiniFigTemplate tpl);
+    // The template named `name` (ignoring case), or -1.
+    int FindTemplate(const std::string& name) const;
     void Exchange(TKQXMLElement& element, bool loading);
 
 private:

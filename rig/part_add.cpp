@@ -116,6 +116,11 @@ bool IsMultiPartFile(const std::string& path) {
     return FileMetaName(FirstTypedLine(path), name);
 }
 
+std::string MultiPartMainName(const std::string& path) {
+    std::string name;
+    return FileMetaName(FirstTypedLine(path), name) ? name : std::string();
+}
+
 TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>& path) {
     IRigDialogs* dialogs = RigDialogs();
     const std::string folder = PackageStartFolder(OwningPackage());

@@ -162,5 +162,7 @@ TRigColours RigColoursOf(const TConfig& config, const TLDMaterials* materials);
 std::string RedirectFileText(const std::string& libraryName);
 // True when the first line of type 0 to 5 of the file is a FILE meta line (a multi-part file).
 bool IsMultiPartFile(const std::string& path);
+// The name on the FILE line that opens a multi-part file (its main model); empty for other files.
+std::string MultiPartMainName(const std::string& path);
 
 } // namespace qv

@@ -86,6 +86,8 @@ public:
     virtual bool ChooseJoint(TJointRequest& /*request*/) { return false; }
     // The minifig generator for a package; true when it made an actor.
     virtual bool GenerateMiniFig(TQVXPackage& /*package*/) { return false; }
+    // The single-part actor generator for a package; true when it made at least one actor.
+    virtual bool GenerateSinglePartActor(TQVXPackage& /*package*/) { return false; }
 };
 
 // The installed dialogs; none until the studio (or a test) installs them.

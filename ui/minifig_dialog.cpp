@@ -3,7 +3,9 @@
 #include "app/config.h"
 #include "app/language.h"
 #include "app/log.h"
+#include "app/platform.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
 #include "model/package.h"
@@ -33,6 +35,20 @@ QString Qt(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A template's name asked in the message dialog; false when cancelled or left blank.
+bool AskTemplateName(TMsgKey caption, TMsgKey label, std::string& name) {
+    IMessageDialog* dialog = Platform().dialog;
+    if (!dialog) return false;
+    TDialogRequest r{.caption = KeyText(caption),
+                     .text = KeyText(label),
+                     .buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel}),
+                     .hasInput = true,
+                     .input = name};
+    if (dialog->Run(r) != TMsgButton::Ok || Trim(r.input).empty()) return false;
+    name = Trim(r.input);
+    return true;
+}
+
 } // namespace
 
 std::string MiniFigPartsFolder() {
@@ -57,6 +73,23 @@ TMiniFigDialog::TMiniFigDialog(TQVXPackage& package, TMiniFigGenMan& man, QWidge
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     layout->addLayout(left, 1);
+    auto* templateRow = new QHBoxLayout;
+    templates_ = new QComboBox;
+    templates_->setObjectName("templates");
+    templateRow->addWidget(new QLabel(Qt(KeyText(mkTemplate)) + ":"));
+    templateRow->addWidget(templates_, 1);
+    left->addLayout(templateRow);
+    auto* templateButtons = new QHBoxLayout;
+    const std::pair<const char*, TMsgKey> templateActions[] = {{"applyTemplate", mkApply},
+                                                               {"addTemplate", mkAdd},
+                                                               {"renameTemplate", mkRename},
+                                                               {"deleteTemplate", mkDelete}};
+    for (const auto& [name, key] : templateActions) {
+        auto* button = new QPushButton(Qt(KeyText(key)));
+        button->setObjectName(name);
+        templateButtons->addWidget(button);
+    }
+    left->addLayout(templateButtons);
     slots_ = new QListWidget;
     slots_->setObjectName("slots");
     for (int s = 0; s < mfsCount; ++s)
@@ -130,6 +163,14 @@ TMiniFigDialog::TMiniFigDialog(TQVXPackage& package, TMiniFigGenMan& man, QWidge
     });
     connect(rotate_, &QCheckBox::toggled, preview_, &TMiniFigRenderPanel::SetRotating);
     connect(reset, &QPushButton::clicked, this, [this] { preview_->SetAngle(0); });
+    connect(findChild<QPushButton*>("applyTemplate"), &QPushButton::clicked, this,
+            [this] { ApplyTemplate(); });
+    connect(findChild<QPushButton*>("addTemplate"), &QPushButton::clicked, this, [this] { AddTemplate(); });
+    connect(findChild<QPushButton*>("renameTemplate"), &QPushButton::clicked, this,
+            [this] { RenameTemplate(); });
+    connect(findChild<QPushButton*>("deleteTemplate"), &QPushButton::clicked, this,
+            [this] { DeleteTemplate(); });
+    FillTemplates(man_.templates.empty() ? -1 : 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &TMiniFigDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TMiniFigDialog::reject);
     preview_->SetRotating(man_.rotate);
@@ -185,6 +226,51 @@ void TMiniFigDialog::Reassemble() {
     preview_->Rebuild();
     if (auto* ok = findChild<QDialogButtonBox*>("buttons"))
         ok->button(QDialogButtonBox::Ok)->setEnabled(fig_.Ready());
+}
+
+void TMiniFigDialog::FillTemplates(int current) {
+    templates_->clear();
+    for (const TMiniFigTemplate& t : man_.templates)
+        templates_->addItem(Qt(t.name));
+    templates_->setCurrentIndex(current);
+    for (const char* name : {"applyTemplate", "renameTemplate", "deleteTemplate"})
+        findChild<QPushButton*>(name)->setEnabled(current >= 0);
+}
+
+void TMiniFigDialog::AddTemplate() {
+    std::string name = templates_->currentText().toStdString();
+    if (!AskTemplateName(mkNewTemplate, mkName, name)) return;
+    FillTemplates(man_.AddTemplate(fig_.MakeTemplate(name)));
+}
+
+void TMiniFigDialog::ApplyTemplate() {
+    const int i = templates_->currentIndex();
+    if (i < 0 || i >= static_cast<int>(man_.templates.size())) return;
+    fig_.ApplyTemplate(man_.templates[static_cast<size_t>(i)]);
+    Reassemble();
+    SelectSlot(slot_);
+}
+
+void TMiniFigDialog::RenameTemplate() {
+    const int i = templates_->currentIndex();
+    if (i < 0 || i >= static_cast<int>(man_.templates.size())) return;
+    std::string name = man_.templates[static_cast<size_t>(i)].name;
+    if (!AskTemplateName(mkRenameTemplate, mkNewName, name)) return;
+    if (const int other = man_.FindTemplate(name); other >= 0 && other != i) {
+        ShowMessage(KeyText(mkNameMustBeUnique));
+        return;
+    }
+    man_.templates[static_cast<size_t>(i)].name = name;
+    FillTemplates(i);
+}
+
+void TMiniFigDialog::DeleteTemplate() {
+    const int i = templates_->currentIndex();
+    if (i < 0 || i >= static_cast<int>(man_.templates.size())) return;
+    if (!AskYesNo(FormatMsg(KeyText(mkDeleteTemplate), {man_.templates[static_cast<size_t>(i)].name})))
+        return;
+    man_.templates.erase(man_.templates.begin() + i);
+    FillTemplates(man_.templates.empty() ? -1 : std::min(i, static_cast<int>(man_.templates.size()) - 1));
 }
 
 void TMiniFigDialog::WriteSettings() {

@@ -1,7 +1,8 @@
 #pragma once
 // The minifig generator dialog: per body slot a part from the slot's list (filtered by a text) and a
-// colour, colour groups, the transparency switch, the actor's name, and a turning preview. OK saves the
-// figure as a multi-part LDraw file and builds the actor in the package.
+// colour, colour groups, the transparency switch, named templates of whole figures, the actor's name,
+// and a turning preview. OK saves the figure as a multi-part LDraw file and builds the actor in the
+// package.
 
 #include "rig/minifig.h"
 
@@ -31,6 +32,11 @@ public:
     TActor* Generate();
     TActor* Generated() const { return generated_; }
     void SelectSlot(int slot);
+    // The templates: Add keeps the figure under a name asked for, Apply puts the chosen one on the figure.
+    void AddTemplate();
+    void ApplyTemplate();
+    void RenameTemplate();
+    void DeleteTemplate();
 
     void accept() override;
 
@@ -40,6 +46,7 @@ private:
     void ColourChanged();
     void Reassemble();
     void WriteSettings();
+    void FillTemplates(int current);
 
     TQVXPackage& package_;
     TMiniFigGenMan& man_;
@@ -52,7 +59,7 @@ private:
     QLineEdit *filter_ = nullptr, *actorName_ = nullptr;
     QSpinBox* colour_ = nullptr;
     QCheckBox *transparent_ = nullptr, *rotate_ = nullptr;
-    QComboBox* group_ = nullptr;
+    QComboBox *group_ = nullptr, *templates_ = nullptr;
     TMiniFigRenderPanel* preview_ = nullptr;
 };
 

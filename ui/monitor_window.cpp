@@ -8,6 +8,8 @@
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "ui/monitor_dialogs.h"
+#include "ui/resource_images.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -226,8 +228,8 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
     BuildCommands();
-    for (const char* name :
-         {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext", "actScreenshot"})
+    for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
+                             "actAddCameras", "actDeleteCamera", "actEdit", "actAspect", "actScreenshot"})
         bar->addAction(commands_.at(name));
 }
 
@@ -274,6 +276,35 @@ void TFrmeMonitorWindow::BuildCommands() {
     kbCommand("actKbLookAt", mkLookAt, "L", kcLookAt);
     kbCommand("actKbAngles", mkAngles, "A", kcAngles);
     NewCommand("actScreenshot", "Screenshot", QKeySequence(), [this] { SaveScreenshot(); });
+    BuildDialogCommands();
+}
+
+void TFrmeMonitorWindow::BuildDialogCommands() {
+    NewCommand("actAspect", Qs(KeyText(mkAspectRatio)), QKeySequence("R"), [this] {
+        double ratio = state_->aspect;
+        if (SelectAspectRatio(ratio, this)) state_->aspect = ratio;
+    });
+    NewCommand("actAddCameras", Qs(KeyText(mkObjActAdd)), QKeySequence(Qt::Key_Insert), [this] {
+        if (TMonitor* monitor = Monitor()) monitor->Cameras().AddCameras(nullptr, true, false);
+        state_->Synchronise();
+    });
+    NewCommand("actDeleteCamera", Qs(KeyText(mkObjActDelete)), QKeySequence(Qt::Key_Delete), [this] {
+        // Deleted later by the object manager; the window follows when the trees are rebuilt.
+        if (TMonitorCamera* slot = state_->Selected()) slot->DeleteCommand();
+    });
+    NewCommand("actEdit", Qs(KeyText(mkObjActEdit)), QKeySequence(Qt::Key_End), [this] {
+        if (TMonitor* monitor = Monitor()) EditMonitorDialog(*monitor, this);
+        state_->Synchronise();
+    });
+    for (const auto& [name, image, hint] : {std::tuple{"actAspect", "", mkCamMonAspectHint},
+                                            {"actAddCameras", "RC_24_MONCAMADD", mkCamMonCamAddHint},
+                                            {"actDeleteCamera", "RC_24_MONCAMDEL", mkCamMonCamDelHint},
+                                            {"actEdit", "RC_24_MONCAMEDIT", mkCamMonEditHint}}) {
+        QAction* a = commands_.at(name);
+        if (*image) a->setIcon(CommandIcon(image));
+        // The hint, followed by the key the tip already names: "(R)".
+        a->setToolTip(Qs(KeyText(hint)) + " (" + a->toolTip().section('(', -1));
+    }
 }
 
 QAction* TFrmeMonitorWindow::Command(const std::string& name) const {
@@ -294,7 +325,11 @@ bool TFrmeMonitorWindow::HandleKey(QKeyEvent* event) {
                                                             {Qt::Key_N, "actKbNone"},
                                                             {Qt::Key_P, "actKbPos"},
                                                             {Qt::Key_L, "actKbLookAt"},
-                                                            {Qt::Key_A, "actKbAngles"}};
+                                                            {Qt::Key_A, "actKbAngles"},
+                                                            {Qt::Key_R, "actAspect"},
+                                                            {Qt::Key_Insert, "actAddCameras"},
+                                                            {Qt::Key_Delete, "actDeleteCamera"},
+                                                            {Qt::Key_End, "actEdit"}};
     if (const auto it = kCommandKeys.find(event->key());
         it != kCommandKeys.end() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         commands_.at(it->second)->trigger();

@@ -69,7 +69,8 @@ public:
     TMonitorWindowState& State() { return *state_; }
     TMonitor* Monitor() const { return monitor_.As<TMonitor>(); }
     // A command by its object name ("actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev",
-    // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actScreenshot").
+    // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actScreenshot", "actAspect",
+    // "actAddCameras", "actDeleteCamera", "actEdit").
     QAction* Command(const std::string& name) const;
     QString StatusText() const;
 
@@ -82,6 +83,8 @@ public:
 
 private:
     void BuildCommands();
+    // The aspect ratio, add, delete and edit commands with their dialogs.
+    void BuildDialogCommands();
     QAction* NewCommand(const char* name, const QString& text, const QKeySequence& key,
                         const std::function<void()>& run);
     bool HandleKey(QKeyEvent* event) override;

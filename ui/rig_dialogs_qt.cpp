@@ -11,6 +11,7 @@
 #include "ui/file_browser.h"
 #include "ui/joint_dialog.h"
 #include "ui/minifig_dialog.h"
+#include "ui/single_part_actor_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,6 +172,10 @@ bool TQtRigDialogs::ChooseJoint(TJointRequest& request) {
 
 bool TQtRigDialogs::GenerateMiniFig(TQVXPackage& package) {
     return RunMiniFigGenerator(package, nullptr);
+}
+
+bool TQtRigDialogs::GenerateSinglePartActor(TQVXPackage& package) {
+    return RunSinglePartActorGenerator(package, nullptr);
 }
 
 void InstallRigDialogs() {

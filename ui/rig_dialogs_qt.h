@@ -16,6 +16,7 @@ public:
     bool ChooseBonePoints(TBonePointsRequest& request) override;
     bool ChooseJoint(TJointRequest& request) override;
     bool GenerateMiniFig(TQVXPackage& package) override;
+    bool GenerateSinglePartActor(TQVXPackage& package) override;
 };
 
 // The bone-points dialog (BoneEdit): From and To lists of the part's points; OK only for a valid pair,

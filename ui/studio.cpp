@@ -3,7 +3,9 @@
 #include "anim/animation.h"
 #include "rig/rig_classes.h"
 #include "ui/rig_dialogs_qt.h"
+#include "ui/scene_dialogs.h"
 
+#include "anim/anim_deletions.h"
 #include "app/config.h"
 #include "app/config_steps.h"
 #include "app/language.h"
@@ -12,7 +14,6 @@
 #include "app/resource_manager.h"
 #include "app/startup.h"
 #include "app/version.h"
-#include "anim/anim_deletions.h"
 #include "ldraw/ld_library.h"
 #include "model/model_steps.h"
 #include "model/object_manager.h"
@@ -26,11 +27,11 @@
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
+#include "ui/monitor_window.h"
 #include "ui/part_window.h"
 #include "ui/program_icon.h"
 #include "ui/qt_config_services.h"
 #include "ui/qt_platform.h"
-#include "ui/monitor_window.h"
 #include "ui/sequence_window.h"
 #include "ui/single_instance.h"
 #include "ui/window_manager.h"
@@ -118,6 +119,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterSequenceWindow();
     RegisterMonitorWindow();
     InstallRigDialogs();
+    InstallSceneDialogs();
     RegisterModelSteps(spine, StudioProjectHost(folderChooser));
     RegisterPackageSteps(spine, ConnectStudioPackageManager);
     spine.SetStep(TStartStep::CreateWindowManager, [] {

@@ -195,6 +195,10 @@ void RegisterInfoPanelClass(const std::string& className, TInfoPanelFactory fact
     PanelsByName()[className] = std::move(factory);
 }
 
+QWidget* CountsInfoPanel(const std::vector<std::pair<int, int>>& counts, QWidget* parent) {
+    return CountsPanel(counts, parent);
+}
+
 void RegisterInfoPanelFor(const TQVXClassInfo& modelClass, TInfoPanelFactory factory) {
     PanelsByClass().emplace_back(&modelClass, std::move(factory));
 }

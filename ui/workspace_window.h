@@ -46,6 +46,8 @@ using TInfoPanelFactory = std::function<QWidget*(TQVXObject& object, QWidget* pa
 void RegisterInfoPanelClass(const std::string& className, TInfoPanelFactory factory);
 // The panel for objects of a model class (or a derived one) that name no panel themselves.
 void RegisterInfoPanelFor(const TQVXClassInfo& modelClass, TInfoPanelFactory factory);
+// One row per count: the key's text and the number (none for no counts).
+QWidget* CountsInfoPanel(const std::vector<std::pair<int, int>>& counts, QWidget* parent);
 // The object's information panel, or none.
 QWidget* CreateInfoPanel(TQVXObject& object, QWidget* parent);
 

@@ -1,5 +1,6 @@
-// qvx anim new-demo: writes the demo project (a minifigure walking and waving, a turning camera, two
-// lights and a monitor) into a folder: demo.qpj, demo.qpk and the minifig's minifig.mpd.
+// qvx anim new-demo: writes the demo project (a minifigure walking and waving beside a swaying stack of
+// bricks, a turning camera, two lights and a monitor) into a folder: demo.qpj, demo.qpk, the minifig's
+// minifig.mpd and the prop's crate.ldr.
 
 #include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
@@ -51,8 +52,10 @@ int CmdAnimNewDemo(TContext& ctx) {
     const std::string packageFile = (folder / "demo.qpk").string();
     // Saved once first, so the minifig's parts name their file relative to the package.
     if (!package.SavePackageTo(packageFile)) return ctx.Fail("could not write \"" + packageFile + "\"");
-    const qv::TDemoResult demo =
-        qv::BuildDemoAnimation(package, generator, (folder / "minifig.mpd").string(), parts);
+    const qv::TDemoResult demo = qv::BuildDemoAnimation(package, generator,
+                                                        {.minifig = (folder / "minifig.mpd").string(),
+                                                         .prop = (folder / "crate.ldr").string(),
+                                                         .partsFolder = parts});
     if (!demo.ok) return ctx.Fail("the demo could not be built: " + demo.error);
     if (!package.SavePackageTo(packageFile)) return ctx.Fail("could not write \"" + packageFile + "\"");
     const std::string project = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<" +
@@ -64,7 +67,7 @@ int CmdAnimNewDemo(TContext& ctx) {
     if (!qv::SafeWriteFile((folder / "demo.qpj").string(), project, &error))
         return ctx.Fail("could not write the project: " + error);
     ctx.out << "wrote " << folder.string() << ": demo.qpj, demo.qpk (animation \""
-            << demo.animation->GetName() << "\"), minifig.mpd\n";
+            << demo.animation->GetName() << "\"), minifig.mpd, crate.ldr\n";
     return kOk;
 }
 

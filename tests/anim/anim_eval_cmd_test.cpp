@@ -155,6 +155,7 @@ TEST(AnimDemo, TheShippedDemoEvaluatesAndRendersHeadless) {
     ASSERT_EQ(eval.code, 0) << eval.err;
     EXPECT_NE(eval.out.find("\"frame_count\": 200"), std::string::npos) << eval.out.substr(0, 200);
     EXPECT_NE(eval.out.find("\"minifig.joint.rightArm.angle.x\""), std::string::npos);
+    EXPECT_NE(eval.out.find("\"crate.angle.y\""), std::string::npos) << "the prop sways";
 
     qvtest::TTempDir out;
     const qvtest::TQvxResult render = qvtest::RunQvx(

@@ -41,7 +41,7 @@ TEST(FirstStart, OpensTheDemoProjectAndPlaysItInItsMonitor) {
     ASSERT_TRUE(animations && animations->Count() == 1);
     TAnimation& demo = *animations->At(0);
     EXPECT_EQ(demo.GetName(), "Demo");
-    EXPECT_EQ(demo.Characters().Count(), 1);
+    EXPECT_EQ(demo.Characters().Count(), 2) << "the minifig and the crate";
     EXPECT_EQ(demo.Playback().Mode(), pmPlay);
     ASSERT_NE(studio.MainWindow()->findChild<TFrmeMonitorWindow*>(), nullptr) << "its monitor shows it";
     const int32_t from = demo.Playback().CurrentFrame();

@@ -2,10 +2,15 @@
 // and a second camera side by side while the animation plays (a character's head turning), the layout
 // and selection switched with the keys, and the selected camera flown with the keyboard.
 #include "anim/animation.h"
+#include "app/message_keys.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
+#include "ui/light_overview_dialog.h"
+#include "ui/monitor_dialogs.h"
 #include "ui/monitor_window.h"
+#include "ui/property_inspector.h"
 #include "ui/studio.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
@@ -13,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
 
 #include <filesystem>
 #include <optional>
@@ -202,6 +211,100 @@ TEST_F(MonitorWindow, ShowsAMinifigureOfLibraryPartsThroughTwoCameras) {
     const QImage turned = Grab(frame);
     EXPECT_NE(rest, turned);
     turned.save(QString::fromStdString((qvtest::BinDir() / "monitor-two-cameras.png").string()));
+}
+
+// The window's keys open its dialogs: R the aspect ratio, End the monitor's edit, Insert the cameras to
+// add, Delete the question for the selected camera. The lights' Overview command and a character's actor
+// and render-mode buttons work from the workspace.
+TEST_F(MonitorWindow, TheKeysAndCommandsOpenTheSceneDialogs) {
+    StartWithHandMadeParts();
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    TMonitor& watch = *animation->Monitors().At(0);
+    const auto ok = [](QWidget* w) {
+        w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmAspectRatioSelect*>(w);
+        ASSERT_NE(d, nullptr);
+        d->List()->setCurrentRow(4); // 2.00
+        ok(w);
+    });
+    Key(panel, Qt::Key_R);
+    EXPECT_DOUBLE_EQ(frame->State().aspect, 2.0);
+    std::filesystem::create_directories(qvtest::BinDir() / "screenshots");
+    EXPECT_TRUE(frame->grab().save(
+        QString::fromStdString((qvtest::BinDir() / "screenshots/monitor-2.00.png").string())));
+
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmEditMonitor*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Button("AvailAll")->click();
+        d->Button("Add")->click();
+        ok(w);
+    });
+    Key(panel, Qt::Key_End);
+    ASSERT_EQ(watch.Cameras().Count(), 3);
+    EXPECT_EQ(watch.Cameras().At(2)->CameraName(), "Orbit");
+    EXPECT_EQ(frame->State().Settings().size(), 3u);
+
+    animation->Cameras().NewCamera(ckFirstPerson).SetItemName("Eye");
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmSelectCameras*>(w);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->List()->count(), 1);
+        d->List()->item(0)->setSelected(true);
+        ok(w);
+    });
+    Key(panel, Qt::Key_Insert);
+    ASSERT_EQ(watch.Cameras().Count(), 4);
+    EXPECT_EQ(watch.Cameras().At(3)->CameraName(), "Eye");
+
+    frame->State().Select(3);
+    script.Answer("Eye", TMsgButton::Yes);
+    Key(panel, Qt::Key_Delete);
+    script.Wait();
+    EXPECT_TRUE(WaitFor([&] { return watch.Cameras().Count() == 3; }));
+
+    TLights& lights = animation->Lights();
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmLightOverview*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Grid()->item(0, TfrmLightOverview::colActive)->setCheckState(Qt::Unchecked);
+        ok(w);
+    });
+    for (int i = 0; i < lights.CommandCount(); ++i)
+        if (lights.CommandAt(i)->captionKey == mkOverview) lights.CommandAt(i)->handler(nullptr);
+    script.Wait();
+    EXPECT_FALSE(lights.CollectLights().at(0)->Active());
+    // The containers show their counts.
+    for (const auto& [object, label, count] :
+         {std::tuple<TQVXObject*, const char*, QString>{&lights, "InfoTotalLightCount", "1"},
+          {&watch, "InfoCameraCount", "3"},
+          {&animation->Characters(), "InfoCharJointCount", "1"}}) {
+        main->SelectObject(object);
+        QApplication::processEvents();
+        auto* value = main->findChild<QLabel*>(label);
+        ASSERT_NE(value, nullptr) << label;
+        EXPECT_EQ(value->text(), count) << label;
+    }
+
+    TCharacter& bob = *animation->Characters().At(0);
+    TActor* actor = bob.Actor();
+    bob.SetActor(nullptr, false);
+    main->SelectObject(&bob);
+    QApplication::processEvents();
+    TPropertyInspector* inspector = main->Inspector();
+    TQVXObjectData& mainData = *bob.RootData().ChildAt(0);
+    script.Answer(KeyText(mkSelectAnActor), TMsgButton::Ok, 0);
+    inspector->RunEditButton(inspector->ItemOf(mainData.ChildAt(1)));
+    EXPECT_EQ(bob.Actor(), actor);
+    script.Answer(KeyText(mkRenderModeHint), TMsgButton::Ok, 3);
+    inspector->RunEditButton(inspector->ItemOf(mainData.ChildAt(2)));
+    EXPECT_EQ(bob.RenderMode(), TRenderMode::Skeleton);
+    EXPECT_EQ(inspector->ItemOf(mainData.ChildAt(2))->text(1).toStdString(), KeyText(mkRMSkel));
 }
 
 } // namespace

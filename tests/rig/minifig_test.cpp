@@ -209,6 +209,40 @@ TEST_F(MiniFig, TemplatesSurviveTheSettingsAndMissingFilesSelectNone) {
     EXPECT_EQ(fig.states[mfsTorso].color, 2);
 }
 
+TEST_F(MiniFig, SavedTemplatesReuseTheirElementsInOrderAndANameAddedAgainReplaces) {
+    TMiniFig fig(man);
+    fig.SetColor(mfsTorso, 4);
+    EXPECT_EQ(man.AddTemplate(fig.MakeTemplate("Red")), 0);
+    EXPECT_EQ(man.AddTemplate(fig.MakeTemplate("Blue")), 1);
+    fig.SetColor(mfsTorso, 1);
+    EXPECT_EQ(man.AddTemplate(fig.MakeTemplate("blue")), 1) << "the same name, ignoring case";
+    EXPECT_EQ(man.FindTemplate("BLUE"), 1);
+    EXPECT_EQ(man.FindTemplate("Green"), -1);
+    TKQXMLElement element("MiniFigGen");
+    man.Exchange(element, false);
+    std::vector<TKQXMLElement*> before;
+    element.FindChild("Templates")->ChildrenNamed("Template", before);
+    ASSERT_EQ(before.size(), 2u);
+    before[0]->SetAttribute("kept", "yes"); // marks the element, so its reuse shows
+    // Renamed and a third added: the first two elements stay, a third is made.
+    man.templates[0].name = "Crimson";
+    man.AddTemplate(fig.MakeTemplate("Green"));
+    man.Exchange(element, false);
+    std::vector<TKQXMLElement*> after;
+    element.FindChild("Templates")->ChildrenNamed("Template", after);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[0]->GetAttribute("kept"), "yes");
+    EXPECT_EQ(after[0]->GetAttribute("name"), "Crimson");
+    EXPECT_EQ(after[1], before[1]);
+    TMiniFigGenMan loaded;
+    loaded.Exchange(element, true);
+    ASSERT_EQ(loaded.templates.size(), 3u);
+    EXPECT_EQ(loaded.templates[1].name, "blue");
+    EXPECT_EQ(loaded.templates[1].color[mfsTorso], 1);
+    EXPECT_EQ(loaded.templates[2].name, "Green");
+}
+
 } // namespace qv::test
 
 namespace qv::test {
