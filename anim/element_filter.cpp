@@ -45,10 +45,10 @@ std::string_view TAniFilterItem::KindName() const {
     return {};
 }
 
-TAniElmFilter::TAniElmFilter(bool bothClasses) {
+TAniElmFilter::TAniElmFilter(TAniValueClass classes) : classes_(classes) {
     items_.push_back({TAniFilterCriterion::Enabled});
     items_.push_back({TAniFilterCriterion::Disabled});
-    if (bothClasses) {
+    if (classes == TAniValueClass::Either) {
         items_.push_back({TAniFilterCriterion::Analog});
         items_.push_back({TAniFilterCriterion::Binary});
     }
@@ -97,19 +97,35 @@ bool TAniElmFilter::Holds(const TAniElm& element) const {
     return true;
 }
 
-std::vector<std::string> TAniElmFilter::List(TElementRegistry& registry) const {
-    auto checked = [&](TAniFilterCriterion c) {
-        return std::any_of(items_.begin(), items_.end(),
-                           [c](const TAniFilterItem& i) { return i.criterion == c && i.checked; });
-    };
-    std::vector<std::string> paths;
+bool TAniElmFilter::IsChecked(TAniFilterCriterion criterion, uint8_t value) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const TAniFilterItem& i) {
+        return i.criterion == criterion && i.value == value && i.checked;
+    });
+}
+
+std::vector<TAniElm*> TAniElmFilter::ListElements(TElementRegistry& registry) const {
+    std::vector<TAniElm*> elements;
     auto scan = [&](const std::vector<TElementRegistry::TEntry>& list) {
         for (const TElementRegistry::TEntry& e : list)
-            if (Holds(*e.element)) paths.push_back(e.element->GetPath());
+            if (Holds(*e.element)) elements.push_back(e.element);
     };
-    if (!checked(TAniFilterCriterion::Binary)) scan(registry.Analogue());
-    if (!checked(TAniFilterCriterion::Analog)) scan(registry.Binary());
+    if (classes_ != TAniValueClass::Binary && !IsChecked(TAniFilterCriterion::Binary))
+        scan(registry.Analogue());
+    if (classes_ != TAniValueClass::Analogue && !IsChecked(TAniFilterCriterion::Analog))
+        scan(registry.Binary());
+    return elements;
+}
+
+std::vector<std::string> TAniElmFilter::List(TElementRegistry& registry) const {
+    std::vector<std::string> paths;
+    for (const TAniElm* e : ListElements(registry))
+        paths.push_back(e->GetPath());
     return paths;
+}
+
+void TAniElmFilter::CopyChecksFrom(const TAniElmFilter& other) {
+    for (TAniFilterItem& i : items_)
+        i.checked = other.IsChecked(i.criterion, i.value);
 }
 
 void TAniElmFilter::Write(TKQXMLElement& e) const {
@@ -194,6 +210,24 @@ void TAniElmFilterTemplates::Read(TKQXMLElement& parent) {
         filter.Read(*e);
         Store(std::string(e->GetAttribute("name")), filter);
     }
+}
+
+void TAniElmFilterSet::Read(TKQXMLElement& section) {
+    for (auto [name, filter] : {std::pair{"BinElms", &binElms}, std::pair{"AnaElms", &anaElms},
+                                std::pair{"AllElms", &allElms}, std::pair{"ControlEdit", &controlEdit}})
+        if (TKQXMLElement* e = section.FindChild(name)) filter->Read(*e);
+    if (TKQXMLElement* e = section.FindChild("Templates")) templates.Read(*e);
+}
+
+void TAniElmFilterSet::Write(TKQXMLElement& section) const {
+    auto child = [&](const char* name) {
+        TKQXMLElement* e = section.FindChild(name);
+        return e ? e : section.AddElement(name);
+    };
+    for (auto [name, filter] : {std::pair{"BinElms", &binElms}, std::pair{"AnaElms", &anaElms},
+                                std::pair{"AllElms", &allElms}, std::pair{"ControlEdit", &controlEdit}})
+        filter->Write(*child(name));
+    templates.Write(*child("Templates"));
 }
 
 } // namespace qv

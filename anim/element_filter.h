@@ -9,6 +9,7 @@
 
 namespace qv {
 
+class TAniElm;
 class TElementRegistry;
 class TKQXMLElement;
 
@@ -24,9 +25,10 @@ struct TAniFilterItem {
 
 class TAniElmFilter {
 public:
-    // `bothClasses`: the filter covers analogue and binary elements, so it offers "analog" and "binary".
-    explicit TAniElmFilter(bool bothClasses = true);
+    // The value classes the filter covers; one covering both offers "analog" and "binary".
+    explicit TAniElmFilter(TAniValueClass classes = TAniValueClass::Either);
 
+    TAniValueClass Classes() const { return classes_; }
     const std::vector<TAniFilterItem>& Items() const { return items_; }
     void SetChecked(size_t index, bool on) { items_.at(index).checked = on; }
     void Check(TAniFilterCriterion criterion, uint8_t value = 0, bool on = true);
@@ -36,6 +38,11 @@ public:
     // The paths of the listed elements: analogue ones unless "binary" is checked, then binary ones unless
     // "analog" is checked, each when every checked criterion holds, in the registry's order.
     std::vector<std::string> List(TElementRegistry& registry) const;
+    // The same elements, unsorted, in the registry's order.
+    std::vector<TAniElm*> ListElements(TElementRegistry& registry) const;
+    // Checks exactly the criteria `other` checks (what it lacks stays unchecked): applying a template to
+    // a filter, or storing a filter into a template, whatever classes either covers.
+    void CopyChecksFrom(const TAniElmFilter& other);
 
     // The checked criteria as "Check" children ("kind", "group", "groupItem") of `e`. Reading unchecks
     // everything first and skips what names nothing; a legacy "family" attribute is dropped.
@@ -43,8 +50,10 @@ public:
     void Read(TKQXMLElement& e);
 
 private:
-    bool Holds(const class TAniElm& element) const;
+    bool Holds(const TAniElm& element) const;
+    bool IsChecked(TAniFilterCriterion criterion, uint8_t value = 0) const;
     std::vector<TAniFilterItem> items_;
+    TAniValueClass classes_;
 };
 
 // A named filter.
@@ -68,6 +77,17 @@ public:
 
 private:
     std::vector<TAniElmFilterTemplate> templates_;
+};
+
+// The configuration's filters, one per kind of pick, and its templates: the "AniElmFilters" section
+// with children "BinElms", "AnaElms", "AllElms", "ControlEdit" and "Templates".
+struct TAniElmFilterSet {
+    TAniElmFilter binElms{TAniValueClass::Binary}, anaElms{TAniValueClass::Analogue}, allElms, controlEdit;
+    TAniElmFilterTemplates templates;
+
+    // A missing child leaves its filter as it is.
+    void Read(TKQXMLElement& section);
+    void Write(TKQXMLElement& section) const;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "anim/gen_actions.h"
 
+#include "anim/element_chooser.h"
 #include "anim/element_registry.h"
 #include "anim/sequences.h"
 #include "app/language.h"
@@ -84,15 +85,22 @@ void TGenImpAniActionMainData::MarkRepaired() {
 void TGenImpAniActionMainData::CreateChildren() {
     TAniActionMainData::CreateChildren();
     const TGenImpFields& f = fields_;
-    if (f.target) AddValue(mkTarget, &targetPath).SetReadOnly(true);
-    if (f.sourceA) AddValue(f.sourceB ? mkSourceA : mkSource, &sourceAPath).SetReadOnly(true);
+    // The elements are picked in the element list dialog (the row's edit button), never typed.
+    auto elementRow = [&](int caption, std::string* path, int which, int& index) {
+        index = ChildCount();
+        AddValue(caption, path, dfEditButton).SetEditAction([which](TQVXObjectData& record) {
+            if (auto* action = dynamic_cast<TGenImpAniAction*>(record.Owner())) action->ChooseElement(which);
+        });
+    };
+    if (f.target) elementRow(mkTarget, &targetPath, 0, targetIndex_);
+    if (f.sourceA) elementRow(f.sourceB ? mkSourceA : mkSource, &sourceAPath, 1, sourceAIndex_);
     if (f.operation) {
         operationIndex_ = ChildCount();
         TQVXObjectData& op = AddValue(mkOperation, &operationText_);
         for (int i = 0; i < kAniOperationCount; ++i)
             if (Allowed(f, i)) op.AddChoice(AniOperationCaptionKey(i), i);
     }
-    if (f.sourceB) AddValue(mkSourceB, &sourceBPath).SetReadOnly(true);
+    if (f.sourceB) elementRow(mkSourceB, &sourceBPath, 2, sourceBIndex_);
     if (f.value) {
         valueIndex_ = ChildCount();
         if (f.valueBinary)
@@ -112,6 +120,10 @@ void TGenImpAniActionMainData::CreateChildren() {
 }
 
 void TGenImpAniActionMainData::ChildEdited(int index, std::string& text, bool& accept) {
+    if (index == targetIndex_ || index == sourceAIndex_ || index == sourceBIndex_) {
+        accept = false;
+        return;
+    }
     TAniActionMainData::ChildEdited(index, text, accept);
 }
 
@@ -268,6 +280,28 @@ void TGenImpAniAction::WriteOutput() {
 void TGenImpAniAction::CollectElements(std::vector<TAniElm*>& list) const {
     for (TAniElm* e : {Gen().target, Gen().sourceA, Gen().sourceB})
         if (e) list.push_back(e);
+}
+
+bool TGenImpAniAction::ChooseElement(int which) {
+    IAniElmChooser* chooser = AniElmChooser();
+    IAniElmHost* host = GetAnimation();
+    TGenImpAniActionMainData& g = Gen();
+    const bool used[3] = {g.Fields().target, g.Fields().sourceA, g.Fields().sourceB};
+    if (!chooser || !host || which < 0 || which > 2 || !used[which]) return false;
+    TAniElm** refs[3] = {&g.target, &g.sourceA, &g.sourceB};
+    std::string* paths[3] = {&g.targetPath, &g.sourceAPath, &g.sourceBPath};
+    // The target must be of the kind's value class and is needed; a source may be of either class and
+    // may be unbound again.
+    const TAniElmFilterUse use = which != 0                ? TAniElmFilterUse::AllElms
+                                 : g.Fields().targetBinary ? TAniElmFilterUse::BinElms
+                                                           : TAniElmFilterUse::AnaElms;
+    TAniElm* element = *refs[which];
+    if (!chooser->ChooseElement(*host, element, which != 0, use)) return false;
+    if (element == *refs[which]) return false;
+    *refs[which] = element;
+    *paths[which] = element ? element->GetPath() : std::string();
+    Changed(true, true);
+    return true;
 }
 
 void TGenImpAniAction::ResolveReferences() {

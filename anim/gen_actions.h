@@ -88,6 +88,7 @@ public:
 
 private:
     TGenImpFields fields_;
+    int targetIndex_ = -1, sourceAIndex_ = -1, sourceBIndex_ = -1;
     int operationIndex_ = -1, valueIndex_ = -1, durationIndex_ = -1, intervalIndex_ = -1;
     std::string operationText_;
 };
@@ -124,6 +125,10 @@ public:
     void ElementRemovedNotice(TAniElm& element) override;
     void ElementsRenamedNotice() override;
     void GetInfoLines(std::vector<TInfoLine>& lines) const override;
+
+    // Picks the target (0), source A (1) or source B (2) in the element list dialog; true when it
+    // changed.
+    bool ChooseElement(int which);
 
     // The value commands.
     bool OffersValueCommands() const { return offersValueCommands_; }

@@ -1,6 +1,7 @@
 #include "anim/sequences.h"
 
 #include "anim/animation.h"
+#include "anim/element_chooser.h"
 #include "anim/element_registry.h"
 #include "anim/sequence_window_state.h"
 #include "app/language.h"
@@ -232,13 +233,20 @@ TChannelData::TChannelData(TChannel* channel, TQVXObjectData* parent)
 void TChannelData::CreateChildren() {
     AddValue(mkName, &channel_->name_);
     AddValue(mkEnabled, &channel_->enabled_);
-    AddValue(mkDefAnaTarget, &channel_->defAnaPath_).SetReadOnly(true);
-    AddValue(mkDefBinTarget, &channel_->defBinPath_).SetReadOnly(true);
+    // The default targets are picked in the element list dialog (the row's edit button), never typed.
+    for (bool binary : {false, true}) {
+        TQVXObjectData& row =
+            AddValue(binary ? mkDefBinTarget : mkDefAnaTarget,
+                     binary ? &channel_->defBinPath_ : &channel_->defAnaPath_, dfEditButton);
+        TChannel* channel = channel_;
+        row.SetEditAction([channel, binary](TQVXObjectData&) { channel->ChooseDefaultTarget(binary); });
+    }
     AddValue(mkDefObjTarget, &channel_->defObjPath_).SetReadOnly(true);
 }
 
 void TChannelData::ChildEdited(int index, std::string& text, bool& accept) {
     if (index == 0) RefuseTakenName(Owner(), text, accept);
+    if (index == 2 || index == 3) accept = false;
 }
 
 void TChannelData::ChildValueSet(int index, bool) {
@@ -306,6 +314,28 @@ void TChannel::SetDefaultTarget(TAniElm& element) {
         defBinPath_ = element.GetPath();
     }
     Touched();
+}
+
+bool TChannel::ChooseDefaultTarget(bool binary) {
+    IAniElmChooser* chooser = AniElmChooser();
+    IAniElmHost* host = GetAnimation();
+    if (!chooser || !host) return false;
+    TAniElm*& ref = binary ? defBin_ : defAna_;
+    TAniElm* element = ref;
+    if (!chooser->ChooseElement(*host, element, true,
+                                binary ? TAniElmFilterUse::BinElms : TAniElmFilterUse::AnaElms))
+        return false;
+    // The filter of the other class may have been widened by hand in the configuration.
+    if (element && element->IsAnalogue() == binary) return false;
+    if (element == ref) return false;
+    if (element)
+        SetDefaultTarget(*element);
+    else {
+        ref = nullptr;
+        (binary ? defBinPath_ : defAnaPath_).clear();
+        Touched();
+    }
+    return true;
 }
 
 void TChannel::SetDefaultObjectTarget(TQVXObject* item, const std::string& path) {

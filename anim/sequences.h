@@ -121,6 +121,9 @@ public:
     void SortActions() { Actions().SortByOffset(); }
     // An analogue element becomes the default analogue target, a binary one the binary target.
     void SetDefaultTarget(TAniElm& element);
+    // Picks the default analogue or binary target in the element list dialog (the placeholder unbinds
+    // it); true when it changed.
+    bool ChooseDefaultTarget(bool binary);
     void SetDefaultObjectTarget(TQVXObject* item, const std::string& path);
     void ResolveReferences();
     // Before `before` (a sibling), or last when none.

@@ -234,6 +234,8 @@ public:
 
     // The element of the minifig generator's settings (exchanged by that generator).
     TKQXMLElement* MiniFigGenElement() { return FindOrAddChild(nullptr, "MiniFigGen"); }
+    // The element filters and filter templates of the element list dialog (exchanged by that dialog).
+    TKQXMLElement* AniElmFiltersElement() { return FindOrAddChild(nullptr, "AniElmFilters"); }
     // The bookkeeping of files that are no longer needed.
     TKQXMLElement* DeprecatedFilesElement() { return FindOrAddChild(nullptr, "depreciatedFiles"); }
 

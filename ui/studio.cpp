@@ -23,6 +23,7 @@
 #include "ui/actor_window.h"
 #include "ui/animation_window.h"
 #include "ui/demo_start.h"
+#include "ui/element_list_dialog.h"
 #include "ui/file_choosers.h"
 #include "ui/ldraw_viewer.h"
 #include "ui/missing_files_dialog.h"
@@ -114,6 +115,7 @@ void TStudio::TParts::RegisterSteps() {
     // Packages read their parts, and the rigging objects ask through the studio's dialogs.
     RegisterRigClasses();
     RegisterAnimClasses();
+    InstallAniElmChooser();
     RegisterPartWindow();
     RegisterActorWindow();
     RegisterAnimationWindow();

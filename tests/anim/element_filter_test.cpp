@@ -47,7 +47,8 @@ TEST_F(ElementFilter, CheckedCriteriaAllHoldForAListedElement) {
     EXPECT_EQ(f.List(animation->Elements()),
               (std::vector<std::string>{"ambientGlobalLight.color.b", "ambientGlobalLight.color.g",
                                         "ambientGlobalLight.color.r", "ambientGlobalLight.active"}));
-    EXPECT_EQ(TAniElmFilter(false).Items().size(), 2u + 4u + kAniElmKindCount) << "no value classes";
+    EXPECT_EQ(TAniElmFilter(TAniValueClass::Analogue).Items().size(), 2u + 4u + kAniElmKindCount)
+        << "no value classes";
 }
 
 TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) {
@@ -88,6 +89,27 @@ TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) 
         EXPECT_EQ(again.All()[0].filter.Items()[i].checked, found->filter.Items()[i].checked) << i;
     EXPECT_TRUE(again.Remove("PLAIN"));
     EXPECT_EQ(again.All().size(), 1u);
+}
+
+TEST_F(ElementFilter, TheConfigurationsFiltersKeepTheirClassesAndTicks) {
+    TAniElmFilterSet set;
+    set.binElms.Check(TAniFilterCriterion::Group, ecLight);
+    set.allElms.UncheckAll();
+    set.templates.Store("Lights", set.binElms);
+    TKQXMLDoc doc;
+    TKQXMLElement* section = doc.AddElement("AniElmFilters");
+    set.Write(*section);
+    set.Write(*section); // writing again replaces, never adds
+    EXPECT_EQ(section->ChildCount(), 5);
+    TAniElmFilterSet again;
+    again.Read(*section);
+    EXPECT_EQ(again.binElms.Classes(), TAniValueClass::Binary);
+    EXPECT_EQ(again.binElms.List(animation->Elements()),
+              (std::vector<std::string>{"ambientGlobalLight.active"}));
+    EXPECT_EQ(again.anaElms.Items().size(), 2u + 4u + kAniElmKindCount) << "analogue only: no class criteria";
+    EXPECT_FALSE(std::any_of(again.allElms.Items().begin(), again.allElms.Items().end(),
+                             [](const TAniFilterItem& i) { return i.checked; }));
+    ASSERT_NE(again.templates.Find("lights"), nullptr);
 }
 
 } // namespace
