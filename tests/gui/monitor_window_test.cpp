@@ -482,6 +482,51 @@ TEST_F(MonitorWindow, TheExportModeShowsAnExportRectangleThatTheMouseSizes) {
     Key(panel, Qt::Key_4);
     EXPECT_EQ(frame->State().Layout(), mlQuad);
     EXPECT_EQ(frame->State().exportFrame.StoredWidth(), max.w) << "the width is kept for next time";
+
+    // Without cameras there is nothing to export: the mode ends with its last camera.
+    Key(panel, Qt::Key_1);
+    mode->trigger();
+    ASSERT_TRUE(frame->State().exportFrame.Active());
+    EXPECT_EQ(panel->ExportRect().w, max.w) << "turned on again with the kept width";
+    TMonitorCameras& monitorCameras = animation->Monitors().At(0)->Cameras();
+    while (monitorCameras.Count() > 0)
+        monitorCameras.DeleteMonitorCamera(*monitorCameras.At(0));
+    frame->RefreshContent();
+    EXPECT_FALSE(frame->State().exportFrame.Active());
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_TRUE(frame->Command("actAddCameras")->isEnabled());
+}
+
+// In the export mode the rectangle shows exactly the picture an export of the frame renders: the view
+// through the camera at the rectangle's size, with nothing drawn over it.
+TEST_F(MonitorWindow, TheExportRectangleShowsThePictureAnExportTakes) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    Key(panel, Qt::Key_1);
+    frame->Command("actFrameBufferExport")->trigger();
+    ASSERT_TRUE(frame->State().exportFrame.Active());
+    Grab(frame);
+    const QImage shot = panel->GrabExportFrame();
+    const TPixelRect rect = panel->ExportRect();
+    ASSERT_EQ(shot.size(), QSize(rect.w, rect.h));
+    const QImage rendered = panel->RenderFrameImage(rect.w, rect.h);
+    // The panel's frame buffer and an off-screen one may settle a depth tie differently in a pixel or two.
+    ASSERT_EQ(rendered.size(), shot.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            differing += shot.pixel(x, y) != rendered.pixel(x, y);
+    EXPECT_LE(differing, shot.width() * shot.height() / 10000);
+    QImage background(shot.size(), shot.format());
+    background.fill(shot.pixel(0, 0));
+    EXPECT_NE(shot, background) << "the figure is in the picture";
+    EXPECT_TRUE(
+        frame->grab().save(QString::fromStdString((qvtest::BinDir() / "monitor-export-frame.png").string())));
 }
 
 } // namespace
