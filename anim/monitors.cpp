@@ -374,14 +374,22 @@ void TMonitorWindowState::Synchronise() {
 }
 
 void TMonitorWindowState::SetLayout(uint8_t layout) {
+    // The export rectangle belongs to the single view.
+    if (exportFrame.Active()) return;
     previous_ = layout_;
     layout_ = layout;
     CorrectPage();
 }
 
 void TMonitorWindowState::ToggleLayout() {
+    if (exportFrame.Active()) return;
     if (layout_ == previous_) previous_ = layout_ == mlQuad ? mlSingle : mlQuad;
     SetLayout(previous_);
+}
+
+bool TMonitorWindowState::CanExportFrames() const {
+    const TMonitor* monitor = Monitor();
+    return layout_ == mlSingle && monitor && monitor->Cameras().Count() > 0;
 }
 
 TMonitorCamera* TMonitorWindowState::Selected() const {
@@ -470,6 +478,7 @@ void TMonitorWindowState::ExchangeXml(TKQXMLElement& e, bool loading) {
                 ofsName = ofs ? ofs->CameraName() : std::string();
     e.ExchangeStr("curMonitor", "", false, loading, curName);
     e.ExchangeStr("ofsMonitor", "", false, loading, ofsName);
+    ExchangeExports(e, loading);
     TKQXMLElement* list = loading ? e.FindChild("MonitorCameras") : e.FindOrAddChild("MonitorCameras");
     if (!loading) {
         list->Clear();
@@ -489,6 +498,7 @@ void TMonitorWindowState::ExchangeXml(TKQXMLElement& e, bool loading) {
     }
     layout_ = MonitorLayoutFromName(cur);
     previous_ = MonitorLayoutFromName(prev);
+    if (layout_ != mlSingle) exportFrame.SetActive(false, 0, 0, aspect);
     Synchronise();
     std::vector<TKQXMLElement*> records;
     if (list) list->ChildrenNamed("MonitorCamera", records);
@@ -517,6 +527,17 @@ void TMonitorWindowState::ExchangeXml(TKQXMLElement& e, bool loading) {
             selected_ = static_cast<int>(i);
     if (settings_.empty()) selected_ = -1;
     CorrectPage();
+}
+
+void TMonitorWindowState::ExchangeExports(TKQXMLElement& e, bool loading) {
+    // The export settings live beside the width in the same elements; they are kept as they are.
+    TKQXMLElement* exports = loading ? e.FindChild("Exports") : e.FindOrAddChild("Exports");
+    TKQXMLElement* frameBuffer = !exports  ? nullptr
+                                 : loading ? exports->FindChild("FrameBufferExport")
+                                           : exports->FindOrAddChild("FrameBufferExport");
+    int width = exportFrame.StoredWidth();
+    if (frameBuffer) frameBuffer->ExchangeInt("width", 0, false, loading, width);
+    if (loading) exportFrame.SetStoredWidth(frameBuffer ? width : 0);
 }
 
 void TMonitorStoredState::Exchange(bool loading) {

@@ -8,6 +8,7 @@
 #include "model/object_handle.h"
 #include "model/object_states.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -136,6 +137,48 @@ TExportSize ExportSizeForWidth(int width, int panelW, int panelH, double r);
 TExportSize ExportSizeForHeight(int height, int panelW, int panelH, double r);
 // The rectangle centred in the panel (origin bottom left).
 TPixelRect ExportRectInPanel(const TExportSize& size, int panelW, int panelH);
+// Which edge of the export rectangle a point is near.
+enum class TExportEdge : uint8_t { None, Left, Right, Bottom, Top };
+
+// The frame-buffer export mode of a monitor window: while it is on, the single view shows the export
+// rectangle, whose pixels become the exported pictures. The rectangle follows the panel and the ratio;
+// positions are panel pixels with the origin at the bottom left.
+class TExportFrame {
+public:
+    // The width a drag or a new mode keeps at least.
+    static constexpr int kMinDragSize = 10;
+    // How close to an edge a point must be to grab it.
+    static constexpr int kEdgeGrip = 3;
+
+    bool Active() const { return active_; }
+    const TExportSize& Size() const { return size_; }
+    // Turning it on with a width below 10 starts at 90 % of the largest width; otherwise the kept width
+    // is clamped to the panel.
+    void SetActive(bool on, int panelW, int panelH, double r);
+    void SetWidth(int width, int panelW, int panelH, double r);
+    void SetHeight(int height, int panelW, int panelH, double r);
+    void Maximise(int panelW, int panelH, double r);
+    // Before each use: after a change of the ratio the height follows the width; after a change of the
+    // panel a rectangle that no longer fits becomes 0 x 0.
+    void Fit(int panelW, int panelH, double r);
+    TPixelRect Rect(int panelW, int panelH) const { return ExportRectInPanel(size_, panelW, panelH); }
+    TExportEdge EdgeAt(int x, int y, int panelW, int panelH) const;
+    // Dragging an edge to (x, y) sizes the rectangle symmetrically about the panel's centre.
+    void DragEdge(TExportEdge edge, int x, int y, int panelW, int panelH, double r);
+    // The stored width (the window state keeps it with the project); the height follows when the mode
+    // is turned on.
+    int StoredWidth() const { return size_.w; }
+    void SetStoredWidth(int width) { size_ = {std::max(width, 0), 0}; }
+
+private:
+    void Remember(int panelW, int panelH, double r);
+
+    bool active_ = false;
+    TExportSize size_;
+    int panelW_ = 0, panelH_ = 0;
+    double ratio_ = 0;
+};
+
 // The page (index of the first shown slot ÷ step) that shows slot `index` of `count`.
 int MonitorPage(uint8_t layout, int index, int count);
 
@@ -169,6 +212,9 @@ public:
     void SetLayout(uint8_t layout);
     void ToggleLayout();
     double aspect;
+    TExportFrame exportFrame;
+    // The frame-buffer export mode needs the single layout and a camera to show.
+    bool CanExportFrames() const;
     int SelectedIndex() const { return selected_; }
     TMonitorCamera* Selected() const;
     void Select(int index);
@@ -189,6 +235,7 @@ public:
 
 private:
     void CorrectPage();
+    void ExchangeExports(TKQXMLElement& element, bool loading);
     uint8_t KindOf(const TMonitorCamera* slot) const;
 
     TObjectHandle monitor_;

@@ -81,6 +81,8 @@ std::string MonitorStatusText(int paintMs, int fps, const TCamera* camera) {
 TMonitorPanel::TMonitorPanel(TMonitorWindowState& state, TAnimation& animation, QWidget* parent)
     : TQVXOpenGlPanel(parent), state_(state), animation_(animation.Handle()) {
     setFocusPolicy(Qt::StrongFocus);
+    // The export rectangle's edges change the cursor under a mouse without buttons.
+    setMouseTracking(true);
     // Playing frames come every 40 ms or so; when none has come for a while the picture is drawn
     // again in full detail (if the animation still plays, that paint is a moving one again).
     stillTimer_ = new QTimer(this);
@@ -135,9 +137,13 @@ void TMonitorPanel::RenderScene() {
     auto* animation = animation_.As<TAnimation>();
     lastDetail_ = animation && animation->IsRunning() ? TLDDetail::Moving : TLDDetail::Full;
     drawnTriangles_ = 0;
+    // The export mode shows the single view through the export rectangle, without the other overlays.
+    const bool exporting = state_.exportFrame.Active();
+    if (exporting) state_.exportFrame.Fit(w, h, state_.aspect);
     for (size_t i = 0; i < cells.size(); ++i) {
         const auto cell = static_cast<int>(i);
-        const TPixelRect area = ActiveArea(cells[i], state_.aspect);
+        const TPixelRect area =
+            exporting ? state_.exportFrame.Rect(w, h) : ActiveArea(cells[i], state_.aspect);
         TMonitorCamera* slot = state_.SlotInCell(cell);
         TCamera* camera = slot ? slot->GetCamera() : nullptr;
         if (camera && scene_) {
@@ -146,6 +152,10 @@ void TMonitorPanel::RenderScene() {
             scene_->Draw(GL(), *camera, area,
                          {.detail = lastDetail_, .showLookAt = settings && settings->lookAtVisible});
             drawnTriangles_ += scene_->DrawnTriangles();
+        }
+        if (exporting) {
+            DrawExportOutline(cells[i], area);
+            continue;
         }
         DrawOverlay(cell, cells[i], area, slot);
         if (camera) DrawAxisIndicator(cells[i], *camera);
@@ -220,20 +230,14 @@ void TMonitorPanel::DrawOverlay(int cell, const TPixelRect& c, const TPixelRect&
     SetColour(ConfigColour(&TConfig::camMonActiveAreaFrameColor, 0xFFFFFF));
     GL().DrawRect(0, ax + 0.5f, ay + 0.5f, ax + static_cast<float>(a.w) - 0.5f,
                   ay + static_cast<float>(a.h) - 0.5f);
-    std::string title;
+    const std::string title = MonitorSlotTitle(slot);
     if (!slot) {
-        title = KeyText(mkNoCamera);
         glBegin(GL_LINES);
         glVertex2f(ax, ay);
         glVertex2f(ax + static_cast<float>(a.w), ay + static_cast<float>(a.h));
         glVertex2f(ax, ay + static_cast<float>(a.h));
         glVertex2f(ax + static_cast<float>(a.w), ay);
         glEnd();
-    } else if (slot->IsOutput()) {
-        const TCamera* out = slot->GetCamera();
-        title = KeyText(mkOutput) + " [" + (out ? out->GetName() : KeyText(mkNoOuputCam)) + "]";
-    } else {
-        title = slot->DisplayName();
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -249,6 +253,7 @@ void TMonitorPanel::DrawOverlay(int cell, const TPixelRect& c, const TPixelRect&
 
 void TMonitorPanel::mousePressEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
+    if (ExportMousePress(event)) return;
     const int cell = CellAt(last_.x(), last_.y());
     if (cell >= 0 && state_.SlotInCell(cell) && cell + state_.FirstShown() != state_.SelectedIndex()) {
         state_.Select(cell + state_.FirstShown());
@@ -257,7 +262,7 @@ void TMonitorPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TMonitorPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (ExportMouseMove(event) || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint p = event->position().toPoint();
     if (state_.MouseDrag(p.x() - last_.x(), p.y() - last_.y())) emit CameraChanged();
     last_ = p;
@@ -290,6 +295,7 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
         layout->addWidget(panel_, 1);
         connect(panel_, &TMonitorPanel::CameraChanged, this, [this] { Changed(); });
         connect(panel_, &TQVXOpenGlPanel::Painted, this, [this] { status_->setText(StatusText()); });
+        connect(panel_, &TMonitorPanel::ExportFrameChanged, this, [this] { status_->setText(StatusText()); });
         WatchKeys(panel_);
         animation->AddView(*this);
     }
@@ -298,9 +304,9 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
     BuildCommands();
-    for (const char* name :
-         {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext", "actAddCameras",
-          "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect", "actScreenshot"})
+    for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
+                             "actAddCameras", "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect",
+                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize"})
         bar->addAction(commands_.at(name));
 }
 
@@ -354,6 +360,7 @@ void TFrmeMonitorWindow::BuildCommands() {
     lookAt->setStatusTip(Qs(KeyText(mkCamMonShowLookAtHint)));
     NewCommand("actScreenshot", "Screenshot", QKeySequence(), [this] { SaveScreenshot(); });
     BuildDialogCommands();
+    BuildExportCommands();
 }
 
 void TFrmeMonitorWindow::BuildDialogCommands() {
@@ -409,7 +416,8 @@ bool TFrmeMonitorWindow::HandleKey(QKeyEvent* event) {
                                                             {Qt::Key_End, "actEdit"}};
     if (const auto it = kCommandKeys.find(event->key());
         it != kCommandKeys.end() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        commands_.at(it->second)->trigger();
+        // A disabled command (the export mode holds some) takes its key without acting.
+        if (QAction* a = commands_.at(it->second); a->isEnabled()) a->trigger();
         return true;
     }
     const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier;
@@ -457,10 +465,17 @@ void TFrmeMonitorWindow::Changed() {
     QAction* lookAt = commands_.at("actShowLookAt");
     lookAt->setEnabled(s != nullptr);
     lookAt->setChecked(s && s->lookAtVisible);
+    UpdateExportCommands();
 }
 
 QString TFrmeMonitorWindow::StatusText() const {
     TMonitorCamera* slot = state_->Selected();
+    if (panel_ && state_->exportFrame.Active()) {
+        const QSize pixels = panel_->PixelSize();
+        const TPixelRect r = panel_->ExportRect();
+        return Qs(MonitorExportStatusText(MonitorSlotTitle(slot), {r.w, r.h},
+                                          MaxExportSize(pixels.width(), pixels.height(), state_->aspect)));
+    }
     const TCamera* camera = slot && !slot->IsOutput() ? slot->BoundCamera() : nullptr;
     return Qs(MonitorStatusText(panel_ ? panel_->PaintTime() : 0, panel_ ? panel_->FrameRate() : 0, camera));
 }

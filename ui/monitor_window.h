@@ -48,8 +48,21 @@ public:
     // image without a camera or a context.
     QImage RenderFrameImage(int width, int height);
 
+    // The frame-buffer export mode: the single view shows the export rectangle, whose edges can be
+    // dragged. The window's commands turn it on and off and give it the largest size.
+    void SetExportMode(bool on);
+    void MaximiseExportFrame();
+    // The export rectangle in device pixels (origin bottom left), fitted to the panel and the ratio.
+    TPixelRect ExportRect();
+    // The panel's size in device pixels.
+    QSize PixelSize() const;
+    // One exported frame: the export rectangle's pixels as the panel draws them. A null image outside
+    // the mode, for an empty rectangle or without a context.
+    QImage GrabExportFrame();
+
 signals:
     void CameraChanged();
+    void ExportFrameChanged();
 
 protected:
     void CreateGLResources() override;
@@ -59,9 +72,17 @@ protected:
     bool WantsFont() const override { return true; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // A widget position in device pixels with the origin at the bottom left.
+    QPoint DevicePoint(const QPointF& position) const;
+    // In the export mode a press on an edge starts a drag and moves resize it; true when taken.
+    bool ExportMousePress(QMouseEvent* event);
+    bool ExportMouseMove(QMouseEvent* event);
+    // The export rectangle's outline, just outside it so that grabbed frames do not show it.
+    void DrawExportOutline(const TPixelRect& cell, const TPixelRect& area);
     void DrawOverlay(int cell, const TPixelRect& rect, const TPixelRect& area, TMonitorCamera* slot);
     // The camera's orientation as three unit axes in the cell's bottom left corner.
     void DrawAxisIndicator(const TPixelRect& cell, TCamera& camera);
@@ -73,6 +94,7 @@ private:
     QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
     TLDDetail lastDetail_ = TLDDetail::Full;
     int64_t drawnTriangles_ = 0;
+    TExportEdge dragEdge_ = TExportEdge::None;
 };
 
 class TFrmeMonitorWindow : public TEditWindowFrame, public IAnimationView {
@@ -86,7 +108,8 @@ public:
     TMonitor* Monitor() const { return monitor_.As<TMonitor>(); }
     // A command by its object name ("actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev",
     // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actShowLookAt", "actScreenshot",
-    // "actAspect", "actAddCameras", "actDeleteCamera", "actEdit").
+    // "actAspect", "actAddCameras", "actDeleteCamera", "actEdit", "actFrameBufferExport",
+    // "actMaxExportSize").
     QAction* Command(const std::string& name) const;
     QString StatusText() const;
 
@@ -103,6 +126,10 @@ private:
     void BuildDialogCommands();
     QAction* NewCommand(const char* name, const QString& text, const QKeySequence& key,
                         const std::function<void()>& run);
+    // The frame-buffer export mode and its largest size.
+    void BuildExportCommands();
+    // What the export mode allows: no layout changes, adding or editing while it is on.
+    void UpdateExportCommands();
     bool HandleKey(QKeyEvent* event) override;
     void TreeSelected(TQVXObject*) override {}
     void Changed();
@@ -117,5 +144,10 @@ private:
 
 // A monitor window's status line: the paint time and frame rate, then the selected camera's values.
 std::string MonitorStatusText(int paintMs, int fps, const TCamera* camera);
+// The status line in the frame-buffer export mode: the camera shown, the export size and the largest.
+std::string MonitorExportStatusText(const std::string& camera, const TExportSize& size,
+                                    const TExportSize& max);
+// A view's title: the camera's name, the output slot with the camera it shows, or no camera.
+std::string MonitorSlotTitle(const TMonitorCamera* slot);
 
 } // namespace qv

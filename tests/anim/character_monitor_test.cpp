@@ -170,15 +170,29 @@ TEST_F(SceneBench, TheWindowStateControlsTheSelectedCameraAndRoundTrips) {
     EXPECT_DOUBLE_EQ(top->LookAt().Part(0)->Value(), -10);
     EXPECT_TRUE(state.KeyboardControl(6, ControlStep(false, true)));
     EXPECT_DOUBLE_EQ(top->Roll().Value(), 100);
+    // The export rectangle holds the single layout while it is shown; its width is kept with the state.
+    ASSERT_TRUE(state.CanExportFrames());
+    state.exportFrame.SetActive(true, 806, 606, state.aspect);
     state.SetLayout(mlDualVert);
+    EXPECT_EQ(state.Layout(), mlSingle);
+    state.exportFrame.SetActive(false, 806, 606, state.aspect);
+    state.SetLayout(mlDualVert);
+    EXPECT_FALSE(state.CanExportFrames());
     TKQXMLDoc doc;
     TKQXMLElement& e = *doc.AddElement("Window");
     state.ExchangeXml(e, false);
+    ASSERT_NE(e.FindChild("Exports"), nullptr);
+    EXPECT_EQ(e.FindChild("Exports")->FindChild("FrameBufferExport")->GetAttribute("width"), "720");
     TMonitorWindowState read(watch, 1);
     read.ExchangeXml(e, true);
     EXPECT_EQ(read.Layout(), mlDualVert);
     EXPECT_EQ(read.SelectedIndex(), 1);
     EXPECT_DOUBLE_EQ(read.aspect, 1.78);
+    EXPECT_EQ(read.exportFrame.StoredWidth(), 720);
+    TKQXMLDoc bare;
+    TMonitorWindowState none(watch, 1);
+    none.ExchangeXml(*bare.AddElement("Window"), true);
+    EXPECT_EQ(none.exportFrame.StoredWidth(), 0) << "no export element: width 0";
 }
 
 TEST_F(SceneBench, TheStoredWindowStateWritesTheCamerasCurrentNames) {

@@ -392,4 +392,141 @@ TEST_F(MonitorWindow, ShowsTheCamerasAxesAndItsLookAtPointOnRequest) {
     EXPECT_TRUE(lookAt->isChecked());
 }
 
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+}
+
+// The frame-buffer export mode: offered in the single layout only, it holds the layout, adding and
+// editing while it is on; the view shows the export rectangle, whose right edge is dragged wider, the
+// status line tells its size and the largest, and a grab is the rectangle's picture without its outline.
+TEST_F(MonitorWindow, TheExportModeShowsAnExportRectangleThatTheMouseSizes) {
+    StartWithHandMadeParts();
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    QAction* mode = frame->Command("actFrameBufferExport");
+    QAction* largest = frame->Command("actMaxExportSize");
+    ASSERT_TRUE(mode && largest);
+    const char* held[] = {"actSingle", "actDualHor", "actDualVert", "actQuad", "actAddCameras", "actEdit"};
+    Key(panel, Qt::Key_4);
+    EXPECT_FALSE(mode->isEnabled()) << "the quad layout has no export rectangle";
+    Key(panel, Qt::Key_1);
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_FALSE(largest->isEnabled());
+    mode->trigger();
+    ASSERT_TRUE(frame->State().exportFrame.Active());
+    EXPECT_TRUE(mode->isChecked());
+    EXPECT_TRUE(largest->isEnabled());
+    for (const char* name : held)
+        EXPECT_FALSE(frame->Command(name)->isEnabled()) << name;
+    Key(panel, Qt::Key_4);
+    EXPECT_EQ(frame->State().Layout(), mlSingle);
+
+    const QSize pixels = panel->PixelSize();
+    const double r = frame->State().aspect;
+    const TExportSize max = MaxExportSize(pixels.width(), pixels.height(), r);
+    TPixelRect rect = panel->ExportRect();
+    EXPECT_NEAR(rect.w, 0.9 * max.w, 2.0) << "a new rectangle is 90 % of the largest";
+    const auto status = [](const TPixelRect& a, const TExportSize& m) {
+        return "Current Camera: Output [Orbit]; Current export size: " + std::to_string(a.w) + "x" +
+               std::to_string(a.h) + "; Maximum export size: " + std::to_string(m.w) + "x" +
+               std::to_string(m.h);
+    };
+    panel->update();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->StatusText().toStdString(), status(rect, max));
+
+    // The right edge, grabbed from two pixels inside, is dragged 40 pixels out (Qt's y runs down).
+    const int midY = pixels.height() - (rect.y + rect.h / 2);
+    const QPoint edge(rect.x + rect.w - 2, midY);
+    Mouse(panel, QEvent::MouseMove, edge, Qt::NoButton);
+    EXPECT_EQ(panel->cursor().shape(), Qt::SizeHorCursor);
+    Mouse(panel, QEvent::MouseMove, QPoint(rect.x + rect.w / 2, pixels.height() - (rect.y + rect.h)),
+          Qt::NoButton);
+    EXPECT_EQ(panel->cursor().shape(), Qt::SizeVerCursor);
+    Mouse(panel, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, edge + QPoint(40, 5), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, edge + QPoint(40, 5), Qt::NoButton);
+    const TExportSize dragged = ExportSizeForWidth(std::abs(pixels.width() - 2 * (edge.x() + 40)),
+                                                   pixels.width(), pixels.height(), r);
+    rect = panel->ExportRect();
+    EXPECT_EQ((TExportSize{rect.w, rect.h}), dragged);
+    EXPECT_GT(rect.w, 0.9 * max.w + 60);
+    EXPECT_EQ(frame->StatusText().toStdString(), status(rect, max));
+
+    // The grab is the rectangle's pixels: the figure, and the outline only around it.
+    const QImage panelImage = Grab(frame);
+    const QImage shot = panel->GrabExportFrame();
+    ASSERT_EQ(shot.size(), QSize(rect.w, rect.h));
+    const QRgb outline = panelImage.pixel(rect.x - 1, pixels.height() - rect.y - 1);
+    EXPECT_EQ(outline, qRgb(255, 255, 255));
+    EXPECT_NE(shot.pixel(0, shot.height() - 1), outline);
+    QImage background(shot.size(), shot.format());
+    background.fill(shot.pixel(0, 0));
+    EXPECT_NE(shot, background) << "the figure is in the picture";
+    EXPECT_TRUE(
+        frame->grab().save(QString::fromStdString((qvtest::BinDir() / "monitor-export-frame.png").string())));
+
+    largest->trigger();
+    rect = panel->ExportRect();
+    EXPECT_EQ((TExportSize{rect.w, rect.h}), max);
+    mode->trigger();
+    EXPECT_FALSE(frame->State().exportFrame.Active());
+    EXPECT_TRUE(panel->GrabExportFrame().isNull());
+    for (const char* name : held)
+        EXPECT_TRUE(frame->Command(name)->isEnabled()) << name;
+    Key(panel, Qt::Key_4);
+    EXPECT_EQ(frame->State().Layout(), mlQuad);
+    EXPECT_EQ(frame->State().exportFrame.StoredWidth(), max.w) << "the width is kept for next time";
+
+    // Without cameras there is nothing to export: the mode ends with its last camera.
+    Key(panel, Qt::Key_1);
+    mode->trigger();
+    ASSERT_TRUE(frame->State().exportFrame.Active());
+    EXPECT_EQ(panel->ExportRect().w, max.w) << "turned on again with the kept width";
+    TMonitorCameras& monitorCameras = animation->Monitors().At(0)->Cameras();
+    while (monitorCameras.Count() > 0)
+        monitorCameras.DeleteMonitorCamera(*monitorCameras.At(0));
+    frame->RefreshContent();
+    EXPECT_FALSE(frame->State().exportFrame.Active());
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_TRUE(frame->Command("actAddCameras")->isEnabled());
+}
+
+// In the export mode the rectangle shows exactly the picture an export of the frame renders: the view
+// through the camera at the rectangle's size, with nothing drawn over it.
+TEST_F(MonitorWindow, TheExportRectangleShowsThePictureAnExportTakes) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    Key(panel, Qt::Key_1);
+    frame->Command("actFrameBufferExport")->trigger();
+    ASSERT_TRUE(frame->State().exportFrame.Active());
+    Grab(frame);
+    const QImage shot = panel->GrabExportFrame();
+    const TPixelRect rect = panel->ExportRect();
+    ASSERT_EQ(shot.size(), QSize(rect.w, rect.h));
+    const QImage rendered = panel->RenderFrameImage(rect.w, rect.h);
+    // The panel's frame buffer and an off-screen one may settle a depth tie differently in a pixel or two.
+    ASSERT_EQ(rendered.size(), shot.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            differing += shot.pixel(x, y) != rendered.pixel(x, y);
+    EXPECT_LE(differing, shot.width() * shot.height() / 10000);
+    QImage background(shot.size(), shot.format());
+    background.fill(shot.pixel(0, 0));
+    EXPECT_NE(shot, background) << "the figure is in the picture";
+    EXPECT_TRUE(
+        frame->grab().save(QString::fromStdString((qvtest::BinDir() / "monitor-export-frame.png").string())));
+}
+
 } // namespace
