@@ -231,7 +231,7 @@ TEST_F(AnimationWindow, Screenshot) {
     Press(8);
     animation.QueueEvaluation();
     QApplication::processEvents();
-    const auto out = qvtest::SourceDir() / "docs/animation-window.png";
+    const auto out = qvtest::BinDir() / "animation-window.png";
     EXPECT_TRUE(window->grab().save(QString::fromStdString(out.string())));
 }
 

@@ -106,7 +106,7 @@ TEST_F(MiniFigGenerator, TheStarterLibraryIsEnoughToGenerateAMinifigThroughTheDi
         EXPECT_EQ(d->Preview()->Angle(), 330);
         d->findChild<QLineEdit*>("actorName")->setText("officer");
         ASSERT_TRUE(WaitFor([d] { return d->Preview()->GLReady() && d->Preview()->InstanceCount() > 0; }));
-        const fs::path shot = qvtest::SourceDir() / "docs/minifig-generator.png";
+        const fs::path shot = qvtest::BinDir() / "minifig-generator.png";
         EXPECT_TRUE(d->grab().save(QString::fromStdString(shot.string())));
         QPushButton* ok = d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok);
         EXPECT_TRUE(ok->isEnabled());

@@ -76,7 +76,7 @@ TEST_F(PropGenerator, SubModelsOfAFileBecomePropsThroughTheDialog) {
         d->findChild<QLineEdit*>("centerName")->setText("base");
         d->findChild<QDoubleSpinBox*>("y")->setValue(24);
         d->resize(520, 480);
-        const fs::path shot = qvtest::SourceDir() / "docs/prop-generator.png";
+        const fs::path shot = qvtest::BinDir() / "prop-generator.png";
         EXPECT_TRUE(d->grab().save(QString::fromStdString(shot.string())));
         d->findChild<QLineEdit*>("name")->setText("shop:");
         ok->click(); // refused: the message comes next

@@ -163,7 +163,7 @@ TEST_F(SceneDialogs, TheLightOverviewListsTheLightsAndAppliesTheFlagsOnOk) {
     EXPECT_EQ(dialog.InfoLine()->text(),
               "4 OpenGL lights are needed for the preview, but only 3 are available.");
     EXPECT_TRUE(dialog.InfoLine()->property("tooMany").toBool());
-    Picture(dialog, qvtest::SourceDir() / "docs/light-overview.png");
+    Picture(dialog, qvtest::BinDir() / "light-overview.png");
 
     grid->item(0, TfrmLightOverview::colPreview)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(grid->item(0, TfrmLightOverview::colPreview)->text().toStdString(), KeyText(mkFalse));
