@@ -83,12 +83,19 @@ TMonitorPanel::TMonitorPanel(TMonitorWindowState& state, TAnimation& animation, 
     setFocusPolicy(Qt::StrongFocus);
     // The export rectangle's edges change the cursor under a mouse without buttons.
     setMouseTracking(true);
-    // Playing frames come every 40 ms or so; when none has come for a while the picture is drawn
-    // again in full detail (if the animation still plays, that paint is a moving one again).
+    // Once the animation has stopped running, the last moving picture is drawn again in full detail.
+    // While it still runs the next frame paints anyway: an extra paint then would only slow down a
+    // scene whose frames already take longer than the timer.
     stillTimer_ = new QTimer(this);
     stillTimer_->setSingleShot(true);
     stillTimer_->setInterval(150);
-    connect(stillTimer_, &QTimer::timeout, this, [this] { update(); });
+    connect(stillTimer_, &QTimer::timeout, this, [this] {
+        auto* animation = animation_.As<TAnimation>();
+        if (animation && animation->IsRunning())
+            stillTimer_->start();
+        else
+            update();
+    });
 }
 
 TMonitorPanel::~TMonitorPanel() {
