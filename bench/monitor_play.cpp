@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,13 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of the calling thread alone: the main thread, which evaluates, paints and hands frames on.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -101,20 +109,21 @@ int main(int argc, char** argv) {
     paints = 0, paintMs = 0, triangles = 0, advanced = 0;
     QElapsedTimer clock;
     clock.start();
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = CpuSeconds(), mainStart = ThreadCpuSeconds();
     // The event loop itself, not a polling wait, so the measurement costs nothing.
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000;
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = CpuSeconds() - cpuStart, mainCpu = ThreadCpuSeconds() - mainStart;
     animation->Playback().SetMode(qv::pmStop);
-    std::printf(
-        "view: %dx%d\npainted_fps: %.1f\npaint_ms: %.1f\ncpu_ms_per_paint: %.1f\nanimation_fps: %.1f\n"
-        "drawn_triangles: %lld\n",
-        panel->width(), panel->height(), paints / elapsed, paints ? paintMs / paints : 0.0,
-        paints ? cpu * 1000 / paints : 0.0, static_cast<double>(advanced) / elapsed,
-        paints ? static_cast<long long>(triangles / paints) : 0LL);
+    std::printf("view: %dx%d\npainted_fps: %.1f\npaint_ms: %.1f\ncpu_ms_per_paint: "
+                "%.1f\nmain_thread_cpu_ms_per_paint: %.1f\n"
+                "animation_fps: %.1f\ndrawn_triangles: %lld\n",
+                panel->width(), panel->height(), paints / elapsed, paints ? paintMs / paints : 0.0,
+                paints ? cpu * 1000 / paints : 0.0, paints ? mainCpu * 1000 / paints : 0.0,
+                static_cast<double>(advanced) / elapsed,
+                paints ? static_cast<long long>(triangles / paints) : 0LL);
     studio.Finish();
     return 0;
 }
