@@ -36,7 +36,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -148,9 +147,8 @@ protected:
         ASSERT_EQ(defAna->CaptionKey(), mkDefAnaTarget);
         QTreeWidgetItem* row = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (row = inspector->ItemOf(defAna)) != nullptr; }, 5000));
-        // The narrow object panel hides the value column's right end: scrolled into view as a user would.
+        // The object panel keeps its width beside the actor window: the button shows without scrolling.
         inspector->scrollToItem(row);
-        inspector->horizontalScrollBar()->setValue(inspector->horizontalScrollBar()->maximum());
         QApplication::processEvents();
         const QRect button = inspector->EditButtonRect(row);
         ASSERT_FALSE(button.isEmpty());
@@ -196,6 +194,94 @@ protected:
         ramp->Gen().duration = durationMs;
         ramp->Changed(true, true);
         return ramp;
+    }
+
+    // A new channel of the main sequence whose target is the element at `path`, picked in the element list,
+    // with a ramp to 90 over the first second and back to 0 over the next, placed in the sequence window.
+    void RampThereAndBack(TSequence& sequence, const std::string& path, TChannel*& result) {
+        if (sequence.Length() < 3000) sequence.SetLength(3000);
+        sequence.ShowWindow(ws);
+        TFrmeSequenceWindow* timeline = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (TFrmeSequenceWindow* f : main->findChildren<TFrmeSequenceWindow*>())
+                if (f->State() && f->Panel()->Sequence() == &sequence) timeline = f;
+            return timeline != nullptr;
+        }));
+        const int column = sequence.Channels().Count();
+        timeline->Command("actChAdd1")->trigger();
+        ASSERT_EQ(sequence.Channels().Count(), column + 1);
+        TChannel& channel = *sequence.Channels().At(column);
+        timeline->Panel()->SelectChannel(&channel);
+        PickTarget(channel, path);
+        ASSERT_NE(channel.DefAnaTarget(), nullptr);
+        ASSERT_EQ(channel.DefAnaTargetPath(), path);
+        timeline->Panel()->SetTimeStep(250);
+        QApplication::processEvents();
+        TMoveToAniAction* there = PlaceRamp(*timeline, column, 0, 90, 1000);
+        ASSERT_NE(there, nullptr);
+        TMoveToAniAction* back = PlaceRamp(*timeline, column, 1000, 0, 1000);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(there->Offset(), 0);
+        EXPECT_EQ(back->Offset(), 1000);
+        EXPECT_EQ(back->Gen().targetPath, path) << "the ramp takes the channel's target";
+        result = &channel;
+    }
+
+    // A third-person camera and a spot light from the containers' New commands; the camera set close on
+    // the head, from the front and a little above, as typed into the inspector.
+    void NewCameraAndSpot(TAnimation& animation, TThirdPersonCamera*& result) {
+        TCamerasSubRoot& thirdPerson = animation.Cameras().SubRoot(ckThirdPerson);
+        const int camerasBefore = thirdPerson.Count();
+        CommandOf(thirdPerson, mkObjActNew)->handler(ws);
+        ASSERT_EQ(thirdPerson.Count(), camerasBefore + 1);
+        auto& orbit = static_cast<TThirdPersonCamera&>(*thirdPerson.At(camerasBefore));
+        TLightsSubRoot& spots = animation.Lights().SubRootOfKind(lkSpot);
+        CommandOf(spots, mkObjActNew)->handler(ws);
+        ASSERT_EQ(spots.Count(), 1);
+        EXPECT_EQ(animation.Lights().CountLights().total, 2);
+        for (const auto& [record, part, text] :
+             {std::tuple<TQVXObjectData*, int, const char*>{&orbit.LookAt(), 1, "-12"},
+              {&orbit.Angles(), 0, "-20"},
+              {&orbit.Angles(), 1, "30"}}) {
+            auto& value = static_cast<TDoubleValueObjData&>(*record->ChildAt(part));
+            ASSERT_TRUE(value.ChildAt(value.ValueIndex())->Edit(text));
+            ASSERT_TRUE(value.ChildAt(value.RestIndex())->Edit(text));
+        }
+        ASSERT_TRUE(orbit.Distance().ChildAt(orbit.Distance().ValueIndex())->Edit("110"));
+        ASSERT_TRUE(orbit.Distance().ChildAt(orbit.Distance().RestIndex())->Edit("110"));
+        result = &orbit;
+    }
+
+    // The animation's monitor opened, the camera added to a slot by Insert and shown alone.
+    void ShowInMonitor(TAnimation& animation, TCamera& camera, TFrmeMonitorWindow*& result) {
+        TMonitor& monitor = *animation.Monitors().At(0);
+        monitor.ShowWindow(ws);
+        TFrmeMonitorWindow* frame = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            frame = main->findChild<TFrmeMonitorWindow*>();
+            return frame && frame->Panel() && frame->Panel()->GLReady();
+        }));
+        TMonitorPanel* panel = frame->Panel();
+        panel->setFocus();
+        TModalScript script;
+        script.Handle([&](QWidget* w) {
+            auto* d = qobject_cast<TfrmSelectCameras*>(w);
+            ASSERT_NE(d, nullptr);
+            const QList<QListWidgetItem*> lines =
+                d->List()->findItems(QString::fromStdString(camera.GetName()), Qt::MatchExactly);
+            ASSERT_EQ(lines.size(), 1);
+            lines[0]->setSelected(true);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        qvtest::Key(panel, Qt::Key_Insert);
+        script.Wait();
+        const int slot = monitor.Cameras().Count() - 1;
+        ASSERT_GE(slot, 1);
+        EXPECT_EQ(monitor.Cameras().At(slot)->CameraName(), camera.GetName());
+        frame->State().Select(slot);
+        qvtest::Key(panel, Qt::Key_1);
+        EXPECT_EQ(frame->State().FirstShown(), slot);
+        result = frame;
     }
 
     QImage Picture(TFrmeMonitorWindow& frame) {
@@ -245,90 +331,16 @@ TEST_F(NeckTurn, AnActorsNeckRampedThereAndBackTurnsTheHeadInTheMonitorsThirdPer
             ASSERT_TRUE(mainRecords.ChildAt(i)->Edit("true"));
     ASSERT_TRUE(character.IsInitToRest());
 
-    // The neck's angle as a new channel's target, and the ramps there and back from the sequence window.
-    TSequence& sequence = *animation->MainSequence();
-    if (sequence.Length() < 3000) sequence.SetLength(3000);
-    sequence.ShowWindow(ws);
-    TFrmeSequenceWindow* timeline = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (TFrmeSequenceWindow* f : main->findChildren<TFrmeSequenceWindow*>())
-            if (f->State() && f->Panel()->Sequence() == &sequence) timeline = f;
-        return timeline != nullptr;
-    }));
-    const int column = sequence.Channels().Count();
-    timeline->Command("actChAdd1")->trigger();
-    ASSERT_EQ(sequence.Channels().Count(), column + 1);
-    TChannel& channel = *sequence.Channels().At(column);
-    timeline->Panel()->SelectChannel(&channel);
-    PickTarget(channel, neckPath);
-    ASSERT_NE(channel.DefAnaTarget(), nullptr);
-    ASSERT_EQ(channel.DefAnaTargetPath(), neckPath);
-    timeline->Panel()->SetTimeStep(250);
-    QApplication::processEvents();
-    TMoveToAniAction* there = PlaceRamp(*timeline, column, 0, 90, 1000);
-    ASSERT_NE(there, nullptr);
-    TMoveToAniAction* back = PlaceRamp(*timeline, column, 1000, 0, 1000);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(there->Offset(), 0);
-    EXPECT_EQ(back->Offset(), 1000);
-    EXPECT_EQ(back->Gen().targetPath, neckPath) << "the ramp takes the channel's target";
-
-    // A third-person camera and a spot light from the containers' New commands.
-    TCamerasSubRoot& thirdPerson = animation->Cameras().SubRoot(ckThirdPerson);
-    const int camerasBefore = thirdPerson.Count();
-    CommandOf(thirdPerson, mkObjActNew)->handler(ws);
-    ASSERT_EQ(thirdPerson.Count(), camerasBefore + 1);
-    auto& orbit = static_cast<TThirdPersonCamera&>(*thirdPerson.At(camerasBefore));
-    TLightsSubRoot& spots = animation->Lights().SubRootOfKind(lkSpot);
-    CommandOf(spots, mkObjActNew)->handler(ws);
-    ASSERT_EQ(spots.Count(), 1);
-    EXPECT_EQ(animation->Lights().CountLights().total, 2);
-    // Close on the head, from the front and a little above, as typed into the inspector.
-    for (const auto& [record, part, text] :
-         {std::tuple<TQVXObjectData*, int, const char*>{&orbit.LookAt(), 1, "-12"},
-          {&orbit.Angles(), 0, "-20"},
-          {&orbit.Angles(), 1, "30"}}) {
-        auto& value = static_cast<TDoubleValueObjData&>(*record->ChildAt(part));
-        ASSERT_TRUE(value.ChildAt(value.ValueIndex())->Edit(text));
-        ASSERT_TRUE(value.ChildAt(value.RestIndex())->Edit(text));
-    }
-    ASSERT_TRUE(orbit.Distance().ChildAt(orbit.Distance().ValueIndex())->Edit("110"));
-    ASSERT_TRUE(orbit.Distance().ChildAt(orbit.Distance().RestIndex())->Edit("110"));
-
-    // The monitor gets the new camera in a slot (Insert), shown alone.
-    TMonitor& monitor = *animation->Monitors().At(0);
-    monitor.ShowWindow(ws);
+    TChannel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RampThereAndBack(*animation->MainSequence(), neckPath, channel));
+    TThirdPersonCamera* orbit = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewCameraAndSpot(*animation, orbit));
     TFrmeMonitorWindow* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        frame = main->findChild<TFrmeMonitorWindow*>();
-        return frame && frame->Panel() && frame->Panel()->GLReady();
-    }));
-    TMonitorPanel* panel = frame->Panel();
-    panel->setFocus();
-    {
-        TModalScript script;
-        script.Handle([&](QWidget* w) {
-            auto* d = qobject_cast<TfrmSelectCameras*>(w);
-            ASSERT_NE(d, nullptr);
-            const QList<QListWidgetItem*> lines =
-                d->List()->findItems(QString::fromStdString(orbit.GetName()), Qt::MatchExactly);
-            ASSERT_EQ(lines.size(), 1);
-            lines[0]->setSelected(true);
-            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
-        qvtest::Key(panel, Qt::Key_Insert);
-        script.Wait();
-    }
-    const int slot = monitor.Cameras().Count() - 1;
-    ASSERT_GE(slot, 1);
-    EXPECT_EQ(monitor.Cameras().At(slot)->CameraName(), orbit.GetName());
-    frame->State().Select(slot);
-    qvtest::Key(panel, Qt::Key_1);
-    EXPECT_EQ(frame->State().FirstShown(), slot);
+    ASSERT_NO_FATAL_FAILURE(ShowInMonitor(*animation, *orbit, frame));
 
     // Played and paused at half a second, one second and two: the angle follows the ramps, the head's
     // pose follows the angle and the monitor's picture follows the head.
-    auto& angle = static_cast<TAniElmAna&>(*channel.DefAnaTarget());
+    auto& angle = static_cast<TAniElmAna&>(*channel->DefAnaTarget());
     TAnimationPlayback& playback = animation->Playback();
     TCharacterRenderHelper pose(character, *actor);
     const auto headMatrix = [&] {
