@@ -17,7 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -176,11 +176,15 @@ TfrmeActorWindow::~TfrmeActorWindow() {
 QWidget* TfrmeActorWindow::BuildTestValues() {
     auto* box = new QWidget(this);
     box->setObjectName("actorTestValues");
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(6, 2, 6, 2);
+    // Angles above movement, each row ending in its check box: in one row the six wide spin boxes made
+    // the window so wide that the workspace squeezed its object panel to fit it.
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
     const char* names[] = {"testAngleX", "testAngleY", "testAngleZ", "testMoveX", "testMoveY", "testMoveZ"};
     for (int i = 0; i < 6; ++i) {
-        if (i == 0 || i == 3) row->addWidget(new QLabel(Text(i == 0 ? mkAngles : mkMovement), box));
+        const int line = i / 3;
+        if (i % 3 == 0) grid->addWidget(new QLabel(Text(line == 0 ? mkAngles : mkMovement), box), line, 0);
         auto* spin = new QDoubleSpinBox(box);
         spin->setObjectName(names[i]);
         spin->setPrefix(QString("XYZ"[i % 3]) + ": ");
@@ -188,7 +192,7 @@ QWidget* TfrmeActorWindow::BuildTestValues() {
         spin->setRange(-1e6, 1e6);
         spin->setKeyboardTracking(false);
         connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { TestValueEdited(); });
-        row->addWidget(spin);
+        grid->addWidget(spin, line, 1 + i % 3);
         values_[static_cast<size_t>(i)] = spin;
     }
     visible_ = new QCheckBox(Text(mkVisible), box);
@@ -197,9 +201,9 @@ QWidget* TfrmeActorWindow::BuildTestValues() {
     recHide_->setObjectName("testRecHide");
     for (QCheckBox* c : {visible_, recHide_}) {
         connect(c, &QCheckBox::toggled, this, [this] { TestValueEdited(); });
-        row->addWidget(c);
+        grid->addWidget(c, c == visible_ ? 0 : 1, 4);
     }
-    row->addStretch(1);
+    grid->setColumnStretch(5, 1);
     return box;
 }
 
