@@ -1,6 +1,7 @@
 #include "anim/characters.h"
 
 #include "anim/element_kinds.h"
+#include "anim/scene_choices.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -532,28 +533,25 @@ TCharacterCounts TCharacters::CountCharacters() const {
 }
 
 TPackageItem* TCharacters::NewItem(IWorkspace*) {
-    const TQVXPackage* package = OwningPackage();
-    TActors* actors = package ? ActorsOf(*package) : nullptr;
-    std::vector<TActor*> list;
-    for (int i = 0; actors && i < actors->ChildCount(); ++i)
-        if (auto* actor = dynamic_cast<TActor*>(actors->ChildAt(i))) list.push_back(actor);
+    // The package's own actors first, then those of the packages a reference may reach ("package:actor").
+    const std::vector<std::pair<std::string, TActor*>> list = ReachableActors(*this);
     IMessageDialog* dialog = Platform().dialog;
     if (list.empty()) {
         if (dialog)
             dialog->Show(KeyText(mkMessage), KeyText(mkCharacterNeedsAnActor), Buttons({TMsgButton::Ok}));
         return nullptr;
     }
-    TActor* chosen = list.front();
+    TActor* chosen = list.front().second;
     if (list.size() > 1 && dialog) {
         TDialogRequest request{.caption = KeyText(mkSelectAnActor),
                                .text = KeyText(mkSelectAnActor),
                                .buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel})};
-        for (TActor* actor : list)
-            request.choices.push_back(actor->Name());
+        for (const auto& [name, actor] : list)
+            request.choices.push_back(name);
         if (dialog->Run(request) != TMsgButton::Ok || request.choice < 0 ||
             request.choice >= static_cast<int>(list.size()))
             return nullptr;
-        chosen = list[static_cast<size_t>(request.choice)];
+        chosen = list[static_cast<size_t>(request.choice)].second;
     }
     return &NewCharacter(chosen);
 }

@@ -61,7 +61,9 @@ TEST_F(SceneBench, AJointAngleElementTurnsThePartAsTheActorPoseDoes) {
     EXPECT_NEAR(MatrixGetTranslation(posed.Info(0).Matrix()).x, 30, 1e-4);
 }
 
-TEST_F(SceneBench, TheTreesNewPutsThePackagesActorIntoTheAnimationOrSaysThereIsNone) {
+// New on Characters offers the actors a reference may reach: the package's own, then those of the other
+// project packages; a library package sees none of the project's.
+TEST_F(SceneBench, TheTreesNewPutsAReachableActorIntoTheAnimationOrSaysThereIsNone) {
     ASSERT_NE(package, nullptr);
     THeadlessPlatform platform;
     auto* added = dynamic_cast<TCharacter*>(animation->Characters().NewItem(nullptr));
@@ -71,11 +73,17 @@ TEST_F(SceneBench, TheTreesNewPutsThePackagesActorIntoTheAnimationOrSaysThereIsN
     EXPECT_EQ(added->Joints().Count(), 1);
     EXPECT_TRUE(platform.dialog.Shown().empty());
 
-    TQVXPackage& empty = NewPackage();
-    auto* animations = dynamic_cast<TAnimations*>(empty.Container(TStdContainer::Animations));
-    ASSERT_NE(animations, nullptr);
-    TAnimation& other = animations->AddAnimation();
-    EXPECT_EQ(other.Characters().NewItem(nullptr), nullptr);
+    const auto animationIn = [](TQVXPackage& p) -> TAnimation& {
+        return dynamic_cast<TAnimations*>(p.Container(TStdContainer::Animations))->AddAnimation();
+    };
+    TAnimation& other = animationIn(NewPackage("Other"));
+    auto* borrowed = dynamic_cast<TCharacter*>(other.Characters().NewItem(nullptr));
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(borrowed->Actor(), character->Actor()) << "the other project package's actor";
+    EXPECT_TRUE(platform.dialog.Shown().empty());
+
+    TAnimation& library = animationIn(manager.NewPackageIn(true));
+    EXPECT_EQ(library.Characters().NewItem(nullptr), nullptr);
     ASSERT_EQ(platform.dialog.Shown().size(), 1u);
     EXPECT_EQ(platform.dialog.Shown()[0].text, KeyText(mkCharacterNeedsAnActor));
 }
