@@ -8,6 +8,7 @@
 #include "model/model_services.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qv {
 
@@ -140,24 +141,35 @@ void TAnimationElmAwareItem::Unlink() {
 // ---- Names --------------------------------------------------------------------------------------------
 
 bool TAnimationElmAwareItem::IsNameTakenInAnimation(const std::string& name) const {
-    const std::string key = UpperCase(name);
-    if (key == UpperCase(kAmbientGlobalLightName)) return true;
+    if (SameText(name, kAmbientGlobalLightName)) return true;
+    // Called for every item while an animation loads: compare in place rather than upper-casing copies,
+    // and check each named object once, not once per element it publishes.
     TElementRegistry& registry = Host().Elements();
+    const TQVXObject* previous = nullptr;
     for (const auto* list : {&registry.Analogue(), &registry.Binary()})
         for (const TElementRegistry::TEntry& entry : *list) {
             const TQVXObject* named = entry.element->NamedObject();
-            if (named && named != this && UpperCase(named->GetName()) == key) return true;
+            if (!named || named == this || named == previous) continue;
+            previous = named;
+            if (SameText(named->GetName(), name)) return true;
         }
     return false;
 }
 
 std::string TAnimationElmAwareItem::MakeUniqueAnimationName(const std::string& base, bool keepIfFree) const {
     if (keepIfFree && !IsNameTakenInAnimation(base)) return base;
-    // Each registered element blocks at most one name, so a free number turns up soon enough.
-    for (int n = 1;; ++n) {
-        std::string name = base + " " + std::to_string(n);
-        if (!IsNameTakenInAnimation(name)) return name;
-    }
+    // Every item made while an animation loads comes here before its stored name is read, so the names in
+    // use are gathered once, not scanned again for every number tried.
+    std::unordered_set<std::string> taken{UpperCase(kAmbientGlobalLightName)};
+    TElementRegistry& registry = Host().Elements();
+    for (const auto* list : {&registry.Analogue(), &registry.Binary()})
+        for (const TElementRegistry::TEntry& entry : *list) {
+            const TQVXObject* named = entry.element->NamedObject();
+            if (named && named != this) taken.insert(UpperCase(named->GetName()));
+        }
+    const std::string upperBase = UpperCase(base);
+    for (int n = 1;; ++n)
+        if (!taken.contains(upperBase + " " + std::to_string(n))) return base + " " + std::to_string(n);
 }
 
 bool TAnimationElmAwareItem::ValidateName(const std::string& text, IErrorReceiver* receiver) {

@@ -2,6 +2,7 @@
 #include "anim/variables.h"
 #include "anim_fixture.h"
 #include "app/message_keys.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,11 @@ TEST_F(Variables, ANewAnalogueVariableIsNumberedAndWrapsIntoItsRange) {
     EXPECT_DOUBLE_EQ(v.Value().Value(), -160);
     EXPECT_EQ(NewBinary().GetName(), caption + " 2");
     EXPECT_EQ(registry.FindElement(caption + " 1.VALUE"), &v.ValueElement());
+    // A number taken under another letter case is skipped as well.
+    NewAnalogue().SetItemName(UpperCase(caption) + " 3");
+    EXPECT_EQ(NewBinary().GetName(), caption + " 4");
+    v.SetItemName("Free");
+    EXPECT_EQ(NewAnalogue().GetName(), caption + " 1");
 }
 
 TEST_F(Variables, CountsPerContainerAndDeletionEmptiesTheRegistry) {
