@@ -1,6 +1,7 @@
 #include "apps/qvx/anim_session.h"
 
 #include "anim/animation.h"
+#include "foundation/numconv.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
@@ -10,6 +11,12 @@
 #include <filesystem>
 
 namespace qvx {
+
+bool ParseFrames(const std::string& text, int32_t& first, int32_t& last) {
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && qv::TryStrToInt(text.substr(0, colon), first) &&
+           qv::TryStrToInt(text.substr(colon + 1), last) && first >= 0 && first <= last;
+}
 
 int TAnimSession::LoadProject(TContext& ctx, const std::string& file) {
     qv::TKQXMLDoc doc;

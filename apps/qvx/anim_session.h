@@ -14,6 +14,9 @@ class TAnimation;
 
 namespace qvx {
 
+// Reads "FIRST:LAST" (--frames) with 0 <= FIRST <= LAST.
+bool ParseFrames(const std::string& text, int32_t& first, int32_t& last);
+
 class TAnimSession {
 public:
     // Loads `file` (.qpk, or .qpj with its packages) and finds the animation named `name` (first match in

@@ -32,12 +32,6 @@ std::string ExactNumber(double v) {
     return std::string(buffer, result.ptr);
 }
 
-bool ParseFrames(const std::string& text, int32_t& first, int32_t& last) {
-    const size_t colon = text.find(':');
-    return colon != std::string::npos && qv::TryStrToInt(text.substr(0, colon), first) &&
-           qv::TryStrToInt(text.substr(colon + 1), last) && first >= 0 && first <= last;
-}
-
 int TakeOptions(TContext& ctx, TEvalOptions& o) {
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -90,8 +84,8 @@ int Bench(TContext& ctx, TAnimSession& session, int32_t first, int32_t last) {
     } while (seconds < 2.0);
     const double rate = static_cast<double>(frames) / seconds;
     if (ctx.json)
-        ctx.out << "{\"animation\": " << JsonText(session.Animation().GetName())
-                << ", \"frames\": " << frames << ", \"seconds\": " << ExactNumber(seconds)
+        ctx.out << "{\"animation\": " << JsonText(session.Animation().GetName()) << ", \"frames\": " << frames
+                << ", \"seconds\": " << ExactNumber(seconds)
                 << ", \"frames_per_second\": " << ExactNumber(rate) << "}\n";
     else
         ctx.out << qv::FloatToStrF(rate, 1) << " frames/s (" << frames << " frames in "
@@ -129,8 +123,9 @@ int CmdAnimEval(TContext& ctx) {
         if (!element) return ctx.Fail("unknown element path \"" + path + "\"");
         columns.push_back({path, element, dynamic_cast<qv::TAniElmBin*>(element) != nullptr});
     }
-    if (o.bench) return o.first <= o.last ? Bench(ctx, session, o.first, o.last)
-                                          : ctx.Fail("the animation has no frames to evaluate");
+    if (o.bench)
+        return o.first <= o.last ? Bench(ctx, session, o.first, o.last)
+                                 : ctx.Fail("the animation has no frames to evaluate");
 
     const int32_t fps = session.Fps();
     if (ctx.json) {

@@ -32,12 +32,6 @@ struct TAnimRenderOptions {
     qv::TLDDetail detail = qv::TLDDetail::Full;
 };
 
-bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
-    const size_t colon = text.find(':');
-    return colon != std::string::npos && qv::TryStrToInt(text.substr(0, colon), first) &&
-           qv::TryStrToInt(text.substr(colon + 1), last) && first >= 0 && first <= last;
-}
-
 bool ParseSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find_first_of("xX");
     int32_t a = 0, b = 0;
@@ -62,7 +56,7 @@ int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
         } else if (word == "--camera" && hasValue) {
             o.camera = a[++i];
         } else if (word == "--frames" && hasValue) {
-            if (!ParseRange(a[++i], o.first, o.last))
+            if (!ParseFrames(a[++i], o.first, o.last))
                 return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
             o.haveFrames = true;
         } else if (word == "--detail" && hasValue) {

@@ -42,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 using qvtest::TModalScript;
+using qvtest::OpenSequenceWindow;
 using qvtest::WaitFor;
 
 const TQVXCommand* CommandOf(TQVXObject& object, int captionKey) {
@@ -135,13 +136,8 @@ TEST(MinifigWave, AGeneratedMinifigWavesItsArmThroughATargetPickedInTheElementLi
 
     // A new channel in the main sequence's window, selected; its default target picked from the inspector.
     TSequence& sequence = *demo.MainSequence();
-    sequence.ShowWindow(ws);
-    TFrmeSequenceWindow* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (TFrmeSequenceWindow* f : main->findChildren<TFrmeSequenceWindow*>())
-            if (f->State() && f->Panel()->Sequence() == &sequence) frame = f;
-        return frame != nullptr;
-    }));
+    TFrmeSequenceWindow* frame = OpenSequenceWindow(main, sequence);
+    ASSERT_NE(frame, nullptr);
     const int channelsBefore = sequence.Channels().Count();
     frame->Command("actChAdd1")->trigger();
     ASSERT_EQ(sequence.Channels().Count(), channelsBefore + 1);

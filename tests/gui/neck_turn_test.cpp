@@ -47,6 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 using qvtest::TModalScript;
+using qvtest::OpenSequenceWindow;
 using qvtest::WaitFor;
 
 const TQVXCommand* CommandOf(TQVXObject& object, int captionKey) {
@@ -200,13 +201,8 @@ protected:
     // with a ramp to 90 over the first second and back to 0 over the next, placed in the sequence window.
     void RampThereAndBack(TSequence& sequence, const std::string& path, TChannel*& result) {
         if (sequence.Length() < 3000) sequence.SetLength(3000);
-        sequence.ShowWindow(ws);
-        TFrmeSequenceWindow* timeline = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (TFrmeSequenceWindow* f : main->findChildren<TFrmeSequenceWindow*>())
-                if (f->State() && f->Panel()->Sequence() == &sequence) timeline = f;
-            return timeline != nullptr;
-        }));
+        TFrmeSequenceWindow* timeline = OpenSequenceWindow(main, sequence);
+        ASSERT_NE(timeline, nullptr);
         const int column = sequence.Channels().Count();
         timeline->Command("actChAdd1")->trigger();
         ASSERT_EQ(sequence.Channels().Count(), column + 1);

@@ -56,13 +56,7 @@ protected:
     }
     // Opens the window the way the object tree does and waits for its state.
     TFrmeSequenceWindow* Open() {
-        sequence->ShowWindow(WindowManager->CurrentWorkspace());
-        TFrmeSequenceWindow* frame = nullptr;
-        WaitFor([&] {
-            for (TFrmeSequenceWindow* f : main->findChildren<TFrmeSequenceWindow*>())
-                if (f->State() && f->Panel()->Sequence() == sequence) frame = f;
-            return frame != nullptr;
-        });
+        TFrmeSequenceWindow* frame = qvtest::OpenSequenceWindow(main, *sequence);
         if (frame) {
             frame->Panel()->SetTimeStep(250); // the configured 50 ms puts a few seconds far below the window
             frame->Panel()->setFocus();

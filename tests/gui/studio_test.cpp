@@ -1,5 +1,10 @@
 #include "tests/gui/studio_test.h"
 
+#include "anim/sequences.h"
+#include "ui/seq_edit_panel.h"
+#include "ui/sequence_window.h"
+#include "ui/window_manager.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -36,6 +41,17 @@ void ClickAt(qv::TEditPanel* panel, const qv::TVec3D& world) {
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods) {
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
+}
+
+qv::TFrmeSequenceWindow* OpenSequenceWindow(qv::TFrmWorkSpace* main, qv::TSequence& sequence) {
+    sequence.ShowWindow(qv::WindowManager->CurrentWorkspace());
+    qv::TFrmeSequenceWindow* frame = nullptr;
+    WaitFor([&] {
+        for (qv::TFrmeSequenceWindow* f : main->findChildren<qv::TFrmeSequenceWindow*>())
+            if (f->State() && f->Panel()->Sequence() == &sequence) frame = f;
+        return frame != nullptr;
+    });
+    return frame;
 }
 
 TStudioTest::TStudioTest() {

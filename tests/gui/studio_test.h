@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+class TFrmeSequenceWindow;
+class TSequence;
+} // namespace qv
+
 namespace qvtest {
 
 // Runs the event loop until `done` holds or the time is up; returns done().
@@ -26,6 +31,8 @@ void ClickAt(qv::TEditPanel* panel, const QPointF& pos);
 void ClickAt(qv::TEditPanel* panel, const qv::TVec3D& world);
 // A key press sent to `w`.
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Opens `sequence`'s window the way the object tree does and waits for it; none when it did not come.
+qv::TFrmeSequenceWindow* OpenSequenceWindow(qv::TFrmWorkSpace* main, qv::TSequence& sequence);
 
 class TStudioTest : public ::testing::Test {
 protected:
