@@ -30,6 +30,9 @@ struct TPageDef {
     const char* literal; // caption when there is no key
     int level;
     TPageFactory make;
+    // Pages of features still to come stay in the table, so stored page positions keep their meaning,
+    // but are not shown: a setting that nothing reads would only mislead.
+    bool comingLater = false;
 };
 
 // The page tree in tree order; a page's position here is its index.
@@ -40,7 +43,7 @@ const TPageDef kPages[] = {
     {mkFiles, nullptr, 0, NewFilesPage},
     {mkProjects, nullptr, 1, NewProjectsPage},
     {mkPacks, nullptr, 1, NewPacksPage},
-    {mkSugDB, nullptr, 1, NewSugDBPage},
+    {mkSugDB, nullptr, 1, NewSugDBPage, true},
     {-1, "LDraw", 0, NewLDrawPage},
     {mkMaterials, nullptr, 1, NewMaterialsPage},
     {mkUserDirs, nullptr, 1, NewUserDirsPage},
@@ -48,27 +51,27 @@ const TPageDef kPages[] = {
     {mkGrid, nullptr, 1, NewGridPage},
     {-1, "OpenGL", 1, NewOpenGLPage},
     {mkEditors, nullptr, 0, NewEditorsPage},
-    {mkPartSugDBEditor, nullptr, 1, NewSugDBEditorPage},
-    {mkView, nullptr, 2, NewEmptyPage},
+    {mkPartSugDBEditor, nullptr, 1, NewSugDBEditorPage, true},
+    {mkView, nullptr, 2, NewEmptyPage, true},
     {mkPartEditor, nullptr, 1, NewPartEditorPage},
     {mkView, nullptr, 2, NewEmptyPage},
     {mkActorEditor, nullptr, 1, NewActorEditorPage},
     {mkView, nullptr, 2, NewEmptyPage},
     {mkAnimation, nullptr, 0, NewAnimationPage},
     {mkCamerasLightsVarsAndChars, nullptr, 1, NewObjectsPage},
-    {mkCtrlPanels, nullptr, 1, NewCtrlPanelsPage},
+    {mkCtrlPanels, nullptr, 1, NewCtrlPanelsPage, true},
     {mkMonitors, nullptr, 1, NewMonitorsPage},
-    {mkFrameBufferExport, nullptr, 2, NewFrameBufferExportPage},
-    {mkLDRExport, nullptr, 2, NewLDRExportPage},
-    {mkPOVExport, nullptr, 2, NewPOVExportPage},
-    {mkConversion, nullptr, 3, NewEmptyPage},
-    {mkIncludeFiles, nullptr, 3, NewEmptyPage},
-    {mkQualityOptions, nullptr, 3, NewEmptyPage},
-    {mkRenderOptions, nullptr, 3, NewEmptyPage},
-    {mkLaunchOptions, nullptr, 3, NewEmptyPage},
+    {mkFrameBufferExport, nullptr, 2, NewFrameBufferExportPage, true},
+    {mkLDRExport, nullptr, 2, NewLDRExportPage, true},
+    {mkPOVExport, nullptr, 2, NewPOVExportPage, true},
+    {mkConversion, nullptr, 3, NewEmptyPage, true},
+    {mkIncludeFiles, nullptr, 3, NewEmptyPage, true},
+    {mkQualityOptions, nullptr, 3, NewEmptyPage, true},
+    {mkRenderOptions, nullptr, 3, NewEmptyPage, true},
+    {mkLaunchOptions, nullptr, 3, NewEmptyPage, true},
     {mkSeqs, nullptr, 1, NewSeqsPage},
-    {mkScripting, nullptr, 1, NewScriptingPage},
-    {mkColors, nullptr, 2, NewScriptColorsPage},
+    {mkScripting, nullptr, 1, NewScriptingPage, true},
+    {mkColors, nullptr, 2, NewScriptColorsPage, true},
 };
 
 QString PageText(const TPageDef& def) {
@@ -126,7 +129,7 @@ TfrmConfig::TfrmConfig(TConfig& config, QWidget* parent) : QDialog(parent), conf
                                       tree_->fontMetrics().horizontalAdvance(item->text(0)));
     splitter->setSizes({widest + 40, 640});
     const int last = config_.configFormLastPageIndex;
-    SelectPage(last >= 0 && last < PageCount() ? last : 0);
+    SelectPage(IsPageShown(last) ? last : 0);
     resize(960, 640);
 }
 
@@ -141,6 +144,7 @@ void TfrmConfig::BuildTree() {
         parents.resize(static_cast<size_t>(def.level));
         parents.push_back(item);
         item->setData(0, Qt::UserRole, static_cast<int>(items_.size()));
+        item->setHidden(def.comingLater);
         items_.push_back(item);
         TConfigPage* page = def.make(*this);
         // Long pages scroll instead of stretching the dialog.
@@ -167,8 +171,13 @@ int TfrmConfig::PageIndex() const {
     return item ? item->data(0, Qt::UserRole).toInt() : 0;
 }
 
+bool TfrmConfig::IsPageShown(int index) const {
+    const QTreeWidgetItem* item = ItemOf(index);
+    return item && !item->isHidden();
+}
+
 void TfrmConfig::SelectPage(int index) {
-    if (QTreeWidgetItem* item = ItemOf(index)) tree_->setCurrentItem(item);
+    if (IsPageShown(index)) tree_->setCurrentItem(ItemOf(index));
 }
 
 QString TfrmConfig::PageCaption(int index) const {

@@ -35,6 +35,9 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     // The position of the selected page in tree order.
     int PageIndex() const;
+    // False for a position beyond the table and for the pages of features still to come.
+    bool IsPageShown(int index) const;
+    // Selects a shown page; anything else leaves the selection as it is.
     void SelectPage(int index);
     QString PageCaption(int index) const;
     QWidget* Page(int index) const;

@@ -105,46 +105,39 @@ protected:
     TConfig* previous_ = nullptr;
 };
 
+// The pages of features still to come (suggestion database, control panels, exports, scripting) are
+// not shown; the positions of the others stay as stored configurations know them.
 TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
-    const std::pair<QString, int> expected[] = {{"Main", 0},
-                                                {"Workspaces", 1},
-                                                {"Advanced", 1},
-                                                {"Files", 0},
-                                                {"Projects", 1},
-                                                {"Packages", 1},
-                                                {"Suggestion Database", 1},
-                                                {"LDraw", 0},
-                                                {"Materials", 1},
-                                                {"Search Folders", 1},
-                                                {"Graphics", 0},
-                                                {"Grid", 1},
-                                                {"OpenGL", 1},
-                                                {"Editors", 0},
-                                                {"Suggestion Part Editor", 1},
-                                                {"View", 2},
-                                                {"Part Editor", 1},
-                                                {"View", 2},
-                                                {"Actor Editor", 1},
-                                                {"View", 2},
-                                                {"Animation", 0},
-                                                {"Cameras, Lights, Variables and Characters", 1},
-                                                {"Control Panels", 1},
-                                                {"Monitors", 1},
-                                                {"Image Export", 2},
-                                                {"LDraw Export", 2},
-                                                {"POV-Ray Export", 2},
-                                                {"Conversion", 3},
-                                                {"Include Files", 3},
-                                                {"Quality Options", 3},
-                                                {"Render Options", 3},
-                                                {"Launch Options", 3},
-                                                {"Sequences", 1},
-                                                {"Scripting", 1},
-                                                {"Colors", 2}};
+    struct Row {
+        QString caption;
+        int level, index;
+    };
+    const Row expected[] = {{"Main", 0, 0},
+                            {"Workspaces", 1, 1},
+                            {"Advanced", 1, 2},
+                            {"Files", 0, 3},
+                            {"Projects", 1, 4},
+                            {"Packages", 1, 5},
+                            {"LDraw", 0, 7},
+                            {"Materials", 1, 8},
+                            {"Search Folders", 1, 9},
+                            {"Graphics", 0, 10},
+                            {"Grid", 1, 11},
+                            {"OpenGL", 1, 12},
+                            {"Editors", 0, 13},
+                            {"Part Editor", 1, 16},
+                            {"View", 2, 17},
+                            {"Actor Editor", 1, 18},
+                            {"View", 2, 19},
+                            {"Animation", 0, 20},
+                            {"Cameras, Lights, Variables and Characters", 1, 21},
+                            {"Monitors", 1, 23},
+                            {"Sequences", 1, 32}};
     TfrmConfig dialog(*config_);
-    std::vector<std::pair<QString, int>> shown;
+    std::vector<Row> shown;
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int level) {
-        shown.emplace_back(item->text(0), level);
+        if (item->isHidden()) return;
+        shown.push_back({item->text(0), level, item->data(0, Qt::UserRole).toInt()});
         EXPECT_TRUE(item->childCount() == 0 || item->isExpanded()) << item->text(0).toStdString();
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), level + 1);
@@ -153,10 +146,15 @@ TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
         walk(dialog.Tree()->topLevelItem(i), 0);
     ASSERT_EQ(shown.size(), std::size(expected));
     for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i], expected[i]) << "position " << i;
-        EXPECT_EQ(dialog.PageCaption(static_cast<int>(i)), expected[i].first);
+        EXPECT_EQ(shown[i].caption, expected[i].caption) << "position " << i;
+        EXPECT_EQ(shown[i].level, expected[i].level) << "position " << i;
+        EXPECT_EQ(shown[i].index, expected[i].index) << "position " << i;
+        EXPECT_EQ(dialog.PageCaption(expected[i].index), expected[i].caption);
+        EXPECT_TRUE(dialog.IsPageShown(expected[i].index));
     }
-    EXPECT_EQ(dialog.PageCount(), static_cast<int>(std::size(expected)));
+    EXPECT_EQ(dialog.PageCount(), 35);
+    for (int hidden : {6, 14, 15, 22, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34})
+        EXPECT_FALSE(dialog.IsPageShown(hidden)) << hidden;
 }
 
 TEST_F(ConfigDialogTest, TheLastPageIsRememberedWhetherOkOrCancel) {
@@ -167,7 +165,8 @@ TEST_F(ConfigDialogTest, TheLastPageIsRememberedWhetherOkOrCancel) {
         {9, 9, 12, false}, // Search Folders opens; OpenGL chosen, then Cancel
         {12, 12, 5, true}, // OpenGL opens; Packages chosen, then OK
         {99, 0, 0, false}, // beyond the end: the first page
-        {-3, 0, 34, true},
+        {-3, 0, 32, true},
+        {33, 0, 0, false}, // a page still to come (Scripting) is not opened
     };
     for (const Case& c : cases) {
         config_->configFormLastPageIndex = c.stored;
