@@ -264,14 +264,37 @@ bool TConfig::DetectLDrawDir(const TEnvLookup& env) {
 
 void TConfig::UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& env) {
     std::string dir = explicitDir;
+    bool fromEnv = false;
     if (dir.empty())
-        if (const char* d = env("LDRAWDIR"); d && *d) dir = d;
+        if (const char* d = env("LDRAWDIR"); d && *d) {
+            dir = d;
+            fromEnv = true;
+        }
     // A folder named on the command line or in LDRAWDIR stays, valid or not, so the tool can say
     // what is wrong with it.
     const bool named = !dir.empty();
+    if (fromEnv) {
+        UseEnvironmentLDrawDir(WithSeparator(MakeAbsolute({}, NormalizeSeparators(dir))));
+        return;
+    }
     if (dir.empty()) dir = ldrawDir;
     SetLDrawDir(dir.empty() ? dir : MakeAbsolute({}, NormalizeSeparators(dir)));
     if (!named) ResolveLDrawDir(env);
+}
+
+void TConfig::UseEnvironmentLDrawDir(const std::string& folder) {
+    if (!LDrawDirFromEnvironment()) configuredLDrawDir_ = usingStarter_ ? std::string() : ldrawDir;
+    SetLDrawDir(folder);
+    envLDrawDir_ = ldrawDir;
+}
+
+bool TConfig::LDrawDirFromEnvironment() const {
+    return !envLDrawDir_.empty() && ldrawDir == envLDrawDir_;
+}
+
+std::string TConfig::StoredLDrawDir() const {
+    if (usingStarter_) return {};
+    return LDrawDirFromEnvironment() ? configuredLDrawDir_ : ldrawDir;
 }
 
 void TConfig::SetLDrawDir(const std::string& folder) {
@@ -281,6 +304,19 @@ void TConfig::SetLDrawDir(const std::string& folder) {
 }
 
 void TConfig::ResolveLDrawDir(const TEnvLookup& env) {
+    // LDRAWDIR overrides the configured folder for this run when it names a library; one that does not
+    // is passed over, as in the detection below.
+    if (const char* d = env("LDRAWDIR"); d && *d) {
+        const std::string dir = WithSeparator(MakeAbsolute({}, NormalizeSeparators(d)));
+        if (IsLDrawDirValid(dir)) {
+            const bool other = ldrawDir != dir && !LDrawDirFromEnvironment();
+            UseEnvironmentLDrawDir(dir);
+            if (other)
+                Logger().AddFmt(llInfo, "Using the LDraw folder \"%1\" from LDRAWDIR for this run.", liNone,
+                                {ldrawDir});
+            return;
+        }
+    }
     usingStarter_ = false;
     ldrawValid_ = !ldrawDir.empty() && IsLDrawDirValid(ldrawDir);
     if (ldrawValid_) return;

@@ -171,17 +171,22 @@ public:
     bool DetectLDrawDir(const TEnvLookup& env = SystemEnv);
     bool LDrawDirValid() const { return ldrawValid_; }
     void SetLDrawDir(const std::string& folder);
-    // The folder a command-line tool works with: `explicitDir` when given, else $LDRAWDIR, else the
-    // configured folder (each made absolute), set with SetLDrawDir; when none of them is a library, the
-    // usual places and then the starter library, as ResolveLDrawDir.
+    // The folder a command-line tool works with: `explicitDir` when given, else $LDRAWDIR (for this run
+    // only, as in ResolveLDrawDir), else the configured folder (each made absolute); when none of them is a
+    // library, the usual places and then the starter library, as ResolveLDrawDir.
     void UseLDrawDirOf(const std::string& explicitDir, const TEnvLookup& env = SystemEnv);
     // The small library shipped in the program folder, used when no other library is found.
     std::string StarterLDrawDir() const { return programFolder_ + "ldraw-starter/"; }
     // Whether the LDraw folder in use is the starter library (it is never stored as the LDraw folder).
     bool UsingStarterLDraw() const { return usingStarter_; }
-    // The configured folder when it is a library, else $LDRAWDIR or the usual places, else the
+    // $LDRAWDIR when it names a library (for this run only: the configured folder stays the stored
+    // setting), else the configured folder when it is a library, else the usual places, else the
     // starter library (said once in the log).
     void ResolveLDrawDir(const TEnvLookup& env = SystemEnv);
+    // Whether the LDraw folder in use came from $LDRAWDIR; it is then not what Save stores.
+    bool LDrawDirFromEnvironment() const;
+    // The LDraw folder as Save stores it: the configured one while $LDRAWDIR overrides it.
+    std::string StoredLDrawDir() const;
     // Asks for the LDraw folder while none is valid; true when one is valid afterwards.
     bool EnsureLDrawDir(IMessageDialog* dialog, IFolderChooser* chooser);
     std::vector<TLDrawSearchFolder> LDrawSearchFolders() const;
@@ -367,6 +372,10 @@ private:
     std::string programFolder_, dataRoot_;
     TKQXMLElement* prevSection_ = nullptr;
     bool defaultsUsed_ = false, loadFailed_ = false, ldrawValid_ = false, usingStarter_ = false;
+    // While $LDRAWDIR stands in for the configured LDraw folder: the folder it named and the configured
+    // one, which stays the stored setting.
+    std::string envLDrawDir_, configuredLDrawDir_;
+    void UseEnvironmentLDrawDir(const std::string& folder);
     std::vector<TWorkspaceConfig> workspaces_;
     std::vector<TMonitorInfo> monitors_;
     std::vector<std::string> recentProjects_, libraryPackages_, suggestionPackages_;

@@ -266,11 +266,13 @@ void TConfig::ExchangeProjectsAndLibrary(bool loading) {
 
 void TConfig::ExchangeLDraw(bool loading) {
     E* ld = Section("LDraw");
-    if (!loading && usingStarter_) {
-        // The starter library is a fallback found anew at every start, never the user's choice.
-        std::string none;
-        ExchangePath({ld, "dir"}, "", loading, none, true);
+    if (!loading) {
+        // The starter library is a fallback found anew at every start, and LDRAWDIR a per-run override:
+        // neither is the user's choice, which stays as it was.
+        std::string stored = StoredLDrawDir();
+        ExchangePath({ld, "dir"}, "", loading, stored, true);
     } else {
+        envLDrawDir_.clear();
         ExchangePath({ld, "dir"}, "", loading, ldrawDir, true);
     }
     ExchangeBool({ld, "enableCaching"}, true, loading, enableCaching);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace qv {
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kCapacityOffset = 12;
 constexpr int kFreeCountOffset = 14;
 constexpr int kBlockCountOffset = 16;
 constexpr int kCleanOffset = 20;
+constexpr int kGenerationOffset = 24;
 
 unsigned char Fold(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -144,6 +147,7 @@ std::string TKQDataFile::EncodeHeader() const {
     PutLE16(h.data() + kFreeCountOffset, freeCount_);
     PutLE32(h.data() + kBlockCountOffset, blockCount_);
     h[kCleanOffset] = static_cast<char>(cleanFlag_);
+    PutLE32(h.data() + kGenerationOffset, static_cast<int32_t>(generation_));
     return h;
 }
 
@@ -159,6 +163,7 @@ TKQDataFileResult TKQDataFile::ReadLayout(int64_t fileSize) {
     freeCount_ = GetLE16(h + kFreeCountOffset);
     blockCount_ = GetLE32(h + kBlockCountOffset);
     cleanFlag_ = static_cast<uint8_t>(h[kCleanOffset]);
+    generation_ = static_cast<uint32_t>(GetLE32(h + kGenerationOffset));
     if (blockSize_ <= kBlockHeaderSize || capacity == 0 || freeCount_ > capacity || blockCount_ < 0)
         return TKQDataFileResult::Corrupt;
     blocksStart_ = kHeaderSize + 4 * int64_t(capacity);
@@ -209,7 +214,7 @@ TKQDataFileResult TKQDataFile::ReadIndex(int64_t fileSize) {
     return TKQDataFileResult::Ok;
 }
 
-bool TKQDataFile::Open(const std::string& path) {
+bool TKQDataFile::Open(const std::string& path, bool markInUse) {
     Close();
     last_ = TKQDataFileResult::Ok;
     version_.clear();
@@ -223,8 +228,8 @@ bool TKQDataFile::Open(const std::string& path) {
         if (size >= 0) result = ReadLayout(size);
         if (result == TKQDataFileResult::Ok) result = ReadIndex(size);
     }
-    if (result == TKQDataFileResult::Ok) {
-        wasClean_ = cleanFlag_ == 1;
+    if (result == TKQDataFileResult::Ok) wasClean_ = cleanFlag_ == 1;
+    if (result == TKQDataFileResult::Ok && markInUse) {
         // Marked at once: a crash from here on leaves the mark for the next opening to find.
         cleanFlag_ = 0;
         const std::string header = EncodeHeader();
@@ -239,8 +244,9 @@ bool TKQDataFile::Open(const std::string& path) {
     return true;
 }
 
-TKQDataFileResult TKQDataFile::CheckedOpen(const std::string& path, std::string_view version) {
-    if (!Open(path)) return last_;
+TKQDataFileResult TKQDataFile::CheckedOpen(const std::string& path, std::string_view version,
+                                           bool markInUse) {
+    if (!Open(path, markInUse)) return last_;
     if (!wasClean_)
         last_ = TKQDataFileResult::Dirty;
     else if (version_ != version)
@@ -293,8 +299,37 @@ void TKQDataFile::Close() {
     Drop();
 }
 
+bool TKQDataFile::MarkInUse() {
+    if (!file_) return Fail(TKQDataFileResult::NotOpen);
+    cleanFlag_ = 0;
+    ++generation_;
+    const std::string header = EncodeHeader();
+    if (!WriteAt(0, header.data(), header.size()) || std::fflush(file_) != 0)
+        return Fail(TKQDataFileResult::IoError);
+    return true;
+}
+
+bool TKQDataFile::Commit() {
+    if (!file_) return Fail(TKQDataFileResult::NotOpen);
+    if (wasClean_ && !damaged_) cleanFlag_ = 1;
+    return Flush();
+}
+
+bool TKQDataFile::ChangedOnDisk() {
+    if (!file_) return true;
+    struct stat onDisk {
+    }, open{};
+    if (::stat(path_.c_str(), &onDisk) != 0 || ::fstat(::fileno(file_), &open) != 0) return true;
+    if (onDisk.st_dev != open.st_dev || onDisk.st_ino != open.st_ino) return true;
+    char h[kGenerationOffset + 4];
+    if (!ReadAt(0, h, sizeof h)) return true;
+    return static_cast<uint32_t>(GetLE32(h + kGenerationOffset)) != generation_ ||
+           static_cast<uint8_t>(h[kCleanOffset]) != cleanFlag_;
+}
+
 bool TKQDataFile::Flush() {
     if (!file_) return Fail(TKQDataFileResult::NotOpen);
+    ++generation_;
     std::string table(4 * freeTable_.size(), '\0');
     for (size_t i = 0; i < freeCount_; ++i)
         PutLE32(table.data() + 4 * i, freeTable_[i]);

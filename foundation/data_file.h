@@ -3,7 +3,8 @@
 //
 // Layout (integers little-endian):
 //   0     header, 1024 bytes: version (length byte 0..9 + 9 characters), block size u16, free-table
-//         capacity u16, free count u16, block count i32, clean flag u8, zero bytes up to 1024
+//         capacity u16, free count u16, block count i32, clean flag u8, zero bytes up to 24, generation
+//         u32 (counts every change, so a process sharing the file sees another's), zero bytes up to 1024
 //   1024  free table: capacity x i32 block numbers, the first free-count entries in use
 //   then  block count blocks of block size bytes: chain length i32 (first block of a stream only, else 0),
 //         next i32 (-1 in the last block), used u16, data area
@@ -16,6 +17,10 @@
 // Everything read from the file is checked against the file itself: counts and offsets against its size,
 // block numbers against the block count, chains for loops and stray links, names for their terminator.
 // A file that fails is reported as TKQDataFileResult::Corrupt, never followed.
+//
+// Shared between processes, the owner locks around each use and opens without the mark (markInUse
+// false): MarkInUse before the first change and Commit after the last keep the file marked only while
+// it is being changed, and ChangedOnDisk tells when another process changed or replaced it meanwhile.
 
 #include "foundation/memory_stream.h"
 
@@ -54,15 +59,26 @@ public:
     TKQDataFile(const TKQDataFile&) = delete;
     TKQDataFile& operator=(const TKQDataFile&) = delete;
 
-    // Opens an existing file for reading and writing, closing any open one first.
-    bool Open(const std::string& path);
+    // Opens an existing file for reading and writing, closing any open one first; marks it in use unless
+    // told not to.
+    bool Open(const std::string& path, bool markInUse = true);
     // Opens and checks in one go what the owner checks before using the file: a file that cannot be used
     // as it is (Corrupt, Dirty, WrongVersion) is left closed and untouched on disk, ready to be replaced.
-    TKQDataFileResult CheckedOpen(const std::string& path, std::string_view version);
+    TKQDataFileResult CheckedOpen(const std::string& path, std::string_view version, bool markInUse = true);
     // Creates or replaces the file (through a temporary file), closing any open one first. The free table
     // holds freeTableKB * 1024 / 4 entries (1..65535); the version keeps its first three characters, trimmed.
     bool CreateNew(const std::string& path, int blockSize, std::string_view version, int freeTableKB);
     void Close();
+    // Closes without writing anything.
+    void Detach() { Drop(); }
+    // Marks the file in use on disk (before changing a file opened without the mark).
+    bool MarkInUse();
+    // Writes everything and marks the file clean unless damage was met (after the changes).
+    bool Commit();
+    // True when the file at the path is another one than the open file, or when its header says that
+    // it was changed since this object last wrote or read it.
+    bool ChangedOnDisk();
+    uint32_t Generation() const { return generation_; }
     // Writes the header, free table and name index and cuts the file after the index.
     bool Flush();
     // Removes every stream.
@@ -151,6 +167,7 @@ private:
     int32_t blockCount_ = 0;
     uint16_t freeCount_ = 0;
     uint8_t cleanFlag_ = 0;
+    uint32_t generation_ = 0;
     int64_t blocksStart_ = 0;
     std::vector<int32_t> freeTable_;
     std::vector<Entry> index_;

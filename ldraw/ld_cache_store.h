@@ -33,6 +33,10 @@ public:
     virtual void RemovePrefix(const std::string& prefix) = 0;
     virtual void Clear() = 0;
     virtual void Flush() = 0;
+    // Brackets a run of reads and writes (a whole load): a store shared with other processes keeps its
+    // lock from the first use inside until the end, rather than taking it for every record. Nested.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
 };
 
 // Records in memory only; "opening" keeps what an earlier session of the same object stored. For tests,
@@ -57,8 +61,12 @@ private:
     bool open_ = false, opened_before_ = false;
 };
 
-// The cache in a data file (the block container of the foundation layer).
-std::unique_ptr<ILDCacheStore> CreateDataFileCacheStore();
+// The cache in a data file (the block container of the foundation layer), shared safely by every
+// process that uses the same file: a lock file beside it ("<file>.lock") lets one process change it at
+// a time while others wait, readers see only whole records, and each process reads the file's index
+// again when another one changed it. A process that waits longer than `lockTimeoutMs` goes on
+// without the cache for that operation (or batch).
+std::unique_ptr<ILDCacheStore> CreateDataFileCacheStore(int lockTimeoutMs = 30000);
 // The store the library uses unless given another: the data file.
 std::unique_ptr<ILDCacheStore> CreateDefaultCacheStore();
 

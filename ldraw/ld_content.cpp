@@ -102,6 +102,7 @@ bool TLDContent::LoadFromDisk(bool forceReload) {
         if (verbose) Logger().Unindent();
         return false;
     }
+    fileSize_ = static_cast<int64_t>(text.size());
     TakeParsed(TLDLoader().Run(text), forceReload);
     if (verbose) LDLog(llInfo, "Done.", liClose);
     return true;
@@ -129,6 +130,7 @@ void TLDContent::TakeParsed(TLDParsedFile&& file, bool forceReload) {
         }
         sub->diskPath_ = diskPath_;
         sub->fileDate_ = fileDate_;
+        sub->fileSize_ = fileSize_;
         sub->loaded_ = true;
         sub->placeholder_ = false;
         subFileNames_.push_back(name);

@@ -120,6 +120,7 @@ public:
     bool Reloaded() const { return reloaded_; }
     bool Optimised() const { return optimised_; }
     int64_t FileDate() const { return fileDate_; }
+    int64_t FileSize() const { return fileSize_; }
     int32_t FirstLine() const { return firstLine_; }
     int32_t LastLine() const { return lastLine_; }
     int32_t LineCount() const { return lineCount_; }
@@ -192,7 +193,7 @@ private:
     TLDLibrary& library_;
     TLDContent* parent_;
     std::string name_, folder_, diskPath_;
-    int64_t fileDate_ = -1;
+    int64_t fileDate_ = -1, fileSize_ = -1; // of the file on disk when it was read
     bool multiPart_ = false, placeholder_ = false, certified_ = false, ccw_ = true;
     bool empty_ = true, referencesOnly_ = false, part_ = false;
     bool inCache_ = false, cacheHasRenderData_ = false, savedInCache_ = false, savedRenderData_ = false;

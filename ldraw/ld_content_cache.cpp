@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <type_traits>
 
@@ -58,6 +59,12 @@ uint32_t Crc32(std::string_view bytes) {
     for (; n > 0; --n, ++p)
         c = tables[0][(c ^ static_cast<uint8_t>(*p)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
+}
+
+int64_t DiskFileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
 }
 
 void PutU32(std::string& out, size_t at, uint32_t v) {
@@ -212,7 +219,11 @@ std::string TLDContent::BuildCacheRecord(bool& fits) const {
     std::string out(kRecordHeaderSize, '\0');
     out.reserve(64 + triangles_.size() * 40 + quads_.size() * 52 + (refs_.size() + unresolved_.size()) * 262);
     TWriter w(out);
-    w.Raw(static_cast<double>(fileDate_));
+    // What the record belongs to: the file's time and size (a file replaced with its time kept still
+    // differs in size, mostly) and the record's own key (a record found under another key is not ours).
+    w.Raw(fileDate_);
+    w.Raw(fileSize_);
+    w.Text(CacheKey());
     w.U8(empty_);
     w.U8(part_);
     w.U8(certified_);
@@ -267,12 +278,20 @@ bool TLDContent::ReadCacheRecord(const std::string& record, bool& current) {
         return false;
     }
     TReader rd(bytes);
-    double date;
-    current = false;
-    if (!rd.Raw(date)) return false;
-    current = IsSubFile() || date == static_cast<double>(FileTime(diskPath_));
+    int64_t date = -1, size = -1;
+    std::string key;
+    current = true;
+    if (!rd.Raw(date) || !rd.Raw(size) || !rd.Text(key)) return false;
+    if (!SameText(key, CacheKey())) {
+        // Sound, but another file's: as if there were none.
+        LDLogFmt(llDetail, "The cache record of \"%1\" belongs to \"%2\"; it is not used.", liNone,
+                 {CacheKey(), key});
+        return false;
+    }
+    current = IsSubFile() || (date == FileTime(diskPath_) && size == DiskFileSize(diskPath_));
     if (!current) return false;
-    fileDate_ = static_cast<int64_t>(date);
+    fileDate_ = date;
+    fileSize_ = size;
     size_t n;
     bool ok = rd.U8(empty_) && rd.U8(part_) && rd.U8(certified_) && rd.U8(ccw_) && rd.U8(multiPart_) &&
               rd.Raw(firstLine_) && rd.Raw(lastLine_) && rd.Raw(lineCount_) && rd.Count(40, n);

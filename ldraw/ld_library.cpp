@@ -157,6 +157,8 @@ TLDContent* TLDLibrary::CreatePlaceholder(const std::string& folder, const std::
 
 TLDContent* TLDLibrary::GetContent(const std::string& pathIn) {
     BeginUpdate();
+    // One hold of the cache for the whole load, not one per record.
+    cache_->BeginBatch();
     ++loadDepth_;
     std::string file = pathIn, sub;
     if (const size_t q = pathIn.find('?'); q != std::string::npos) {
@@ -181,6 +183,7 @@ TLDContent* TLDLibrary::GetContent(const std::string& pathIn) {
     if (c && !sub.empty()) c = FindContent(c->FullPath() + "?", sub);
     --loadDepth_;
     if (loadDepth_ == 0) EndLoadPass();
+    cache_->EndBatch();
     EndUpdate();
     return c;
 }
@@ -522,6 +525,7 @@ void TLDLibrary::DeleteCacheFile() {
 bool TLDLibrary::RebuildCache(IProgress* progress) {
     if (!cacheOpen_) return false;
     LDLog(llInfo, "Rebuilding LDraw cache.", liOpen);
+    cache_->BeginBatch();
     ClearCache(true);
     bool cancelled = false;
     auto task = [&](IProgressWindow* window) {
@@ -552,6 +556,7 @@ bool TLDLibrary::RebuildCache(IProgress* progress) {
             cancelled;
     else
         task(nullptr);
+    cache_->EndBatch();
     if (cancelled)
         LDLog(llInfo, "Operation canceled by user.", liClose);
     else

@@ -57,7 +57,7 @@ struct TLDMissingFile {
 
 class TLDLibrary {
 public:
-    static constexpr const char* kCacheVersion = "1.5";
+    static constexpr const char* kCacheVersion = "1.6";
     static constexpr int kCacheBlockSize = 512;
     static constexpr int kMaxWatchedFolders = 64;
     static constexpr int kTickMs = 1000, kPollMs = 500, kCountdownTicks = 4;

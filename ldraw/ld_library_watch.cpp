@@ -12,6 +12,7 @@
 #include "ldraw/ld_log.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -169,7 +170,10 @@ bool TLDLibrary::ProcessLDrawFolder(const std::string& folder, bool& reloadedAny
             candidates.push_back(c.get());
     for (TLDContent* c : candidates) {
         const int64_t now = FileTime(c->diskPath_);
-        if (now < 0 || now == c->fileDate_) continue;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(c->diskPath_, ec);
+        // The size too: a file replaced with its time kept (cp -p, tar -x) is still another file.
+        if (now < 0 || (now == c->fileDate_ && !ec && static_cast<int64_t>(size) == c->fileSize_)) continue;
         counted = true;
         LDLogFmt(llInfo, "File \"%1\" has been changed.", liNone, {c->diskPath_});
         const bool accept = !settings_.ldrawConfirmReload ||

@@ -101,7 +101,8 @@ bool ParseColourLine(const std::string& line, int lineNr, TColourLine& out) {
         return false;
     }
     if (code == 16 || code == 24) {
-        LogFmt(llWarning, "Code value \"%2\" is a reserved number on line %1, whole line skipped.", liNone,
+        // Every library's colour file defines them, for other programs: a detail, not a problem.
+        LogFmt(llDetail, "Code value \"%2\" is a reserved number on line %1, whole line skipped.", liNone,
                {nrText, w[4]});
         return false;
     }

@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
+#include "ldraw/ld_library.h"
 #include "model/package.h"
 #include "model/project_questions.h"
 #include "rig/parts.h"
@@ -32,6 +33,28 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// The configured library's file that a stored path names by its tail below a parts/ or p/ folder, so a
+// package that refers to another machine's library ("../../../otherlib/parts/s/3001s01.dat") still finds
+// the part; the innermost such folder first. Empty when there is none.
+std::string LibraryFileOfTail(const std::string& path) {
+    if (!LDLibrary || LDLibrary->Settings().ldrawDir.empty()) return {};
+    const std::string ldrawDir = WithSeparator(LDLibrary->Settings().ldrawDir);
+    std::vector<std::string> parts;
+    SplitText(NormalizeSeparators(path), "/", parts);
+    for (size_t i = parts.size() >= 2 ? parts.size() - 1 : 0; i-- > 0;) {
+        if (!SameText(parts[i], "parts") && !SameText(parts[i], "p")) continue;
+        const std::string folder = LDLibrary->FolderIndex().FindFolder(ldrawDir, parts[i]);
+        if (folder.empty()) continue;
+        std::string tail;
+        for (size_t k = i + 1; k < parts.size(); ++k)
+            tail += (tail.empty() ? "" : "/") + parts[k];
+        if (std::string found = LDLibrary->FolderIndex().FindFile(WithSeparator(folder), tail);
+            !found.empty())
+            return found;
+    }
+    return {};
+}
+
 } // namespace
 
 void TPart::BindAll() {
@@ -54,6 +77,12 @@ bool TPart::BindFile() {
     for (;;) {
         const std::string disk = DiskFile(), sub = SubModel();
         if (FileExists(disk)) return true;
+        if (const std::string library = LibraryFileOfTail(disk); FileExists(library)) {
+            Logger().AddFmt(llDetail, "LDraw file \"%1\" not found, the library's file \"%2\" is used.",
+                            liNone, {disk, library});
+            file_ = sub.empty() ? library : library + "?" + sub;
+            return true;
+        }
         AddLoadProblem(package, llError, FormatMsg("LDraw file \"%1\" not found.", {disk}), liNone);
         // Without anybody to ask (qvx, batch runs) the part stays as it is, unbound: a resave must not
         // lose it because a file was missing on this machine.

@@ -25,11 +25,15 @@ namespace {
 const TNameRecord kPartsName{"parts", mkParts};
 const TNameRecord kPartName{"part", mkPart};
 
-// The folder that relative file names of a package's parts start from.
+// The folder that relative file names of a package's parts start from, always absolute: a package
+// named relative to the working folder ("../other/OUT.qpk") then reads its parts' names into absolute
+// paths and writes them relative to wherever it is saved, so they still name the same files.
 std::string PartBaseFolder(const TQVXPackage* package) {
     if (!package) return {};
-    if (!package->FileName().empty()) return WithSeparator(FolderOfPath(package->FileName()));
-    return package->PackageFolder();
+    const std::string folder =
+        !package->FileName().empty() ? FolderOfPath(package->FileName()) : package->PackageFolder();
+    if (folder.empty() && package->FileName().empty()) return {};
+    return WithSeparator(MakeAbsolute({}, folder));
 }
 
 } // namespace

@@ -282,6 +282,49 @@ TEST_F(ConfigTest, LoadingDetectsTheLDrawFolderWhenTheStoredOneIsInvalid) {
     EXPECT_THAT(Bodies(), ::testing::Contains(".Detected LDraw base directory \"" + lib + "\"."));
 }
 
+// LDRAWDIR is a per-run override: the run uses it, the stored folder stays the configured one (or none),
+// and a folder the user sets in the options meanwhile is stored.
+TEST_F(ConfigTest, LDrawDirFromTheEnvironmentIsUsedButNeverStored) {
+    const std::string a = MakeLDrawTree(tmp / "libA"), b = MakeLDrawTree(tmp / "libB"),
+                      c = MakeLDrawTree(tmp / "libC");
+    const struct {
+        const char* what;
+        std::string configured;
+    } cases[] = {{"configured A", a}, {"nothing configured", ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        PlaceText("<QuarvenithConfigFile><LDraw dir=\"" + k.configured + "\"/></QuarvenithConfigFile>");
+        qvtest::TScopedEnv env("LDRAWDIR", b.c_str());
+        auto cfg = Loaded();
+        EXPECT_EQ(cfg->ldrawDir, b);
+        EXPECT_TRUE(cfg->LDrawDirValid());
+        EXPECT_TRUE(cfg->LDrawDirFromEnvironment());
+        ASSERT_TRUE(cfg->Save());
+        const std::string saved = qvtest::ReadFile(ConfigFile());
+        EXPECT_EQ(saved.find("libB"), std::string::npos) << saved;
+        if (!k.configured.empty()) EXPECT_NE(saved.find("libA"), std::string::npos) << saved;
+        // Options > LDraw confirmed without a change keeps the stored folder ...
+        cfg->SetLDrawDir(cfg->ldrawDir);
+        ASSERT_TRUE(cfg->Save());
+        EXPECT_EQ(qvtest::ReadFile(ConfigFile()).find("libB"), std::string::npos);
+        // ... and another folder chosen there is stored.
+        cfg->SetLDrawDir(c);
+        EXPECT_FALSE(cfg->LDrawDirFromEnvironment());
+        ASSERT_TRUE(cfg->Save());
+        EXPECT_NE(qvtest::ReadFile(ConfigFile()).find("libC"), std::string::npos);
+    }
+    // Without LDRAWDIR the stored folder is back in use.
+    PlaceText("<QuarvenithConfigFile><LDraw dir=\"" + a + "\"/></QuarvenithConfigFile>");
+    {
+        qvtest::TScopedEnv env("LDRAWDIR", b.c_str());
+        auto cfg = Loaded();
+        ASSERT_TRUE(cfg->Save());
+    }
+    auto cfg = Loaded();
+    EXPECT_EQ(cfg->ldrawDir, a);
+    EXPECT_FALSE(cfg->LDrawDirFromEnvironment());
+}
+
 TEST_F(ConfigTest, SearchFoldersPutTheLibraryBeforeTheFirstNormalPriorityFolder) {
     TConfig c(Folders());
     c.LoadDefaults();
@@ -403,9 +446,10 @@ TEST_F(ConfigTest, AxisColourTableHasHalfIntensityCopies) {
     EXPECT_FLOAT_EQ(t.Half(TAxisColour::PointDefBonePassive).g, 64 / 255.0f / 2);
 }
 
-// Where the LDraw library comes from: the configured folder, else LDRAWDIR, else the usual places, else
-// the starter library beside the program, which is used without asking and never stored.
-TEST_F(ConfigTest, TheLDrawFolderComesFromConfigThenLDrawDirThenTheUsualPlacesThenTheStarter) {
+// Where the LDraw library comes from: LDRAWDIR (a per-run override), else the configured folder, else
+// the usual places, else the starter library beside the program, which is used without asking and never
+// stored.
+TEST_F(ConfigTest, TheLDrawFolderComesFromLDrawDirThenConfigThenTheUsualPlacesThenTheStarter) {
     const std::string configured = MakeLDrawTree(tmp / "configured");
     const std::string fromEnv = MakeLDrawTree(tmp / "env");
     const std::string usual = (tmp / "home/ldraw/").string();
@@ -416,7 +460,8 @@ TEST_F(ConfigTest, TheLDrawFolderComesFromConfigThenLDrawDirThenTheUsualPlacesTh
         std::string expected;
         bool starterUsed;
     } cases[] = {
-        {"all", true, true, true, configured, false},
+        {"all", true, true, true, fromEnv, false},
+        {"config and the usual place", true, false, true, configured, false},
         {"no config", false, true, true, fromEnv, false},
         {"only the usual place", false, false, true, usual, false},
         {"nothing", false, false, false, starter, true},

@@ -83,6 +83,31 @@ TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
     EXPECT_NE(text.find("<Part name=\"wheel\"/>"), std::string::npos) << text;
 }
 
+// Saved to another folder, named relative to the working folder, the parts' relative file names are
+// rewritten so they still name the same files from there: the copy loads with every part found.
+TEST(QvxPackageTest, ResaveToARelativeOtherFolderKeepsEveryPartFound) {
+    qvtest::TTempDir dir;
+    const std::filesystem::path data = qvtest::DataDir();
+    for (const char* rel :
+         {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::filesystem::copy_file(data / rel, dir / rel);
+    }
+    std::filesystem::create_directories(dir / "other/deeper");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "packages");
+    const TResult r = RunQvx({"package", "resave", "rigged.qpk", "../other/deeper/OUT.qpk"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = qvtest::ReadFile(dir / "other/deeper/OUT.qpk");
+    EXPECT_NE(text.find("fileName=\"../../ldraw/mini/parts/brick.dat\""), std::string::npos) << text;
+    EXPECT_NE(text.find("fileName=\"../../ldraw/corpus/dup_sub.mpd?sub.ldr\""), std::string::npos) << text;
+    const TResult check = RunQvx({"package", "check", (dir / "other/deeper/OUT.qpk").string()});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.out.find("not found"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("problems:\n  none"), std::string::npos) << check.out;
+}
+
 TEST(QvxPackageTest, ResaveRefusesToWriteOverItsInput) {
     qvtest::TTempDir dir;
     const std::string in = (dir / "in.qpk").string();

@@ -211,6 +211,36 @@ TEST_F(ConfigDialogTest, ChoosingTheLDrawFolderRewritesTheLibraryLineAndOkWrites
     }
 }
 
+// LDRAWDIR stands in for the configured folder for one run: the options show the folder in use, OK
+// without a change keeps the stored folder, and a folder chosen there becomes the stored one.
+TEST_F(ConfigDialogTest, TheLDrawFolderFromLDrawDirIsNotStoredUnlessTheUserChoosesOne) {
+    const std::string fromEnv = MakeLDraw(home_ / "ldrawEnv");
+    const auto env = [&](const char* name) -> const char* {
+        return std::string(name) == "LDRAWDIR" ? fromEnv.c_str() : nullptr;
+    };
+    config_->SetLDrawDir(ldrawA_);
+    config_->ResolveLDrawDir(env);
+    ASSERT_EQ(config_->ldrawDir, fromEnv);
+    {
+        TfrmConfig dialog(*config_);
+        dialog.SelectPage(7);
+        EXPECT_EQ(Find<QLineEdit>(dialog, "edLDrawDir")->text(), "ldrawEnv/");
+        dialog.OkButton()->click();
+    }
+    EXPECT_EQ(config_->ldrawDir, fromEnv);
+    EXPECT_EQ(config_->StoredLDrawDir(), ldrawA_);
+    TfrmConfig dialog(*config_);
+    dialog.browse = [&](TBrowseRequest& r) {
+        r.folder = ldrawB_;
+        return true;
+    };
+    dialog.SelectPage(7);
+    BrowseOf(Find<QLineEdit>(dialog, "edLDrawDir"))->click();
+    dialog.OkButton()->click();
+    EXPECT_EQ(config_->ldrawDir, ldrawB_);
+    EXPECT_EQ(config_->StoredLDrawDir(), ldrawB_);
+}
+
 TEST_F(ConfigDialogTest, SearchFolderListEditsThePriorityOrder) {
     config_->userDirs = {{"/opt/x/", true, false}, {"/opt/y/", false, true}};
     TfrmConfig dialog(*config_);

@@ -328,7 +328,7 @@ TEST(LDCache, ADamagedCacheFileIsReplaced) {
          "it will be replaced"},
         {"other version",
          [](std::string& b) {
-             const size_t at = b.find("1.5");
+             const size_t at = b.find(TLDLibrary::kCacheVersion);
              if (at != std::string::npos) b.replace(at, 3, "0.9");
          },
          "unsupported (older?) format"},

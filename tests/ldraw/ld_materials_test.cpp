@@ -102,10 +102,15 @@ TEST_F(LDMaterials, RealColourFileLoadsEveryColourLine) {
     ASSERT_TRUE(materials.LoadFile(file.string()));
     // 16 and 24 are the program's own; every other colour line becomes a material.
     EXPECT_EQ(materials.Count(), colourLines - 2);
+    // They are still skipped, but as a detail: every library's colour file has them.
     const std::vector<std::string> warnings = Messages(qv::llWarning);
-    ASSERT_EQ(warnings.size(), 2u) << qv::JoinText(warnings, "\n");
-    EXPECT_NE(warnings[0].find("Code value \"16\" is a reserved number on line"), std::string::npos);
-    EXPECT_NE(warnings[1].find("Code value \"24\" is a reserved number on line"), std::string::npos);
+    EXPECT_TRUE(warnings.empty()) << qv::JoinText(warnings, "\n");
+    std::vector<std::string> skipped;
+    for (const std::string& m : Messages(qv::llDetail))
+        if (m.find("is a reserved number on line") != std::string::npos) skipped.push_back(m);
+    ASSERT_EQ(skipped.size(), 2u) << qv::JoinText(skipped, "\n");
+    EXPECT_EQ(skipped[0].rfind("Code value \"16\" is a reserved number on line", 0), 0u);
+    EXPECT_EQ(skipped[1].rfind("Code value \"24\" is a reserved number on line", 0), 0u);
     EXPECT_TRUE(
         Logged("Loaded " + std::to_string(colourLines - 2) + " new material(s), modified 0 material(s)."));
 

@@ -182,6 +182,36 @@ TEST_F(RigBench, BindingRemovesPartsWithoutFileAndBonesWithoutPoints) {
     EXPECT_EQ(dialogs.fileRequests[0].startFolder, (tmp / "prj/nowhere/").string());
 }
 
+// A part added straight from another machine's library is stored by a path to that library; here the
+// configured library's file of the same name below parts/ is used, one detail line each, no question.
+TEST_F(RigBench, APartStoredByAnotherLibrarysPathUsesTheConfiguredLibrary) {
+    const std::string file = (tmp / "prj" / "Portable.qpk").string();
+    qvtest::WriteFile(file,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<QuarvenithPackage strucVer=\"1.2\">\r\n <Parts>\r\n"
+                      "  <Part name=\"Brick\" fileName=\"../../../otherlib/parts/BRICK.dat\"/>\r\n"
+                      "  <Part name=\"Sub\" fileName=\"..\\..\\..\\otherlib\\parts\\s\\brick_s01.dat\"/>\r\n"
+                      "  <Part name=\"Stud\" fileName=\"/elsewhere/ldraw/p/stud.dat\"/>\r\n"
+                      " </Parts>\r\n</QuarvenithPackage>\r\n");
+    TQVXPackage* package = manager.LoadPackageFile(file, false, true);
+    ASSERT_NE(package, nullptr);
+    TParts& parts = PartsOf(*package);
+    ASSERT_EQ(parts.Count(), 3);
+    EXPECT_EQ(parts.At(0)->File(), Mini("parts/brick.dat"));
+    EXPECT_EQ(parts.At(1)->File(), Mini("parts/s/brick_s01.dat"));
+    EXPECT_EQ(parts.At(2)->File(), Mini("p/stud.dat"));
+    EXPECT_TRUE(platform.dialog.Shown().empty());
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    int details = 0;
+    for (const TLogLine& l : logScope.Log().Lines())
+        if (l.text.find("the library's file") != std::string::npos) {
+            EXPECT_EQ(l.level, llDetail) << l.text;
+            ++details;
+        }
+    EXPECT_EQ(details, 3);
+    EXPECT_FALSE(logScope.Has("not found."));
+}
+
 TEST_F(RigBench, ALocatedMultiPartFileMovesEveryPartTakenFromIt) {
     const std::string file = (tmp / "prj" / "Moved.qpk").string();
     qvtest::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
