@@ -18,7 +18,8 @@ void AskAndSaveScreenshot(QWidget* owner, TQVXOpenGlPanel& panel, const std::str
                            .setting = "screenShots",
                            .extensions = {"png", "bmp"},
                            .askOverwrite = true,
-                           .mode = TBrowseMode::SaveFile};
+                           .mode = TBrowseMode::SaveFile,
+                           .lastFolderFirst = true};
     if (!proposedName.empty()) request.fileName = proposedName + ".png";
     if (Config && !Config->defScreenShotDir.empty()) {
         // The default folder may not exist yet on a fresh installation.
