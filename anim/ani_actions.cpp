@@ -3,11 +3,12 @@
 #include "anim/sequences.h"
 #include "app/language.h"
 #include "app/message_keys.h"
+#include "app/resource_manager.h"
 #include "foundation/numconv.h"
-#include "model/deferred_codes.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
-#include "app/resource_manager.h"
+#include "model/deferred_codes.h"
+#include "model/object_manager.h"
 #include "model/project_questions.h"
 #include "model/xml_omit.h"
 
@@ -241,7 +242,9 @@ void TAniActions::AfterCreate2() {
         AddCommand({.captionKey = name->nameKey,
                     .handler =
                         [self, cls](IWorkspace* workspace) {
-                            if (auto* actions = self.As<TAniActions>()) actions->NewActionAtEnd(workspace, *cls);
+                            auto* actions = self.As<TAniActions>();
+                            TAniAction* added = actions ? actions->NewActionAtEnd(workspace, *cls) : nullptr;
+                            if (added && ObjectManager) ObjectManager->ItemAdded(*added, workspace);
                         },
                     .parentCommand = parent});
     }

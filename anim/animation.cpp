@@ -41,6 +41,11 @@ int64_t NowMicroseconds() {
 QV_DEFINE_CONTAINER(TControlPanels, kControlPanelsName, "controlPanels")
 #undef QV_DEFINE_CONTAINER
 
+void TControlPanels::InitItemClass() {
+    TAnimationItems::InitItemClass();
+    newUnavailableKey_ = mkCtrlPanelsNotYet;
+}
+
 const TQVXClassInfo TAnimation::kClass{.className = "TAnimation",
                                        .base = &TPackageItem::kClass,
                                        .nameRecord = &kAnimationName,

@@ -44,15 +44,14 @@ private:
     TAnimation* animation_;
 };
 
-// Containers whose items come later: they keep their place and their XML element.
-#define QV_EMPTY_ANIMATION_CONTAINER(Name)                                                                   \
-    class Name : public TAnimationItems {                                                                    \
-        QV_PACKAGE_ITEM_CLASS                                                                                \
-    public:                                                                                                  \
-        int Count() const { return ChildCount(); }                                                           \
-    };
-QV_EMPTY_ANIMATION_CONTAINER(TControlPanels)
-#undef QV_EMPTY_ANIMATION_CONTAINER
+// Control panels come with live input: the container keeps its place and its XML element, and its
+// "New" says why it cannot act yet.
+class TControlPanels : public TAnimationItems {
+    QV_PACKAGE_ITEM_CLASS
+public:
+    void InitItemClass() override;
+    int Count() const { return ChildCount(); }
+};
 
 struct TAnimationCounts {
     int characters = 0, variables = 0, lights = 0, cameras = 0, monitors = 0, monitorCameras = 0,

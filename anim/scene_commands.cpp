@@ -11,6 +11,7 @@
 #include "app/resource_catalogue.h"
 #include "app/resource_manager.h"
 #include "model/object_manager.h"
+#include "model/project_questions.h"
 #include "rig/actors.h"
 
 #include <algorithm>
@@ -92,8 +93,12 @@ void TMonitorCameras::AfterCreate2() {
     TObjectHandle self = Handle();
     AddCommand({.captionKey = mkObjActNewOutput,
                 .handler =
-                    [self](IWorkspace*) {
-                        if (auto* slots = self.As<TMonitorCameras>()) slots->AddCameras(nullptr, false, true);
+                    [self](IWorkspace* workspace) {
+                        auto* slots = self.As<TMonitorCameras>();
+                        const std::vector<TMonitorCamera*> added =
+                            slots ? slots->AddCameras(nullptr, false, true) : std::vector<TMonitorCamera*>{};
+                        if (!added.empty() && ObjectManager)
+                            ObjectManager->ItemAdded(*added.back(), workspace);
                     },
                 .imageIndex = ImageOf("RC_24_MONCAMADD")});
 }
@@ -116,7 +121,12 @@ std::vector<TMonitorCamera*> TMonitorCameras::AddCameras(TCamera* camera, bool m
     for (int i = 0; i < Count(); ++i)
         if (TCamera* c = At(i)->BoundCamera()) shown.push_back(c);
     TCameraChoice choice{.multiSelect = multiSelect, .offered = animation->Cameras().ListCameras(shown)};
-    if (choice.offered.empty() || !dialogs->ChooseCameras(choice)) return added;
+    if (choice.offered.empty()) {
+        // Nothing to choose from: say so rather than do nothing.
+        ShowMessage(KeyText(mkMonCamsAllShown));
+        return added;
+    }
+    if (!dialogs->ChooseCameras(choice)) return added;
     for (TCamera* c : choice.chosen)
         if (c && std::find(shown.begin(), shown.end(), c) == shown.end()) added.push_back(&AddCamera(c));
     return added;

@@ -129,6 +129,11 @@ TVariable& TSubVariables::AddVariable() {
     return static_cast<TVariable&>(ChildClass(0)->add(*this));
 }
 
+void TVariables::InitItemClass() {
+    TAnimationItems::InitItemClass();
+    canCreateNew_ = false;
+}
+
 void TVariables::CreateData() {
     AddChild<TAnaVariables>();
     AddChild<TBinVariables>();

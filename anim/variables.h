@@ -98,6 +98,8 @@ struct TVariableCounts {
 class TVariables : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS
 public:
+    // The two kinds have a "New" of their own.
+    void InitItemClass() override;
     void CreateData() override;
     int ChildClassCount() const override { return 2; }
     const TPackageItemClass* ChildClass(int index) const override;

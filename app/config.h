@@ -106,6 +106,8 @@ struct TStepXYZ {
 // grid's sort column (-1: the name column) and direction (0 ascending, 1 descending).
 struct TFileBrowserConfig {
     int32_t dlgWidth = 900, dlgHeight = 700, dirWidth = 275, sortIndex = -1, sortMode = 0;
+    // The folder the user last chose in this kind of browser (with "/"); empty before the first choice.
+    std::string lastDir;
     bool operator==(const TFileBrowserConfig&) const = default;
 };
 

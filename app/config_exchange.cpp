@@ -434,6 +434,11 @@ void TConfig::ExchangeEditing(bool loading) {
         ExchangeInt({e, "dirWidth"}, 275, loading, b.dirWidth);
         ExchangeInt({e, "sortIndex"}, -1, loading, b.sortIndex);
         ExchangeInt({e, "sortMode"}, 0, loading, b.sortMode);
+        // Written only once there is a folder, so the settings of an unused browser stay as they were.
+        if (loading || !b.lastDir.empty())
+            ExchangePath({e, "lastDir"}, "", loading, b.lastDir, true);
+        else
+            e->RemoveAttribute("lastDir");
     }
     Section("Joysticks"); // owned by the input devices
     E* tablet = Section("Tablet");

@@ -143,6 +143,11 @@ void TObjectManager::BroadcastRemoval(int code, TQVXObject* object, TQVXObject* 
     (scope ? scope : root_.get())->SendNotice(code, object, further);
 }
 
+void TObjectManager::ItemAdded(TQVXObject& item, IWorkspace* workspace) {
+    RequestUpdate(ufRebuildTree);
+    RequestUpdate(ufSelectObject, &item, workspace);
+}
+
 void TObjectManager::LanguageChanged() {
     root_->NotifyLanguageChanged();
 }

@@ -83,6 +83,9 @@ public:
     void BroadcastRemoval(int code, TQVXObject* object, TQVXObject* scope = nullptr,
                           TQVXObject* further = nullptr);
     void LanguageChanged();
+    // An item the user asked for has been added: every workspace's tree shows it, and the tree of
+    // `workspace` (the one the command came from) selects it with its branch opened.
+    void ItemAdded(TQVXObject& item, IWorkspace* workspace);
 
     // ---- Updates ----
     // IObjectManager

@@ -7,6 +7,7 @@
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
+#include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 
@@ -307,10 +308,16 @@ void TPackageItems::AfterCreate2() {
     if (!canCreateNew_) return;
     const int image = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENNEW") : -1;
     TObjectHandle self = Handle();
+    std::function<bool(TQVXObject*)> enabled;
+    if (newUnavailableKey_ >= 0) enabled = [](TQVXObject*) { return false; };
     AddCommand({.captionKey = mkObjActNew,
+                .hintKey = newUnavailableKey_,
+                .enabled = std::move(enabled),
                 .handler =
                     [self](IWorkspace* workspace) {
-                        if (auto* items = self.As<TPackageItems>()) items->NewItem(workspace);
+                        auto* items = self.As<TPackageItems>();
+                        TPackageItem* item = items ? items->NewItem(workspace) : nullptr;
+                        if (item && ObjectManager) ObjectManager->ItemAdded(*item, workspace);
                     },
                 .imageIndex = image});
 }

@@ -149,6 +149,9 @@ public:
 
 protected:
     bool canCreateNew_ = true;
+    // The message key of why "New" cannot act here yet: the command is then shown disabled with that
+    // hint rather than doing nothing when chosen.
+    int newUnavailableKey_ = -1;
 };
 
 } // namespace qv

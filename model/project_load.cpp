@@ -70,6 +70,8 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     PrepareSave();
     savedDoc_.Assign(doc_);
     settings_.AddRecentProject(fileName);
+    if (const std::string folder = FolderOfPath(fileName); !folder.empty())
+        settings_.SetPrjLastLoadDir(folder);
     log_.Done();
     return true;
 }

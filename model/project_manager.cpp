@@ -441,6 +441,9 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
     if (ok) {
         savedDoc_.Assign(doc_);
         if (remember) settings_.AddRecentProject(fileName_);
+        // Open Project starts where the user last saved or opened a project.
+        if (const std::string folder = FolderOfPath(fileName_); !folder.empty())
+            settings_.SetPrjLastLoadDir(folder);
         // Only a written file makes the project unmodified; a failed save leaves it as it was.
         modified_ = false;
     } else {

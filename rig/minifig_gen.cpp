@@ -302,18 +302,28 @@ int TMiniFigGenMan::FindCandidate(int slot, const std::string& fileName) const {
     return -1;
 }
 
+int MiniFigCandidateRank(const std::string& description) {
+    const std::string d = LowerCase(Trim(description));
+    if (d.starts_with("~moved")) return 2;
+    if (d.starts_with("~") || d.starts_with("_") || d.find("obsolete") != std::string::npos) return 1;
+    return 0;
+}
+
 std::vector<std::string> TMiniFigGenMan::Entries(int slot, const std::string& filter,
                                                  std::vector<int>& indexes) const {
     std::vector<std::string> out;
     indexes.clear();
     const std::string f = LowerCase(filter);
     const auto& list = lists_[static_cast<size_t>(slot)];
-    for (size_t i = 0; i < list.size(); ++i) {
-        std::string entry = list[i].description + " (" + list[i].fileName + ")";
-        if (!f.empty() && LowerCase(entry).find(f) == std::string::npos) continue;
-        out.push_back(std::move(entry));
-        indexes.push_back(static_cast<int>(i));
-    }
+    // Current parts first; obsolete ones and those moved to another number follow, in file order.
+    for (int rank = 0; rank <= 2; ++rank)
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (MiniFigCandidateRank(list[i].description) != rank) continue;
+            std::string entry = list[i].description + " (" + list[i].fileName + ")";
+            if (!f.empty() && LowerCase(entry).find(f) == std::string::npos) continue;
+            out.push_back(std::move(entry));
+            indexes.push_back(static_cast<int>(i));
+        }
     if (MiniFigSlot(slot).noneAllowed) {
         out.push_back("(" + KeyText(mkNone) + ")");
         indexes.push_back(-1);

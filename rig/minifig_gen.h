@@ -147,6 +147,10 @@ std::string MiniFigActorName(const TMiniFigNames& names);
 std::string MiniFigPartName(const TMiniFigNames& names, int which);
 std::string MiniFigJointName(const TMiniFigNames& names, int which);
 
+// Where a candidate goes in the dialog's list, by its title: 0 a current part, 1 an obsolete one ("~"
+// or "_" titles, "obsolete" in the title), 2 one moved to another number ("~Moved to ...").
+int MiniFigCandidateRank(const std::string& description);
+
 class TMiniFigGenMan {
 public:
     // The generator file: the data folder's own copy when there is one, else the program's.
@@ -160,7 +164,8 @@ public:
     int FindCandidate(int slot, const std::string& fileName) const;
     bool ListsBuilt() const { return built_; }
     // The dialog's entries of a slot's list: "description (file)", filtered by `filter` (contained,
-    // ignoring case), then "(None)" for a slot that allows none. `indexes` gets the candidate of each
+    // ignoring case), current parts before obsolete and moved ones (MiniFigCandidateRank), then
+    // "(None)" for a slot that allows none. `indexes` gets the candidate of each
     // entry (-1 for none).
     std::vector<std::string> Entries(int slot, const std::string& filter, std::vector<int>& indexes) const;
 

@@ -221,6 +221,8 @@ TSpringShape TSpring::Shape() {
 void TSprings::InitItemClass() {
     TPackageItems::InitItemClass();
     hasNote_ = false;
+    // A spring needs its two ends, which the actor's window asks for.
+    newUnavailableKey_ = mkSpringsNewInActorWindow;
 }
 
 TSpring& TSprings::AddSpring() {

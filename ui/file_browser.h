@@ -32,6 +32,9 @@ struct TBrowseRequest {
     std::string folder;                  // in: the start folder; out: the chosen folder, ending in "/"
     bool askOverwrite = false;
     TBrowseMode mode = TBrowseMode::File;
+    // Start in the folder last chosen in this kind of browser (its setting) rather than in `folder`,
+    // when there is one. Without it the last folder is used only when `folder` is empty.
+    bool lastFolderFirst = false;
 };
 
 // Shows the browser modally; true on Select. On cancel the request's outputs are left unchanged.

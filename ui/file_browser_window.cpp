@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -91,7 +92,11 @@ TFrmFileBrowser::TFrmFileBrowser(TBrowseRequest& request, QWidget* parent)
     ApplySettings();
 
     const std::string base = Config ? Config->DataRoot() : DataRoot();
-    const std::string start = request.folder.empty() ? base : MakeAbsolute(base, request.folder);
+    std::string start = request.folder.empty() ? base : MakeAbsolute(base, request.folder);
+    // Where the user last chose in this kind of browser, when the request has no folder of its own or
+    // prefers that one.
+    if ((request.folder.empty() || request.lastFolderFirst) && IsFolder(settings_.lastDir))
+        start = settings_.lastDir;
     GoToPath(start, request.fileName);
     if (request.mode == TBrowseMode::SaveFile) fileName_->setText(ToQt(request.fileName));
     UpdateButtons();
@@ -106,6 +111,7 @@ bool TFrmFileBrowser::HasDescription() const {
 void TFrmFileBrowser::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildBookmarkBar());
+    layout->addWidget(BuildPathBar());
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
@@ -197,6 +203,72 @@ QWidget* TFrmFileBrowser::BuildBookmarkBar() {
     return bar;
 }
 
+QWidget* TFrmFileBrowser::BuildPathBar() {
+    auto* bar = new QWidget(this);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout();
+    path_ = new QLineEdit(bar);
+    path_->setObjectName("edPath");
+    path_->setPlaceholderText(ToQt(KeyText(mkBrowserPathHint)));
+    path_->setToolTip(path_->placeholderText());
+    path_->setClearButtonEnabled(true);
+    auto* label = new QLabel(ToQt(KeyText(mkLocation)) + ":", bar);
+    label->setBuddy(path_);
+    row->addWidget(label);
+    row->addWidget(path_, 1);
+    column->addLayout(row);
+    pathError_ = new QLabel(bar);
+    pathError_->setObjectName("lblPathError");
+    pathError_->setStyleSheet("QLabel { color: #b00020; }");
+    pathError_->setWordWrap(true);
+    pathError_->setVisible(false);
+    column->addWidget(pathError_);
+    // Typing again clears an old complaint.
+    connect(path_, &QLineEdit::textEdited, this, [this] { pathError_->setVisible(false); });
+    return bar;
+}
+
+void TFrmFileBrowser::ShowPathError(const std::string& text) {
+    pathError_->setText(ToQt(text));
+    pathError_->setVisible(!text.empty());
+}
+
+bool TFrmFileBrowser::GoToTypedPath(const std::string& typed) {
+    std::string path = NormalizeSeparators(Trim(typed));
+    if (path.empty()) return false;
+    if (path == "~" || path.starts_with("~/"))
+        path = WithSeparator(FromQt(QDir::homePath())) + path.substr(std::min<size_t>(2, path.size()));
+    const std::string folder = SelectedFolder();
+    path = MakeAbsolute(folder.empty() ? std::string("/") : folder, path);
+    std::error_code ec;
+    if (IsFolder(path)) {
+        ShowPathError({});
+        if (!GoToPath(WithSeparator(path))) {
+            ShowPathError(FormatMsg(KeyText(mkBrowserPathMissing), {Trim(typed)}));
+            return false;
+        }
+        path_->setText(ToQt(SelectedFolder()));
+        return true;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        ShowPathError(FormatMsg(KeyText(mkBrowserPathMissing), {Trim(typed)}));
+        return false;
+    }
+    const std::string fileFolder = FolderOfPath(path), name = path.substr(fileFolder.size());
+    GoToPath(fileFolder, name);
+    if (request_.mode == TBrowseMode::SaveFile) {
+        fileName_->setText(ToQt(name));
+    } else if (!HasGrid() || !grid_->currentItem() || FromQt(grid_->NameOf(grid_->currentItem())) != name) {
+        ShowPathError(FormatMsg(KeyText(mkBrowserPathNotListed), {name}));
+        return false;
+    }
+    ShowPathError({});
+    path_->setText(ToQt(fileFolder + name));
+    return true;
+}
+
 QWidget* TFrmFileBrowser::BuildFilesPane() {
     auto* pane = new QWidget(this);
     auto* column = new QVBoxLayout(pane);
@@ -261,6 +333,12 @@ void TFrmFileBrowser::showEvent(QShowEvent* event) {
 
 void TFrmFileBrowser::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter in the location field goes there instead of choosing the current row.
+    if (enter && focusWidget() == path_) {
+        GoToTypedPath(FromQt(path_->text()));
+        event->accept();
+        return;
+    }
     if (enter && focusWidget() == search_) {
         grid_->setFocus();
         event->accept();
@@ -319,6 +397,7 @@ void TFrmFileBrowser::FolderChanged() {
         QApplication::restoreOverrideCursor();
         ApplySearch();
     }
+    if (!path_->hasFocus()) path_->setText(ToQt(folder));
     SyncBookmark();
 }
 
@@ -443,6 +522,7 @@ void TFrmFileBrowser::SelectAsked() {
     }
     request_.folder = chosenFolder;
     if (request_.mode != TBrowseMode::Folder) request_.fileName = name;
+    settings_.lastDir = WithSeparator(chosenFolder);
     accept();
 }
 

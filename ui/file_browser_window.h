@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -34,6 +35,10 @@ public:
     TFolderTree* Tree() const { return tree_; }
     TFileGrid* Grid() const { return grid_; }
     QLineEdit* FileNameEdit() const { return fileName_; }
+    // The location field: shows the folder; a folder or file typed or pasted there is gone to on Enter.
+    QLineEdit* PathEdit() const { return path_; }
+    // Why the typed location could not be gone to; hidden when it could.
+    QLabel* PathError() const { return pathError_; }
     QLineEdit* SearchEdit() const { return search_; }
     QCheckBox* SearchNameCheck() const { return searchName_; }
     QCheckBox* SearchDescriptionCheck() const { return searchDescription_; }
@@ -49,6 +54,10 @@ public:
     // Selects the folder (as deep as it exists); when the whole path was found and `fileName` is
     // given, its row becomes current. True when the whole path was found.
     bool GoToPath(const std::string& folder, const std::string& fileName = {});
+    // The location field's text: a folder is selected, a file's folder is selected with the file's row
+    // current (and its name taken in a save browser). Relative paths start from the selected folder,
+    // "~" is the home folder. False, with the reason shown under the field, when it cannot be gone to.
+    bool GoToTypedPath(const std::string& typed);
     // Re-reads the expanded folders and the files, keeping the selected folder and row (F5).
     void Refresh();
     // Asks for a name and creates that folder in the selected one.
@@ -72,6 +81,8 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildBookmarkBar();
+    QWidget* BuildPathBar();
+    void ShowPathError(const std::string& text);
     QWidget* BuildFilesPane();
     void ApplySettings();
     void StoreSettings();
@@ -101,6 +112,8 @@ private:
     QLineEdit* search_ = nullptr;
     QCheckBox* searchName_ = nullptr;
     QCheckBox* searchDescription_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QLabel* pathError_ = nullptr;
     QComboBox* bookmarkCombo_ = nullptr;
     QToolButton* addBookmark_ = nullptr;
     QToolButton* deleteBookmark_ = nullptr;

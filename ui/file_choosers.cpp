@@ -35,6 +35,7 @@ bool ChoosePackageFiles(TPackageFileRequest& request) {
         if (!request.suggestedName.empty()) browse.fileName = request.suggestedName + "." + request.extension;
     } else {
         browse.mode = request.multiple ? TBrowseMode::Files : TBrowseMode::File;
+        browse.lastFolderFirst = true; // packages to add: where the user took the last ones
     }
     if (!BrowseFiles(browse)) return false;
     request.files.clear();

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -106,7 +108,16 @@ TMiniFigDialog::TMiniFigDialog(TQVXPackage& package, TMiniFigGenMan& man, QWidge
     colour_ = new QSpinBox;
     colour_->setObjectName("color");
     colour_->setRange(0, 511);
-    form->addRow(Qt(KeyText(mkColor)) + ":", colour_);
+    // The number alone says little: its swatch and name stand beside it.
+    auto* colourRow = new QHBoxLayout;
+    swatch_ = new QLabel;
+    swatch_->setObjectName("colorSwatch");
+    colourName_ = new QLabel;
+    colourName_->setObjectName("colorName");
+    colourRow->addWidget(colour_);
+    colourRow->addWidget(swatch_);
+    colourRow->addWidget(colourName_, 1);
+    form->addRow(Qt(KeyText(mkColor)) + ":", colourRow);
     transparent_ = new QCheckBox(Qt(KeyText(mkTransparent)));
     transparent_->setObjectName("transparent");
     form->addRow(transparent_);
@@ -188,6 +199,27 @@ void TMiniFigDialog::SelectSlot(int slot) {
     FillParts();
     const QSignalBlocker block(colour_);
     colour_->setValue(fig_.states[static_cast<size_t>(slot)].color);
+    UpdateSwatch();
+}
+
+void TMiniFigDialog::UpdateSwatch() {
+    const int number = colour_->value();
+    bool unknown = true;
+    const TLDMaterial* m =
+        LDLibrary ? LDLibrary->Materials().Lookup(static_cast<uint32_t>(number), true, &unknown) : nullptr;
+    QPixmap swatch(28, 18);
+    swatch.fill(::Qt::transparent);
+    QPainter p(&swatch);
+    const QColor fill = m ? QColor::fromRgbF(m->colRGB.r, m->colRGB.g, m->colRGB.b) : QColor(::Qt::gray);
+    p.fillRect(swatch.rect().adjusted(0, 0, -1, -1), fill);
+    p.setPen(QColor(60, 60, 60));
+    p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    swatch_->setPixmap(swatch);
+    QString name = m && !unknown ? Qt(m->descr).replace('_', ' ').trimmed() : QString();
+    if (name.isEmpty()) name = Qt(KeyText(mkUnknown));
+    colourName_->setText(name);
+    swatch_->setToolTip(QString::number(number) + ": " + name);
 }
 
 void TMiniFigDialog::FillParts() {
@@ -224,6 +256,7 @@ void TMiniFigDialog::Reassemble() {
     });
     QGuiApplication::restoreOverrideCursor();
     preview_->Rebuild();
+    UpdateSwatch();
     if (auto* ok = findChild<QDialogButtonBox*>("buttons"))
         ok->button(QDialogButtonBox::Ok)->setEnabled(fig_.Ready());
 }

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
@@ -45,6 +46,8 @@ private:
     void PartChosen();
     void ColourChanged();
     void Reassemble();
+    // The swatch and name of the colour number shown.
+    void UpdateSwatch();
     void WriteSettings();
     void FillTemplates(int current);
 
@@ -58,6 +61,7 @@ private:
     QListWidget *slots_ = nullptr, *parts_ = nullptr;
     QLineEdit *filter_ = nullptr, *actorName_ = nullptr;
     QSpinBox* colour_ = nullptr;
+    QLabel *swatch_ = nullptr, *colourName_ = nullptr;
     QCheckBox *transparent_ = nullptr, *rotate_ = nullptr;
     QComboBox *group_ = nullptr, *templates_ = nullptr;
     TMiniFigRenderPanel* preview_ = nullptr;

@@ -4,12 +4,14 @@
 #include "app/config.h"
 #include "app/language.h"
 #include "app/message_keys.h"
+#include "app/platform.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "ui/monitor_dialogs.h"
 #include "ui/resource_images.h"
+#include "ui/screenshot_command.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -476,6 +478,7 @@ void TFrmeMonitorWindow::Changed() {
 }
 
 QString TFrmeMonitorWindow::StatusText() const {
+    if (!notice_.isEmpty()) return notice_;
     TMonitorCamera* slot = state_->Selected();
     if (panel_ && state_->exportFrame.Active()) {
         const QSize pixels = panel_->PixelSize();
@@ -517,7 +520,17 @@ void TFrmeMonitorWindow::SaveScreenshot() {
                                                                            : QDir::homePath().toStdString();
     const std::string name =
         "monitor-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString() + ".png";
-    panel_->SaveScreenshot((QDir(Qs(folder)).filePath(Qs(name))).toStdString());
+    const TScreenshotResult result = SaveScreenshotTo(*panel_, folder, name);
+    // Where the file went shows in the status line for a while; a failure is a message of its own.
+    notice_ = Qs(result.message);
+    status_->setText(StatusText());
+    const int shown = ++noticeSerial_;
+    QTimer::singleShot(kNoticeMs, this, [this, shown] {
+        if (shown != noticeSerial_) return;
+        notice_.clear();
+        status_->setText(StatusText());
+    });
+    if (!result.ok) ShowNotice(KeyText(mkMessage), result.message);
 }
 
 } // namespace qv

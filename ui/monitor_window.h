@@ -139,6 +139,10 @@ private:
     std::shared_ptr<TMonitorWindowState> state_;
     TMonitorPanel* panel_ = nullptr;
     QLabel* status_ = nullptr;
+    // A message for the user (where a screenshot went) shown in the status line for kNoticeMs.
+    static constexpr int kNoticeMs = 10000;
+    QString notice_;
+    int noticeSerial_ = 0;
     std::map<std::string, QAction*> commands_;
 };
 

@@ -116,6 +116,8 @@ bool TQtRigDialogs::ChooseLDrawFiles(TLDrawFileRequest& request) {
         browse.fileName = request.suggestedName;
     } else {
         browse.mode = request.multiple ? TBrowseMode::Files : TBrowseMode::File;
+        // Parts are mostly taken from one place in the library: start where the user took the last ones.
+        browse.lastFolderFirst = true;
     }
     if (!BrowseFiles(browse)) return false;
     request.files.clear();

@@ -202,8 +202,11 @@ void TFrmWorkSpace::SelectObject(TQVXObject* object) {
         node = NodeOf(object);
     }
     ++updating_;
-    for (QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+    for (QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent()) {
         p->setExpanded(true);
+        // Opened for the user, so a later rebuild keeps it open like a branch the user opened.
+        if (TQVXObject* o = ObjectOfNode(p)) o->ObjectState(workspace_).SetExpanded(true);
+    }
     --updating_;
     if (node) {
         tree_->setCurrentItem(node);
@@ -359,6 +362,7 @@ void TFrmWorkSpace::ShowTreeContextMenu(const QPoint& pos) {
     if (!o || o->CommandCount() == 0) return;
     if (o != CurrentObject()) SelectObject(o);
     QMenu menu(this);
+    menu.setToolTipsVisible(true);
     std::map<int, QMenu*> submenus;
     const TObjectHandle handle(o);
     for (int i = 0; i < o->CommandCount(); ++i) {
@@ -379,11 +383,14 @@ void TFrmWorkSpace::ShowTreeContextMenu(const QPoint& pos) {
                                : QIcon();
         if (hasChildren) {
             submenus[i] = into->addMenu(icon, ToQt(KeyText(c->captionKey)));
+            submenus[i]->setToolTipsVisible(true);
             continue;
         }
         QAction* a = into->addAction(icon, ToQt(KeyText(c->captionKey)));
         a->setEnabled(c->IsEnabled());
         a->setStatusTip(ToQt(KeyText(c->EffectiveHintKey())));
+        // A command that cannot act says why where the user points at it.
+        if (c->hintKey >= 0) a->setToolTip(a->statusTip());
         connect(a, &QAction::triggered, this, [this, handle, i] { RunCommand(handle.Get(), i); });
     }
     menu.exec(tree_->viewport()->mapToGlobal(pos));

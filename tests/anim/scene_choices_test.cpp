@@ -238,6 +238,13 @@ TEST_F(SceneChoices, AddingCamerasOffersOnlyThoseTheMonitorDoesNotShow) {
     EXPECT_EQ(slots.NewItem(nullptr), nullptr) << "nothing chosen adds nothing";
     EXPECT_EQ(slots.AddCameras(nullptr, false, true).size(), 1u);
     EXPECT_EQ(slots.Count(), 4) << "the output slot exists already";
+    // Every camera shown: "New" says so instead of doing nothing.
+    const size_t shown = platform.dialog.Shown().size();
+    scene.offered.clear();
+    EXPECT_EQ(slots.NewItem(nullptr), nullptr);
+    EXPECT_TRUE(scene.offered.empty()) << "no empty choice is offered";
+    ASSERT_EQ(platform.dialog.Shown().size(), shown + 1);
+    EXPECT_EQ(platform.dialog.Shown().back().text, KeyText(mkMonCamsAllShown));
 }
 
 TEST_F(SceneChoices, TheContainersCommandsOpenTheirDialogs) {

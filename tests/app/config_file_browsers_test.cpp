@@ -55,6 +55,31 @@ TEST_F(ConfigFileBrowsersTest, ObjectsAndBookmarksRoundTrip) {
     EXPECT_THAT(c->bookmarks, ElementsAre("/models/", "/home/me/ldraw/"));
 }
 
+TEST_F(ConfigFileBrowsersTest, EachBrowserKeepsTheLastFolderChosenInIt) {
+    {
+        auto c = Loaded();
+        c->FileBrowser("LDraw").lastDir = "/home/me/ldraw/parts/";
+        c->FileBrowser("project").lastDir = c->DataRoot() + "projects/robots/";
+        ASSERT_TRUE(c->Save());
+    }
+    const std::string saved = qvtest::ReadFile(ConfigFile());
+    EXPECT_THAT(saved, HasSubstr("sortMode=\"0\" lastDir=\"/home/me/ldraw/parts/\"/>"));
+    // Inside the data root the folder is kept relative, like the other folders of the configuration.
+    EXPECT_THAT(saved, HasSubstr("lastDir=\"projects/robots/\"/>"));
+    // A browser never used writes nothing new.
+    EXPECT_THAT(saved,
+                HasSubstr("<genDir dlgWidth=\"900\" dlgHeight=\"700\" dirWidth=\"275\" sortIndex=\"-1\" "
+                          "sortMode=\"0\"/>"));
+    auto c = Loaded();
+    EXPECT_EQ(c->FileBrowser("LDraw").lastDir, "/home/me/ldraw/parts/");
+    EXPECT_EQ(c->FileBrowser("project").lastDir, c->DataRoot() + "projects/robots/");
+    EXPECT_EQ(c->FileBrowser("script").lastDir, "");
+    // Forgotten again: the attribute goes.
+    c->FileBrowser("LDraw").lastDir.clear();
+    ASSERT_TRUE(c->Save());
+    EXPECT_THAT(qvtest::ReadFile(ConfigFile()), ::testing::Not(HasSubstr("/home/me/ldraw/parts/")));
+}
+
 TEST_F(ConfigFileBrowsersTest, MissingAttributesTakeTheirDefaults) {
     PlaceText("<QuarvenithConfigFile><FileBrowsers><script dlgWidth=\"640\"/><sugDB sortIndex=\"3\"/>"
               "</FileBrowsers></QuarvenithConfigFile>");

@@ -24,12 +24,14 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -507,6 +509,107 @@ TEST_F(FileBrowserTest, BrowseFilesShowsTheBrowserModallyAndReturnsTheChoice) {
     EXPECT_FALSE(BrowseFiles(cancelled));
     EXPECT_EQ(cancelled.fileName, "before.dat");
     EXPECT_EQ(cancelled.folder, Dir(parts));
+}
+
+TEST_F(FileBrowserTest, TheLocationFieldGoesToATypedFolderOrFileAndSaysWhatIsWrong) {
+    const fs::path home = tmp / "home";
+    fs::create_directories(home / "models");
+    const qvtest::TScopedEnv homeEnv{"HOME", home.c_str()};
+    TBrowseRequest r = Request(TBrowseMode::File, {"dat"}, files);
+    auto d = Open(r);
+    ASSERT_NE(d->PathEdit(), nullptr);
+    EXPECT_EQ(d->PathEdit()->text().toStdString(), Dir(files)); // shows where the browser is
+    EXPECT_FALSE(d->PathError()->isVisible());
+    const struct {
+        std::string typed;
+        bool ok;
+        std::string folder, row, error;
+    } cases[] = {
+        {parts.string(), true, Dir(parts), "", ""},                        // pasted, no trailing "/"
+        {"../projects/", true, Dir(projects), "", ""},                     // from the shown folder
+        {(parts / "3003.dat").string(), true, Dir(parts), "3003.dat", ""}, // a file: its row
+        {"  " + Dir(projects / "sub") + "  ", true, Dir(projects / "sub"), "", ""},
+        {"~/models", true, Dir(home / "models"), "", ""},
+        {(parts / "missing").string(), false, Dir(home / "models"), "",
+         "\"" + (parts / "missing").string() + "\" does not exist."},
+        {(parts / "readme.txt").string(), false, Dir(parts), "", "\"readme.txt\" is not among the files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d->PathEdit()->setText(QString::fromStdString(c.typed));
+        EXPECT_EQ(d->GoToTypedPath(c.typed), c.ok);
+        EXPECT_EQ(d->SelectedFolder(), c.folder);
+        EXPECT_EQ(d->PathError()->isVisible(), !c.ok);
+        if (!c.error.empty())
+            EXPECT_NE(d->PathError()->text().toStdString().find(c.error), std::string::npos)
+                << d->PathError()->text().toStdString();
+        if (!c.row.empty()) {
+            ASSERT_NE(d->Grid()->currentItem(), nullptr);
+            EXPECT_EQ(d->Grid()->NameOf(d->Grid()->currentItem()).toStdString(), c.row);
+            EXPECT_TRUE(d->SelectButton()->isEnabled());
+        }
+    }
+    // Enter in the field goes there, and does not choose the row that is current.
+    d->activateWindow();
+    d->PathEdit()->setFocus();
+    d->PathEdit()->setText(QString::fromStdString(Dir(projects)));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d->PathEdit(), &enter);
+    EXPECT_EQ(d->SelectedFolder(), Dir(projects));
+    EXPECT_FALSE(d->isHidden());
+    EXPECT_EQ(r.fileName, "");
+
+    // In a browser that writes a file, a typed file takes the name field.
+    TBrowseRequest save = Request(TBrowseMode::SaveFile, {"dat"}, files);
+    auto s = Open(save);
+    EXPECT_TRUE(s->GoToTypedPath((parts / "3001.dat").string()));
+    EXPECT_EQ(s->SelectedFolder(), Dir(parts));
+    EXPECT_EQ(s->FileNameEdit()->text().toStdString(), "3001.dat");
+    // The window with the field, for a look when asked.
+    if (const char* out = std::getenv("QV_BROWSER_PATH_SHOT")) {
+        d->GoToTypedPath((parts / "nothing here").string());
+        d->grab().save(out);
+    }
+}
+
+TEST_F(FileBrowserTest, EachKindOfBrowserStartsInTheFolderLastChosenInIt) {
+    // Chosen in the LDraw browser once: that kind remembers the folder, the others do not.
+    {
+        TBrowseRequest r = Request(TBrowseMode::LDrawFile, {"dat"}, files, "LDraw");
+        auto d = Open(r);
+        d->GoToPath(Dir(parts), "3001.dat");
+        d->SelectButton()->click();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Config->FileBrowser("LDraw").lastDir, Dir(parts));
+    EXPECT_EQ(Config->FileBrowser("genFile").lastDir, "");
+    const struct {
+        const char* setting;
+        std::string folder;
+        bool lastFirst;
+        std::string start;
+    } cases[] = {
+        {"LDraw", Dir(files), true, Dir(parts)},        // the last folder before the suggestion
+        {"LDraw", Dir(projects), false, Dir(projects)}, // the request's own folder
+        {"LDraw", "", false, Dir(parts)},               // no folder asked for: the last one
+        {"genFile", "", true, Config->DataRoot()},      // never used: the data root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.folder);
+        TBrowseRequest r = Request(TBrowseMode::LDrawFile, {"dat"}, files, c.setting);
+        r.folder = c.folder;
+        r.lastFolderFirst = c.lastFirst;
+        auto d = Open(r);
+        EXPECT_EQ(d->SelectedFolder(), c.start);
+        d->CancelButton()->click();
+    }
+    // Cancelling elsewhere keeps the folder; a gone folder is passed over.
+    EXPECT_EQ(Config->FileBrowser("LDraw").lastDir, Dir(parts));
+    Config->FileBrowser("LDraw").lastDir = Dir(files / "gone");
+    TBrowseRequest r = Request(TBrowseMode::LDrawFile, {"dat"}, projects, "LDraw");
+    r.lastFolderFirst = true;
+    auto d = Open(r);
+    EXPECT_EQ(d->SelectedFolder(), Dir(projects));
 }
 
 TEST(LDrawTitle, FirstLineAfterZeroSpaceTrimmedAndCachedPerPath) {

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +101,19 @@ TEST_F(MiniFigGenerator, TheStarterLibraryIsEnoughToGenerateAMinifigThroughTheDi
         parts->setCurrentItem(hat[0]);
         EXPECT_EQ(d->Figure().states[mfsHeadAso].file, "3624.dat");
         d->SelectSlot(mfsTorso);
+        d->findChild<QSpinBox*>("color")->setValue(4);
+        // The number comes with its colour: a swatch and the colour's name beside it.
+        auto* swatch = d->findChild<QLabel*>("colorSwatch");
+        ASSERT_NE(swatch, nullptr);
+        const QImage sample = swatch->pixmap().toImage();
+        ASSERT_FALSE(sample.isNull());
+        const QColor middle = sample.pixelColor(sample.width() / 2, sample.height() / 2);
+        EXPECT_GT(middle.red(), 150);
+        EXPECT_LT(middle.green(), 80);
+        EXPECT_EQ(d->findChild<QLabel*>("colorName")->text().toStdString(), "Red");
+        d->findChild<QSpinBox*>("color")->setValue(1);
+        EXPECT_GT(swatch->pixmap().toImage().pixelColor(sample.width() / 2, sample.height() / 2).blue(), 120);
+        EXPECT_EQ(d->findChild<QLabel*>("colorName")->text().toStdString(), "Blue");
         d->findChild<QSpinBox*>("color")->setValue(4);
         d->findChild<QCheckBox*>("rotate")->setChecked(false);
         d->Preview()->SetAngle(-30);

@@ -1,6 +1,7 @@
 // Actors, joints and springs: posing matrices, visibility, spring alignment and coils, loading with
 // incomplete items, saving, and qvx actor pose on a small package over the hand-made LDraw fixtures.
 
+#include "app/message_keys.h"
 #include "rig/actor_pose.h"
 #include "tests/rig/rig_fixture.h"
 #include "tests/support/golden.h"
@@ -229,6 +230,18 @@ TEST_F(ActorBench, SpringWindingsAreClamped) {
     s.SetStaticWindings(true, 20);
     EXPECT_EQ(s.From().staticWindings, 11);
     EXPECT_EQ(s.Name(), "Spring");
+}
+
+TEST_F(ActorBench, NewOnSpringsIsShownDisabledWithWhereSpringsAreMade) {
+    TActor& bob = *ActorsOf(LoadFixture())->FindActor("Bob");
+    TSprings& springs = bob.Springs();
+    const TQVXCommand* create = nullptr;
+    for (int i = 0; i < springs.CommandCount(); ++i)
+        if (springs.CommandAt(i)->captionKey == mkObjActNew) create = springs.CommandAt(i);
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->IsEnabled());
+    EXPECT_EQ(create->EffectiveHintKey(), mkSpringsNewInActorWindow);
+    EXPECT_NE(KeyText(create->EffectiveHintKey()).find("actor's window"), std::string::npos);
 }
 
 TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {

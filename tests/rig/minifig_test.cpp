@@ -77,6 +77,57 @@ TEST_F(MiniFig, AMissingGeneratorFileLeavesOnlyNone) {
     EXPECT_EQ(other.Entries(mfsHead, "", idx), std::vector<std::string>{"(None)"});
 }
 
+TEST_F(MiniFig, CurrentPartsComeBeforeObsoleteAndMovedOnes) {
+    // A parts folder whose names sort the moved and obsolete heads first.
+    const auto parts = tmp / "ordered/parts";
+    std::filesystem::create_directories(parts);
+    const std::pair<const char*, const char*> files[] = {
+        {"3626a.dat", "0 ~Moved to 3626b\n"},
+        {"3626ap01.dat", "0 ~Minifig Head with Smile (Obsolete)\n"},
+        {"3626b.dat", "0 Minifig Head (Blocked Hollow Stud)\n"},
+        {"3626bp01.dat", "0 Minifig Head with Standard Grin Pattern\n"},
+        {"3626c.dat", "0 _Minifig Head Alias\n"},
+        {"3626d.dat", "0 Minifig Head (Obsolete Mould)\n"},
+    };
+    for (const auto& [name, text] : files)
+        qvtest::WriteFile(parts / name, text);
+    qvtest::WriteFile(tmp / "ordered/gen.xml",
+                      "<QuarvenithMiniFigGen><Head defColor=\"14\" default=\"3626b\">"
+                      "<Include mask=\"3626*\"/></Head></QuarvenithMiniFigGen>");
+    TLDFolderIndex ownIndex;
+    TMiniFigGenMan own;
+    own.BuildPartLists((tmp / "ordered/gen.xml").string(), parts.string() + "/", ownIndex, *Log);
+    std::vector<int> idx;
+    const std::vector<std::string> expected{
+        "Minifig Head (Blocked Hollow Stud) (3626b.dat)",
+        "Minifig Head with Standard Grin Pattern (3626bp01.dat)",
+        "~Minifig Head with Smile (Obsolete) (3626ap01.dat)",
+        "_Minifig Head Alias (3626c.dat)",
+        "Minifig Head (Obsolete Mould) (3626d.dat)",
+        "~Moved to 3626b (3626a.dat)",
+        "(None)",
+    };
+    EXPECT_EQ(own.Entries(mfsHead, "", idx), expected);
+    // Each entry still names its own candidate.
+    ASSERT_EQ(idx.size(), expected.size());
+    for (size_t i = 0; i + 1 < idx.size(); ++i)
+        EXPECT_NE(expected[i].find(own.Candidates(mfsHead)[static_cast<size_t>(idx[i])].fileName),
+                  std::string::npos)
+            << expected[i];
+    // The filter keeps the order.
+    EXPECT_EQ(own.Entries(mfsHead, "3626a", idx),
+              (std::vector<std::string>{"~Minifig Head with Smile (Obsolete) (3626ap01.dat)",
+                                        "~Moved to 3626b (3626a.dat)", "(None)"}));
+    for (const auto& [title, rank] : std::vector<std::pair<std::string, int>>{{"Minifig Torso", 0},
+                                                                              {"~Moved to 973", 2},
+                                                                              {"  ~moved to 3815", 2},
+                                                                              {"~Minifig Hips", 1},
+                                                                              {"Minifig Leg (obsolete)", 1},
+                                                                              {"_Minifig Arm", 1},
+                                                                              {"", 0}})
+        EXPECT_EQ(MiniFigCandidateRank(title), rank) << title;
+}
+
 TEST(MiniFigRules, AnglesTransparencyAndJointRanges) {
     for (auto [in, out] : std::vector<std::pair<int, int>>{
              {0, 0}, {359, 359}, {360, 0}, {725, 5}, {-1, 359}, {-90, 270}, {-360, 0}, {-720, 0}})
