@@ -4,11 +4,16 @@
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
+#include "ldraw/ld_loader.h"
+#include "ldraw/ld_names.h"
 #include "rig/parts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <sstream>
+#include <string_view>
 
 namespace qv {
 
@@ -396,10 +401,66 @@ void TActorRenderHelper::ResetPose(bool fromSelected, bool angles, bool flags, b
 
 // ---- LDraw text ---------------------------------------------------------------------------------------
 
-std::string PosedActorLDrawText(TActorRenderHelperBase& helper,
-                                const std::vector<std::string>& searchFolders) {
+namespace {
+
+// The lines of `text` (ending in CR LF, LF or CR) without their ends.
+std::vector<std::string_view> TextLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The sub-models `wanted` of the multi-part file `path`, with every sub-model of that file they refer
+// to, as "0 FILE" sections copied line by line. `written` holds the names already embedded (folded): a
+// name met again, from this file or another, is written once.
+std::string SubModelSections(const std::string& path, const std::vector<std::string>& wanted,
+                             std::vector<std::string>& written) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    const TLDParsedFile parsed = TLDLoader().Run(text);
+    const std::vector<std::string_view> lines = TextLines(text);
+    auto sectionNamed = [&](const std::string& folded) -> const TLDParsedSection* {
+        for (size_t i = 1; i < parsed.sections.size(); ++i)
+            if (NormalizeLDrawName(parsed.sections[i].name) == folded) return &parsed.sections[i];
+        return nullptr;
+    };
+    std::string out;
+    std::vector<std::string> queue;
+    for (const std::string& name : wanted)
+        queue.push_back(NormalizeLDrawName(name));
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const std::string& folded = queue[next];
+        if (std::find(written.begin(), written.end(), folded) != written.end()) continue;
+        const TLDParsedSection* section = sectionNamed(folded);
+        if (!section) continue;
+        written.push_back(folded);
+        out += "0 FILE " + section->name + "\r\n";
+        for (auto i = static_cast<size_t>(std::max(section->firstLine, 0));
+             i <= static_cast<size_t>(std::max(section->lastLine, -1)) && i < lines.size(); ++i)
+            out += std::string(lines[i]) + "\r\n";
+        for (const TLDParsedRef& ref : section->refs)
+            queue.push_back(NormalizeLDrawName(ref.ref.name));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string PosedActorLDrawText(TActorRenderHelperBase& helper, const std::vector<std::string>& searchFolders,
+                                const std::string& fileName) {
     helper.Pose();
-    std::string out = "0 " + (helper.Actor() ? helper.Actor()->Name() : std::string()) + "\r\n";
+    std::string body = "0 " + (helper.Actor() ? helper.Actor()->Name() : std::string()) + "\r\n";
+    // Sub-models the lines name, by the file holding them, in order of first use.
+    std::vector<std::pair<std::string, std::vector<std::string>>> subModels;
     for (int i = 0; i < helper.InfoCount(); ++i) {
         const TJointInfo& info = helper.Info(i);
         const TPart* part = info.Part();
@@ -412,13 +473,25 @@ std::string PosedActorLDrawText(TActorRenderHelperBase& helper,
                 if (rel.size() < name.size()) name = rel;
             }
         if (!part->SubModel().empty()) {
-            out += "0 // " + part->GetName() + ": sub-model " + part->SubModel() + " of " + part->DiskFile() +
-                   "\r\n";
+            body += "0 // " + part->GetName() + ": sub-model " + part->SubModel() + " of " +
+                    part->DiskFile() + "\r\n";
             name = part->SubModel();
+            auto file = std::find_if(subModels.begin(), subModels.end(),
+                                     [&](const auto& f) { return f.first == part->DiskFile(); });
+            if (file == subModels.end()) file = subModels.insert(subModels.end(), {part->DiskFile(), {}});
+            file->second.push_back(name);
         }
-        out += "1 16 " + Spaced(MatrixToText(info.Matrix(), 6, true)) + " " + name + "\r\n";
+        body += "1 16 " + Spaced(MatrixToText(info.Matrix(), 6, true)) + " " + name + "\r\n";
     }
-    return out;
+    if (subModels.empty()) return body;
+    // A sub-model is found only inside its own file: the posed lines become the first part of a
+    // multi-part file that carries the sub-models along.
+    std::string main = fileName.empty() ? "posed.ldr" : fileName;
+    std::vector<std::string> written{NormalizeLDrawName(main)};
+    std::string sections;
+    for (const auto& [file, names] : subModels)
+        sections += SubModelSections(file, names, written);
+    return "0 FILE " + main + "\r\n" + body + "\r\n" + sections;
 }
 
 } // namespace qv

@@ -214,7 +214,10 @@ protected:
 
 // One type 1 line per visible part of the posed actor, through the parts' files: the file's name as the
 // library finds it (relative to a search folder) or else its path, in colour 16 (lines end in CR LF).
-std::string PosedActorLDrawText(TActorRenderHelperBase& helper,
-                                const std::vector<std::string>& searchFolders);
+// A part that is a sub-model of a multi-part file names the sub-model: the text is then a multi-part
+// file, its first part `fileName` (posed.ldr when empty), followed by those sub-models and the ones
+// they refer to, copied from their files.
+std::string PosedActorLDrawText(TActorRenderHelperBase& helper, const std::vector<std::string>& searchFolders,
+                                const std::string& fileName = {});
 
 } // namespace qv

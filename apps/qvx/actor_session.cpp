@@ -1,11 +1,15 @@
 #include "apps/qvx/actor_session.h"
 
+#include "anim/ani_elements.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
 #include "model/package.h"
 #include "rig/actors.h"
+#include "rig/joints.h"
+
+#include <charconv>
 
 namespace qvx {
 
@@ -32,7 +36,9 @@ int TakeActorOptions(TContext& ctx, TActorOptions& o, bool whole) {
     auto& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const bool hasValue = i + 1 < a.size();
-        if (a[i] == "--actor" && hasValue) {
+        if (a[i] == "--free") {
+            o.free = true;
+        } else if (a[i] == "--actor" && hasValue) {
             o.actor = a[++i];
         } else if (a[i] == "--set" && hasValue) {
             const std::string& set = a[++i];
@@ -72,6 +78,8 @@ int TActorSession::Open(TContext& ctx, const TActorOptions& o, qv::TLDLibrary* l
         ownLibrary_ = std::make_unique<qv::TLDLibrary>([settings] { return settings; });
         library = ownLibrary_.get();
     }
+    packageFile_ = file;
+    library_ = library;
     helper_ = std::make_unique<qv::TActorRenderHelper>(*actor);
     helper_->LoadGeometry(*library);
     if (library->SearchFolders().empty()) library->RebuildSearchFolders();
@@ -82,9 +90,45 @@ int TActorSession::Open(TContext& ctx, const TActorOptions& o, qv::TLDLibrary* l
         if (!info || info->IsRoot())
             return ctx.Fail("the actor \"" + actor->Name() + "\" has no joint \"" + joint + "\"");
         for (size_t i = 0; i < values.size(); ++i)
-            info->SetValue(static_cast<int>(i), values[i]);
+            info->SetValue(static_cast<int>(i),
+                           o.free ? values[i] : Held(*info, static_cast<int>(i), values[i]));
     }
     return -1;
+}
+
+double TActorSession::Held(const qv::TActorJointInfo& info, int index, double value) {
+    // As the animation holds a joint's elements: a fixed axis keeps its value, a free one its range.
+    const qv::TJoint& joint = *info.Joint();
+    const bool angle = index < 3;
+    const qv::TDoubleValueObjData& record = *(angle ? joint.Angles() : joint.Movement()).Part(index % 3);
+    const auto axis = static_cast<size_t>(index % 3);
+    const double used = !record.Enabled()
+                            ? (angle ? info.values.angles : info.values.moves)[axis]
+                            : qv::AniClampToRange(record.RangeMode(), record.Min(), record.Max(), value);
+    if (used != value)
+        clipped_.push_back({joint.Name(), std::string(angle ? "angle." : "movement.") + "xyz"[axis], value,
+                            used, !record.Enabled()});
+    return used;
+}
+
+std::vector<std::string> TActorSession::InputFiles() const {
+    std::vector<std::string> files{packageFile_};
+    if (library_)
+        for (const auto& content : library_->Contents())
+            if (!content->DiskPath().empty()) files.push_back(content->DiskPath());
+    for (int i = 0; helper_ && i < helper_->InfoCount(); ++i)
+        if (const qv::TPart* part = helper_->Info(i).Part()) files.push_back(part->DiskFile());
+    return files;
+}
+
+std::string ClippedText(const TClippedValue& c) {
+    return "clipped: joint \"" + c.joint + "\" " + c.value + " " + NumberText(c.given) + " -> " +
+           NumberText(c.used) + (c.fixed ? " (the axis is fixed)" : " (held to its range)");
+}
+
+std::string NumberText(double v) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
 
 std::vector<qv::TLDInstance> TActorSession::VisibleInstances() {

@@ -2,6 +2,7 @@
 // every part with its matrix, or writes the posed actor as an LDraw file.
 
 #include "apps/qvx/actor_session.h"
+#include "apps/qvx/output_files.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "foundation/numconv.h"
@@ -9,6 +10,7 @@
 #include "rig/actor_pose.h"
 #include "rig/parts.h"
 
+#include <filesystem>
 #include <ostream>
 
 namespace qvx {
@@ -41,7 +43,11 @@ int CmdActorPose(TContext& ctx) {
     qv::TActorRenderHelper& helper = session.Helper();
     helper.Pose();
     if (!ldr.empty()) {
-        const std::string text = qv::PosedActorLDrawText(helper, session.SearchFolders());
+        if (int rc = RefuseOwnInput(ctx, "--ldr", ldr, session.InputFiles()); rc >= 0) return rc;
+        const std::string text = qv::PosedActorLDrawText(helper, session.SearchFolders(),
+                                                         std::filesystem::path(ldr).filename().string());
+        for (const TClippedValue& c : session.Clipped())
+            ctx.err << ClippedText(c) << '\n';
         std::string error;
         if (!qv::SafeWriteFile(ldr, text, &error))
             return ctx.Fail("could not write \"" + ldr + "\": " + error);
@@ -58,6 +64,14 @@ int CmdActorPose(TContext& ctx) {
                     << ", \"file\": " << (part ? JsonText(part->File()) : "null") << ", \"matrix\": ["
                     << MatrixNumbers(info.Matrix(), ", ") << "]}";
         }
+        ctx.out << "], \"clipped\": [";
+        for (size_t i = 0; i < session.Clipped().size(); ++i) {
+            const TClippedValue& c = session.Clipped()[i];
+            ctx.out << (i ? ", " : "") << "{\"joint\": " << JsonText(c.joint)
+                    << ", \"value\": " << JsonText(c.value) << ", \"given\": " << NumberText(c.given)
+                    << ", \"used\": " << NumberText(c.used) << ", \"fixed\": " << (c.fixed ? "true" : "false")
+                    << "}";
+        }
         ctx.out << "]}\n";
         return kOk;
     }
@@ -70,6 +84,8 @@ int CmdActorPose(TContext& ctx) {
                 << (part ? part->File() : std::string()) << (info.Visible() ? "" : " (hidden)")
                 << "\n  matrix " << MatrixNumbers(info.Matrix(), " ") << '\n';
     }
+    for (const TClippedValue& c : session.Clipped())
+        ctx.out << ClippedText(c) << '\n';
     return kOk;
 }
 

@@ -3,6 +3,7 @@
 
 #include "apps/qvx/anim_session.h"
 #include "apps/qvx/qvx_commands.h"
+#include "apps/qvx/text_layout.h"
 
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
@@ -19,7 +20,7 @@ namespace {
 
 struct TEvalOptions {
     std::string file, animation;
-    bool haveFrames = false, bench = false;
+    bool haveFrames = false, bench = false, all = false;
     int32_t first = 0, last = -1;
     std::vector<std::string> elements;
 };
@@ -39,6 +40,8 @@ int TakeOptions(TContext& ctx, TEvalOptions& o) {
         const bool hasValue = i + 1 < a.size();
         if (word == "--bench") {
             o.bench = true;
+        } else if (word == "--all") {
+            o.all = true;
         } else if (word == "--animation" && hasValue) {
             o.animation = a[++i];
         } else if (word == "--element" && hasValue) {
@@ -71,17 +74,19 @@ std::string ValueText(const TColumn& c) {
     return ExactNumber(static_cast<const qv::TAniElmAna*>(c.element)->Value());
 }
 
+// Evaluates the frames over and over for about two seconds; the clock is read after every frame, so a
+// range of any length stops in time.
 int Bench(TContext& ctx, TAnimSession& session, int32_t first, int32_t last) {
     using Clock = std::chrono::steady_clock;
+    constexpr double kBenchSeconds = 2.0;
     const auto start = Clock::now();
     int64_t frames = 0;
     double seconds = 0;
-    do {
-        for (int32_t f = first; f <= last; ++f)
-            session.EvaluateFrame(f);
-        frames += last - first + 1;
+    for (int32_t f = first; seconds < kBenchSeconds; f = f < last ? f + 1 : first) {
+        session.EvaluateFrame(f);
+        ++frames;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < 2.0);
+    }
     const double rate = static_cast<double>(frames) / seconds;
     if (ctx.json)
         ctx.out << "{\"animation\": " << JsonText(session.Animation().GetName()) << ", \"frames\": " << frames
@@ -90,6 +95,74 @@ int Bench(TContext& ctx, TAnimSession& session, int32_t first, int32_t last) {
     else
         ctx.out << qv::FloatToStrF(rate, 1) << " frames/s (" << frames << " frames in "
                 << qv::FloatToStrF(seconds, 2) << " s)\n";
+    return kOk;
+}
+
+// How many of `cells`, from the first, fit into `width` columns when joined by tabs.
+size_t CellsThatFit(const std::vector<std::string>& cells, size_t width) {
+    size_t column = 0, count = 0;
+    for (const std::string& cell : cells) {
+        if (column + cell.size() > width) break;
+        ++count;
+        column = ((column + cell.size()) / 8 + 1) * 8;
+    }
+    return count;
+}
+
+// The frame, its time and the columns' values, evaluated.
+std::vector<std::string> Row(TAnimSession& session, int32_t frame, const std::vector<TColumn>& columns) {
+    const double ms = session.EvaluateFrame(frame);
+    std::vector<std::string> cells{std::to_string(frame), ExactNumber(ms)};
+    for (const TColumn& c : columns)
+        cells.push_back(ValueText(c));
+    return cells;
+}
+
+void PrintRow(std::ostream& out, const std::vector<std::string>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i)
+        out << (i ? "\t" : "") << cells[i];
+    out << '\n';
+}
+
+// The tab-separated table. With `fit` only the first columns that fit the terminal's width (80 when
+// the output is no terminal) are shown, judged by the header and the first rows, and a note on stderr
+// says how to choose others.
+int PrintTable(TContext& ctx, TAnimSession& session, int32_t first, int32_t last,
+               std::vector<TColumn> columns, bool fit) {
+    constexpr int32_t kMeasuredRows = 1000;
+    const size_t all = columns.size();
+    const auto width = static_cast<size_t>(OutputWidth(ctx.out));
+    std::vector<std::string> header{"frame", "time"};
+    for (const TColumn& c : columns)
+        header.push_back(c.path);
+    std::vector<std::vector<std::string>> rows;
+    if (fit) {
+        // At least one element, however narrow the terminal.
+        auto shown = [&](size_t cells) {
+            return std::max<size_t>(std::min<size_t>(all, 1), cells > 2 ? cells - 2 : 0);
+        };
+        columns.resize(shown(CellsThatFit(header, width)));
+        for (int32_t f = first; f <= last && f - first < kMeasuredRows; ++f)
+            rows.push_back(Row(session, f, columns));
+        size_t count = columns.size();
+        for (const auto& row : rows)
+            count = std::min(count, shown(CellsThatFit(row, width)));
+        columns.resize(count);
+        header.resize(count + 2);
+        for (auto& row : rows)
+            row.resize(count + 2);
+    }
+    PrintRow(ctx.out, header);
+    for (const auto& row : rows)
+        PrintRow(ctx.out, row);
+    for (auto f = static_cast<int64_t>(first) + static_cast<int64_t>(rows.size()); f <= last; ++f)
+        PrintRow(ctx.out, Row(session, static_cast<int32_t>(f), columns));
+    if (columns.size() < all) {
+        const std::string note = std::to_string(columns.size()) + " of " + std::to_string(all) +
+                                 " elements shown: choose others with --element PATH, or all with --all";
+        for (const std::string& line : WrapText(note, OutputWidth(ctx.err), 0, 2))
+            ctx.err << line << '\n';
+    }
     return kOk;
 }
 
@@ -146,18 +219,8 @@ int CmdAnimEval(TContext& ctx) {
         return kOk;
     }
     ctx.out << "animation \"" << animation.GetName() << "\": " << fps << " fps, " << frameCount
-            << " frames\nframe\ttime";
-    for (const TColumn& c : columns)
-        ctx.out << '\t' << c.path;
-    ctx.out << '\n';
-    for (int32_t f = o.first; f <= o.last; ++f) {
-        const double ms = session.EvaluateFrame(f);
-        ctx.out << f << '\t' << ExactNumber(ms);
-        for (const TColumn& c : columns)
-            ctx.out << '\t' << ValueText(c);
-        ctx.out << '\n';
-    }
-    return kOk;
+            << " frames\n";
+    return PrintTable(ctx, session, o.first, o.last, columns, o.elements.empty() && !o.all);
 }
 
 } // namespace qvx

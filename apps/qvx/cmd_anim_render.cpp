@@ -3,6 +3,7 @@
 // `--detail moving` in the detail a playing monitor uses.
 
 #include "apps/qvx/anim_session.h"
+#include "apps/qvx/picture_limits.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "anim/animation.h"
@@ -32,17 +33,6 @@ struct TAnimRenderOptions {
     qv::TLDDetail detail = qv::TLDDetail::Full;
 };
 
-bool ParseSize(const std::string& s, int& w, int& h) {
-    const size_t x = s.find_first_of("xX");
-    int32_t a = 0, b = 0;
-    if (x == std::string::npos || !qv::TryStrToInt(s.substr(0, x), a) ||
-        !qv::TryStrToInt(s.substr(x + 1), b) || a < 1 || b < 1 || a > 16384 || b > 16384)
-        return false;
-    w = a;
-    h = b;
-    return true;
-}
-
 int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
@@ -64,7 +54,8 @@ int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
             if (d != "full" && d != "moving") return ctx.Usage("--detail takes full or moving");
             o.detail = d == "full" ? qv::TLDDetail::Full : qv::TLDDetail::Moving;
         } else if (word == "--size" && hasValue) {
-            if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
+            if (!ParsePictureSize(a[++i], o.width, o.height))
+                return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (word.starts_with("--")) {
             return ctx.Usage("unknown option " + word);
         } else if (o.file.empty()) {
@@ -85,12 +76,30 @@ std::string FrameFile(const std::string& dir, int32_t frame, size_t width) {
     return (std::filesystem::path(dir) / ("frame_" + number + ".png")).string();
 }
 
-void ClearBackground() {
-    const uint32_t c = qv::Config ? qv::Config->camMonBackgroundColor : 0;
-    glClearColor(static_cast<float>((c >> 16) & 0xFF) / 255, static_cast<float>((c >> 8) & 0xFF) / 255,
-                 static_cast<float>(c & 0xFF) / 255, 1);
+// The monitors' background colour of the configuration.
+void ClearBackground(const qv::TConfig& config) {
+    const qv::TColourF c = qv::ColourFromRGB(config.camMonBackgroundColor);
+    glClearColor(c.r, c.g, c.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
+
+// The user's configuration (of the data root) is the program's while the command runs, as it is the
+// studio's while its monitors draw.
+class TCommandConfig {
+public:
+    TCommandConfig() : previous_(qv::Config) {
+        config_.LoadConfig();
+        qv::Config = &config_;
+    }
+    ~TCommandConfig() { qv::Config = previous_; }
+    TCommandConfig(const TCommandConfig&) = delete;
+    TCommandConfig& operator=(const TCommandConfig&) = delete;
+    const qv::TConfig& Get() const { return config_; }
+
+private:
+    qv::TConfig* previous_;
+    qv::TConfig config_{qv::TConfigFolders::OfProcess()};
+};
 
 } // namespace
 
@@ -98,6 +107,7 @@ int CmdAnimRender(TContext& ctx) {
     TAnimRenderOptions o;
     if (int rc = TakeOptions(ctx, o); rc >= 0) return rc;
     TScopedLog log;
+    const TCommandConfig config;
     qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
     settings.verbose = false;
     qv::TLDLibrary library([settings] { return settings; });
@@ -131,6 +141,7 @@ int CmdAnimRender(TContext& ctx) {
     qv::TOpenGLContext gl;
     if (!gl.Init([&] { return surface.Create(error); }))
         return ctx.Fail(error.empty() ? "no usable OpenGL context" : error);
+    if (int rc = CheckPictureSize(ctx, o.width, o.height); rc >= 0) return rc;
     if (!surface.SetSize(o.width, o.height)) return ctx.Fail("could not create the off-screen framebuffer");
     int rc = kOk;
     {
@@ -142,7 +153,7 @@ int CmdAnimRender(TContext& ctx) {
         for (int32_t f = o.first; f <= o.last && rc == kOk; ++f) {
             session.EvaluateFrame(f);
             const auto start = std::chrono::steady_clock::now();
-            ClearBackground();
+            ClearBackground(config.Get());
             scene.Draw(gl, *camera, {0, 0, o.width, o.height}, {.detail = o.detail});
             glFinish();
             triangles += scene.DrawnTriangles();

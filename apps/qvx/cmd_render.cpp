@@ -3,6 +3,8 @@
 // being dragged, with the parts' low-detail meshes; --detail chooses the meshes of either.
 
 #include "apps/qvx/actor_session.h"
+#include "apps/qvx/output_files.h"
+#include "apps/qvx/picture_limits.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "app/config.h"
@@ -37,16 +39,8 @@ struct TRenderOptions {
     uint32_t background = 0xFFFFFF;
 };
 
-bool ParseSize(const std::string& s, int& w, int& h) {
-    const size_t x = s.find_first_of("xX");
-    int32_t a = 0, b = 0;
-    if (x == std::string::npos || !qv::TryStrToInt(s.substr(0, x), a) || !qv::TryStrToInt(s.substr(x + 1), b))
-        return false;
-    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
-    w = a;
-    h = b;
-    return true;
-}
+// A timed turn of more frames tells nothing more (a tenth of a degree a frame) but could run for days.
+constexpr int32_t kMaxOrbitFrames = 3600;
 
 // Returns an exit code when the arguments are wrong, else -1.
 int ParseOptions(TContext& ctx, TRenderOptions& o) {
@@ -65,7 +59,8 @@ int ParseOptions(TContext& ctx, TRenderOptions& o) {
         } else if (arg == "--out" && hasValue) {
             o.out = a[++i];
         } else if (arg == "--size" && hasValue) {
-            if (!ParseSize(a[++i], o.width, o.height)) return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
+            if (!ParsePictureSize(a[++i], o.width, o.height))
+                return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (arg == "--view" && hasValue) {
             o.view = a[++i];
             if (o.view != "iso" && (!qv::ViewKindFromName(o.view) || o.view == "perspective"))
@@ -80,7 +75,9 @@ int ParseOptions(TContext& ctx, TRenderOptions& o) {
                 return ctx.Usage("bad colour \"" + v + "\"");
         } else if (arg == "--frames" && hasValue) {
             int32_t n = 0;
-            if (!qv::TryStrToInt(a[++i], n) || n < 1) return ctx.Usage("bad frame count \"" + a[i] + "\"");
+            if (!qv::TryStrToInt(a[++i], n) || n < 1 || n > kMaxOrbitFrames)
+                return ctx.Usage("bad frame count \"" + a[i] + "\" (1 to " + std::to_string(kMaxOrbitFrames) +
+                                 ")");
             o.frames = n;
         } else if (o.model.empty() && !arg.empty() && arg[0] != '-') {
             o.model = arg;
@@ -167,10 +164,20 @@ int CmdRender(TContext& ctx) {
         actor.package = o.model;
         actor.library = o.library;
         if (int rc = session.Open(ctx, actor, &library); rc >= 0) return rc;
+        if (!o.out.empty())
+            if (int rc = RefuseOwnInput(ctx, "--out", o.out, session.InputFiles()); rc >= 0) return rc;
+        for (const TClippedValue& c : session.Clipped())
+            ctx.err << ClippedText(c) << '\n';
         scene.list = session.VisibleInstances();
     } else {
         qv::TLDContent* model = library.GetContent(qv::MakeAbsolute({}, o.model));
         if (!model) return ctx.Fail("could not read \"" + o.model + "\"");
+        if (!o.out.empty()) {
+            std::vector<std::string> inputs{o.model};
+            for (const auto& content : library.Contents())
+                inputs.push_back(content->DiskPath());
+            if (int rc = RefuseOwnInput(ctx, "--out", o.out, inputs); rc >= 0) return rc;
+        }
         qv::PrepareForRendering(*model, scene.list);
     }
     const double loadSeconds = Seconds(start);
@@ -192,6 +199,7 @@ int CmdRender(TContext& ctx) {
     qv::TOpenGLContext gl;
     if (!gl.Init([&] { return surface.Create(error); }))
         return ctx.Fail(error.empty() ? "no usable OpenGL context" : error);
+    if (int rc = CheckPictureSize(ctx, o.width, o.height); rc >= 0) return rc;
     if (!surface.SetSize(o.width, o.height)) return ctx.Fail("could not create the off-screen framebuffer");
     qv::TLDPartRenderer renderer(gl);
     renderer.BuildInfoArray(scene.list, false, false);

@@ -1,5 +1,7 @@
 #include "apps/qvx/qvx_commands.h"
 
+#include "apps/qvx/text_layout.h"
+
 #include "anim/animation.h"
 #include "app/config.h"
 #include "app/log.h"
@@ -39,13 +41,16 @@ const std::vector<TCommand>& Commands() {
          "list a package's parts with their LDraw files, triangle and quad counts, points and bones",
          CmdPartInfo},
         {"actor pose",
-         "PACKAGE --actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]... [--ldr OUT.ldr] [--library DIR]",
+         "PACKAGE --actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]... [--free] [--ldr OUT.ldr] [--library DIR]",
          "pose an actor of a package (other joints at rest) and print each part's matrix, or write an LDraw "
-         "file",
+         "file (with the sub-models it names); values are held to each joint's free axes and ranges, and "
+         "listed when clipped, unless --free",
          CmdActorPose},
-        {"anim eval", "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--json] [--bench]",
+        {"anim eval",
+         "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--all] [--json] [--bench]",
          "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
-         "and print the elements' values (or, with --bench, the frames evaluated per second)",
+         "and print the elements' values (as many as fit the terminal's width unless --element or --all "
+         "chooses them), or with --bench the frames evaluated per second over about two seconds",
          CmdAnimEval},
         {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N]",
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
@@ -73,9 +78,9 @@ const std::vector<TCommand>& Commands() {
         {"render",
          "MODEL --out FILE.png [--size WxH] [--view front|back|left|right|top|bottom|iso] [--ortho] "
          "[--mode full|boxed|recBoxed|skeleton] [--library DIR] [--background RRGGBB] [--frames N] "
-         "[--detail full|moving] [--actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]...]",
+         "[--detail full|moving] [--actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]... [--free]]",
          "draw an LDraw model (or a posed actor of the package MODEL) off-screen, zoomed to fit, into a PNG "
-         "(or time N frames of a full turn, in the moving views' detail unless --detail full)",
+         "(or time N frames, at most 3600, of a full turn, in the moving views' detail unless --detail full)",
          CmdRender},
         {"project info", "FILE.qpj",
          "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},
@@ -161,23 +166,28 @@ qv::TLDLibrarySettings LDrawSettingsFor(const std::string& library) {
 
 int TContext::Usage(const std::string& message) const {
     if (!message.empty()) err << "qvx: " << message << '\n';
-    err << "usage: qvx " << usage << '\n';
+    for (const std::string& line : WrapText("usage: qvx " + usage, OutputWidth(err), 0, 11, true))
+        err << line << '\n';
     return kUsage;
 }
 
 namespace {
 
+// Each command as its usage, then its description below it, both wrapped to the terminal's width.
 int PrintHelp(std::ostream& out) {
+    const int width = OutputWidth(out);
     out << "usage: qvx [--home DIR] [--json] COMMAND [ARGS]\n"
         << "       qvx --version\n\n"
         << "commands:\n";
-    auto synopsis = [](const TCommand& c) { return std::string(c.name) + (c.usage[0] ? " " : "") + c.usage; };
-    size_t width = 4;
+    auto entry = [&](const std::string& synopsis, const std::string& summary) {
+        for (const std::string& line : WrapText(synopsis, width, 2, 6, true))
+            out << line << '\n';
+        for (const std::string& line : WrapText(summary, width, 10, 10))
+            out << line << '\n';
+    };
+    entry("help", "list the commands with what each does");
     for (const TCommand& c : Commands())
-        width = std::max(width, synopsis(c).size());
-    out << "  help" << std::string(width - 4 + 2, ' ') << "list the commands with one line each\n";
-    for (const TCommand& c : Commands())
-        out << "  " << synopsis(c) << std::string(width - synopsis(c).size() + 2, ' ') << c.summary << '\n';
+        entry(std::string(c.name) + (c.usage[0] ? " " : "") + c.usage, c.summary);
     out << "\noptions:\n"
         << "  --home DIR  the data root (same as QUARVENITH_HOME)\n"
         << "  --json      machine-readable output, where a command offers it\n"

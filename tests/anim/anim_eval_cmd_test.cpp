@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
+#include <sstream>
 
 namespace {
 
@@ -68,6 +70,71 @@ TEST(AnimEvalCommand, BenchReportsFramesPerSecond) {
     EXPECT_NE(r.out.find("\"frames_per_second\": "), std::string::npos) << r.out;
 }
 
+// How wide a line shows on a terminal with tab stops every eight columns.
+size_t ShownWidth(const std::string& line) {
+    size_t column = 0;
+    for (char c : line)
+        column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    return column;
+}
+
+TEST(AnimEvalCommand, TheDefaultTableFitsEightyColumnsAndSaysHowToChooseOthers) {
+    const std::string demo = (qvtest::SourceDir() / "data/demo/demo.qpj").string();
+    const qvtest::TQvxResult all = qvtest::RunQvx({"anim", "eval", demo, "--animation", "Demo", "--all"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    const qvtest::TQvxResult r = qvtest::RunQvx({"anim", "eval", demo, "--animation", "Demo"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out), allLines(all.out);
+    std::string line, allLine;
+    size_t count = 0, columns = 0;
+    while (std::getline(lines, line) && std::getline(allLines, allLine)) {
+        EXPECT_LE(ShownWidth(line), 80u) << line;
+        // The same table, its rows cut after the columns shown.
+        EXPECT_EQ(allLine.rfind(line, 0), 0u) << line;
+        if (count++ == 1) columns = static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) - 1;
+    }
+    EXPECT_EQ(count, 202u) << "the title, the header and 200 frames";
+    const size_t headerStart = all.out.find('\n') + 1;
+    const std::string header = all.out.substr(headerStart, all.out.find('\n', headerStart) - headerStart);
+    const auto every = static_cast<size_t>(std::count(header.begin(), header.end(), '\t')) - 1;
+    EXPECT_GT(every, 30u);
+    EXPECT_GE(columns, 1u);
+    EXPECT_LT(columns, every);
+    EXPECT_NE(r.err.find(std::to_string(columns) + " of " + std::to_string(every) + " elements shown"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--element"), std::string::npos) << r.err;
+    EXPECT_EQ(all.err, "");
+
+    // Chosen elements are all shown, however wide.
+    const qvtest::TQvxResult chosen =
+        qvtest::RunQvx({"anim", "eval", demo, "--animation", "Demo", "--frames", "0:0", "--element",
+                        "minifig.joint.rightArm.angle.x", "--element", "minifig.joint.leftArm.angle.x",
+                        "--element", "minifig.joint.rightHand.angle.z", "--element", "crate.angle.y"});
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("\tcrate.angle.y\n"), std::string::npos) << chosen.out;
+    EXPECT_EQ(chosen.err, "");
+}
+
+TEST(AnimEvalCommand, BenchStopsAfterAboutTwoSecondsWhateverTheLength) {
+    // The longest sequence there is: 2,147,483,647 ms, about 54 million frames at 25 fps.
+    qvtest::TTempDir dir;
+    const std::string file = (dir.Path() / "long.qpk").string();
+    ASSERT_EQ(qvtest::RunQvx({"anim", "bench-package", file}).code, 0);
+    std::string text = qvtest::ReadFile(file);
+    const size_t at = text.find("duration=\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 10, text.find('"', at + 10) - at - 10, "2147483647");
+    qvtest::WriteFile(file, text);
+    const auto start = std::chrono::steady_clock::now();
+    const qvtest::TQvxResult r =
+        qvtest::RunQvx({"--json", "anim", "eval", file, "--animation", "Bench", "--bench"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frames_per_second\": "), std::string::npos) << r.out;
+    EXPECT_LT(seconds, 15.0) << r.out;
+}
+
 TEST(AnimEvalCommand, RefusesWhatItCannotEvaluateWithOneLine) {
     struct Case {
         std::vector<std::string> args;
@@ -112,7 +179,8 @@ TEST(AnimEvalCommand, ASavedAnimationEvaluatesAsTheOneInMemory) {
     const qvtest::TQvxResult made = qvtest::RunQvx(
         {"anim", "bench-package", file, "--variables", "30", "--actions", "48", "--channels", "6"});
     ASSERT_EQ(made.code, 0) << made.err;
-    const qvtest::TQvxResult r = qvtest::RunQvx({"anim", "eval", file, "--animation", "Bench"});
+    // Every element (--all), not only those that fit the width of a terminal.
+    const qvtest::TQvxResult r = qvtest::RunQvx({"anim", "eval", file, "--animation", "Bench", "--all"});
     ASSERT_EQ(r.code, 0) << r.err;
 
     // The same animation built in memory, evaluated frame by frame from its first state.

@@ -15,8 +15,10 @@ TEST(Qvx, VersionHelpAndUsageErrors) {
     EXPECT_EQ(RunQvx({"--version"}).out, "Quarvenith 1.2\n");
     TResult help = RunQvx({"help"});
     EXPECT_EQ(help.code, 0);
+    // Each command's usage starts a line of its own (the description follows on the next lines).
     for (const auto& c : qvx::Commands())
-        EXPECT_NE(help.out.find(std::string("  ") + c.name + " "), std::string::npos) << c.name;
+        EXPECT_NE(help.out.find(std::string("\n  ") + c.name + (c.usage[0] ? " " : "\n")), std::string::npos)
+            << c.name;
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -33,6 +35,45 @@ TEST(Qvx, VersionHelpAndUsageErrors) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+// Every line of the help, joined with its continuation lines.
+std::string Unwrapped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i + 2 < text.size() && text.substr(i + 1, 3) == "   ") {
+            while (i + 1 < text.size() && text[i + 1] == ' ')
+                ++i;
+            out += ' ';
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+TEST(Qvx, HelpFitsAnEightyColumnTerminal) {
+    // Not a terminal: 80 columns, usage and description on lines of their own.
+    const TResult help = RunQvx({"help"});
+    ASSERT_EQ(help.code, 0);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    const std::string joined = Unwrapped(help.out);
+    for (const auto& c : qvx::Commands()) {
+        const std::string usage =
+            std::string("\n  ") + c.name + (c.usage[0] ? " " : "") + c.usage + " " + c.summary;
+        EXPECT_NE(joined.find(usage), std::string::npos) << c.name;
+    }
+    // A usage error wraps the command's usage the same way.
+    const TResult wrong = RunQvx({"anim", "render"});
+    EXPECT_EQ(wrong.code, 2);
+    std::istringstream errLines(wrong.err);
+    for (std::string line; std::getline(errLines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_NE(Unwrapped(wrong.err).find("usage: qvx anim render FILE --animation NAME --out DIR [--frames"),
+              std::string::npos)
+        << wrong.err;
 }
 
 TEST(Qvx, HomeOptionSetsTheDataRoot) {

@@ -4,6 +4,9 @@
 #include "tests/support/qvx_run.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qv;
 using namespace qvtest;
@@ -121,4 +124,78 @@ TEST(QvxRender, TheCarriageHouseInEveryMode) {
         {"render", model.string(), "--frames", "2", "--size", "80x60", "--library", LDrawDir().string()});
     EXPECT_EQ(frames.code, 0) << frames.err;
     EXPECT_NE(frames.out.find("fps: "), std::string::npos);
+}
+
+namespace {
+
+// Lowers the process's address-space limit to what it uses now and `headroom` more, while it lives.
+class TScopedAddressLimit {
+public:
+    explicit TScopedAddressLimit(uint64_t headroom) {
+        getrlimit(RLIMIT_AS, &old_);
+        std::ifstream statm("/proc/self/statm");
+        uint64_t pages = 0;
+        statm >> pages;
+        rlimit lower = old_;
+        lower.rlim_cur = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + headroom;
+        setrlimit(RLIMIT_AS, &lower);
+    }
+    ~TScopedAddressLimit() { setrlimit(RLIMIT_AS, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+} // namespace
+
+TEST(QvxRender, FrameCountAndPictureSizeAreHeldToWhatCanBeDone) {
+    TMeshLibrary lib;
+    lib.Add("parts/cube.dat", kCubeLines);
+    lib.Add("cube.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 cube.dat\n");
+    TTempDir home;
+    TScopedEnv env("QUARVENITH_HOME", home.Path().string().c_str());
+    const std::string model = lib.Root() + "cube.ldr", out = (home / "x.png").string();
+    // A timed turn has at most 3600 frames.
+    for (const char* frames : {"3601", "2147483647"}) {
+        const TQvxResult r = RunQvx({"render", model, "--frames", frames, "--library", lib.Root()});
+        EXPECT_EQ(r.code, 2) << frames;
+        EXPECT_NE(r.err.find("bad frame count"), std::string::npos) << r.err;
+    }
+    if (!SharedContext()) GTEST_SKIP() << "no off-screen OpenGL (EGL surfaceless on Mesa) here";
+    // No larger than the context draws.
+    TQvxResult r = RunQvx({"render", model, "--out", out, "--size", "100000x10", "--library", lib.Root()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("is larger than the off-screen context draws (at most "), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // No larger than the memory the process may use: 16384 x 16384 needs about 4 GB.
+    {
+        const TScopedAddressLimit limit(uint64_t{3} << 30);
+        r = RunQvx({"render", model, "--out", out, "--size", "16384x16384", "--library", lib.Root()});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("error: a 16384x16384 picture needs about ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    r = RunQvx({"render", model, "--out", out, "--size", "64x48", "--library", lib.Root()});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(QvxRender, RefusesToWriteOverItsOwnInput) {
+    TMeshLibrary lib;
+    lib.Add("parts/cube.dat", kCubeLines);
+    const std::string model = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 cube.dat\n";
+    lib.Add("cube.ldr", model);
+    TTempDir home;
+    TScopedEnv env("QUARVENITH_HOME", home.Path().string().c_str());
+    std::filesystem::create_symlink(lib.Root() + "cube.ldr", home / "link.ldr");
+    for (const std::string& out : {lib.Root() + "cube.ldr", lib.Root() + "parts/../cube.ldr",
+                                   (home / "link.ldr").string(), lib.Root() + "parts/cube.dat"}) {
+        const TQvxResult r =
+            RunQvx({"render", lib.Root() + "cube.ldr", "--out", out, "--library", lib.Root()});
+        EXPECT_EQ(r.code, 2) << out;
+        EXPECT_NE(r.err.find("is a file the command reads"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(lib.Root() + "cube.ldr"), model);
+    EXPECT_EQ(ReadFile(lib.Root() + "parts/cube.dat"), kCubeLines);
 }

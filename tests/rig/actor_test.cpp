@@ -6,8 +6,10 @@
 #include "tests/rig/rig_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/qvx_run.h"
+#include "tests/support/test_env.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -267,6 +269,121 @@ TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+namespace {
+
+// The shipped demo package and its LDraw files in a folder of their own, so a writer that went wrong
+// could not harm the originals.
+struct TDemoCopy {
+    qvtest::TTempDir dir;
+    TDemoCopy() {
+        for (const char* name : {"demo.qpk", "minifig.mpd", "crate.ldr"})
+            std::filesystem::copy_file(qvtest::SourceDir() / "data/demo" / name, dir / name);
+    }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::string Starter() {
+    return (qvtest::SourceDir() / "data/ldraw-starter").string();
+}
+
+} // namespace
+
+TEST(QvxActorPose, RefusesToWriteOverItsOwnInput) {
+    const TDemoCopy demo;
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv env("QUARVENITH_HOME", home.Path().string().c_str());
+    const std::string package = qvtest::ReadFile(demo / "demo.qpk"),
+                      mpd = qvtest::ReadFile(demo / "minifig.mpd");
+    std::filesystem::create_symlink(demo / "minifig.mpd", home / "link.mpd");
+    const std::string pkg = demo / "demo.qpk";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"actor", "pose", pkg, "--actor", "minifig", "--ldr", pkg},
+             {"actor", "pose", pkg, "--actor", "minifig", "--ldr", demo / "minifig.mpd"},
+             {"actor", "pose", pkg, "--actor", "minifig", "--ldr",
+              demo / "../" + demo.dir.Path().filename().string() + "/minifig.mpd"},
+             {"actor", "pose", pkg, "--actor", "minifig", "--ldr", (home / "link.mpd").string()},
+             {"actor", "pose", pkg, "--actor", "crate", "--ldr", demo / "crate.ldr"},
+             {"render", pkg, "--actor", "minifig", "--out", pkg},
+             {"render", pkg, "--actor", "minifig", "--out", demo / "minifig.mpd"},
+             {"render", demo / "minifig.mpd", "--out", demo / "minifig.mpd"}}) {
+        std::vector<std::string> withLibrary = args;
+        withLibrary.insert(withLibrary.end(), {"--library", Starter()});
+        const qvtest::TQvxResult r = qvtest::RunQvx(withLibrary);
+        EXPECT_EQ(r.code, 2) << args[0] << " " << args.back();
+        EXPECT_NE(r.err.find("is a file the command reads"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(qvtest::ReadFile(demo / "demo.qpk"), package);
+    EXPECT_EQ(qvtest::ReadFile(demo / "minifig.mpd"), mpd);
+}
+
+TEST(QvxActorPose, TheWrittenFileCarriesTheSubModelsItNames) {
+    const TDemoCopy demo;
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv env("QUARVENITH_HOME", home.Path().string().c_str());
+    const std::string out = (home / "posed.ldr").string();
+    qvtest::TQvxResult r = qvtest::RunQvx({"actor", "pose", demo / "demo.qpk", "--actor", "minifig", "--set",
+                                           "rightArm=-45,0,0", "--ldr", out, "--library", Starter()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = qvtest::ReadFile(out);
+    EXPECT_EQ(text.rfind("0 FILE posed.ldr\r\n0 minifig\r\n", 0), 0u) << text;
+    for (const char* sub :
+         {"torso.ldr", "head.ldr", "leftArm.ldr", "rightArm.ldr", "hand.ldr", "leftLeg.ldr", "rightLeg.ldr"})
+        EXPECT_NE(text.find(std::string("\r\n0 FILE ") + sub + "\r\n"), std::string::npos) << sub;
+    // The hand is used twice and written once; the demo's own main model is not needed.
+    EXPECT_EQ(text.find("0 FILE hand.ldr"), text.rfind("0 FILE hand.ldr"));
+    EXPECT_EQ(text.find("main.ldr"), std::string::npos);
+    // The program's loader reads it back with every reference resolved.
+    r = qvtest::RunQvx({"--json", "ldraw", "info", out, "--library", Starter(), "--no-cache"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"unresolved\": []"), std::string::npos) << r.out;
+}
+
+TEST(QvxActorPose, SetValuesAreHeldToTheJointsFreedomUnlessFree) {
+    const std::string pkg = (qvtest::SourceDir() / "data/demo/demo.qpk").string();
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv env("QUARVENITH_HOME", home.Path().string().c_str());
+    // The head turns about Y only, within -90..90; the legs swing about X within -90..90.
+    const std::vector<std::string> sets{"--set", "head=30,120,0",  "--set", "leftLeg=-100,0,0,0,5,0",
+                                        "--set", "rightLeg=45,0,0"};
+    std::vector<std::string> args{"--json",  "actor",   "pose",      pkg,
+                                  "--actor", "minifig", "--library", Starter()};
+    args.insert(args.end(), sets.begin(), sets.end());
+    qvtest::TQvxResult r = qvtest::RunQvx(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("\"clipped\": [{\"joint\": \"head\", \"value\": \"angle.x\", \"given\": 30, \"used\": 0, "
+                   "\"fixed\": true}, {\"joint\": \"head\", \"value\": \"angle.y\", \"given\": 120, "
+                   "\"used\": 90, \"fixed\": false}, {\"joint\": \"leftLeg\", \"value\": \"angle.x\", "
+                   "\"given\": -100, \"used\": -90, \"fixed\": false}, {\"joint\": \"leftLeg\", \"value\": "
+                   "\"movement.y\", \"given\": 5, \"used\": 0, \"fixed\": true}]}"),
+        std::string::npos)
+        << r.out;
+    // The pose is the one of the held values.
+    const qvtest::TQvxResult held =
+        qvtest::RunQvx({"--json", "actor", "pose", pkg, "--actor", "minifig", "--library", Starter(), "--set",
+                        "head=0,90,0", "--set", "leftLeg=-90,0,0", "--set", "rightLeg=45,0,0"});
+    ASSERT_EQ(held.code, 0) << held.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\"clipped\"")), held.out.substr(0, held.out.find("\"clipped\"")));
+    EXPECT_NE(held.out.find("\"clipped\": []"), std::string::npos);
+
+    // The text output says it in a line each.
+    args.erase(args.begin());
+    r = qvtest::RunQvx(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nclipped: joint \"head\" angle.y 120 -> 90 (held to its range)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nclipped: joint \"head\" angle.x 30 -> 0 (the axis is fixed)\n"),
+              std::string::npos);
+
+    // --free takes the values as given.
+    args.push_back("--free");
+    const qvtest::TQvxResult free = qvtest::RunQvx(args);
+    ASSERT_EQ(free.code, 0) << free.err;
+    EXPECT_EQ(free.out.find("clipped"), std::string::npos) << free.out;
+    EXPECT_NE(free.out, r.out.substr(0, r.out.find("clipped")));
 }
 
 } // namespace qv::test
