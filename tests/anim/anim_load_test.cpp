@@ -78,7 +78,8 @@ TEST_F(AnimLoad, ANamelessItemOfEveryKindIsNamedWithAWarningAndKeptOnResave) {
         {"directional light", "<Lights><DirectionalLights><Light/></DirectionalLights></Lights>",
          "directionalLight", light},
         {"point light", "<Lights><PointLights><Light/></PointLights></Lights>", "pointLight", light},
-        {"spot light", "<Lights><SpotLights><Light name=\" \"/></SpotLights></Lights>", "spotLight", light, " "},
+        {"spot light", "<Lights><SpotLights><Light name=\" \"/></SpotLights></Lights>", "spotLight", light,
+         " "},
         {"first-person camera", "<Cameras><FirstPersonCameras><Camera/></FirstPersonCameras></Cameras>",
          "firstPersonCamera", camera},
         {"third-person camera", "<Cameras><ThirdPersonCameras><Camera/></ThirdPersonCameras></Cameras>",
@@ -98,7 +99,8 @@ TEST_F(AnimLoad, ANamelessItemOfEveryKindIsNamedWithAWarningAndKeptOnResave) {
         TQVXPackage* package = Load(c.xml);
         ASSERT_NE(package, nullptr);
         EXPECT_EQ(ProblemsWith("A \"" + c.typeId + "\" item has no name."), 1);
-        EXPECT_EQ(report.repairedNames, std::vector<std::string>{c.typeId + ": " + c.stored + " -> " + c.expected});
+        EXPECT_EQ(report.repairedNames,
+                  std::vector<std::string>{c.typeId + ": " + c.stored + " -> " + c.expected});
         EXPECT_TRUE(report.removedItems.empty());
         const std::string saved = Resave(*package, "Resaved");
         EXPECT_NE(saved.find("name=\"" + c.expected + "\""), std::string::npos) << saved;
