@@ -172,6 +172,12 @@ std::string TAnimationElmAwareItem::MakeUniqueAnimationName(const std::string& b
         if (!taken.contains(upperBase + " " + std::to_string(n))) return base + " " + std::to_string(n);
 }
 
+bool TAnimationElmAwareItem::RepairName() {
+    if (!Trim(GetName()).empty()) return false;
+    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+    return true;
+}
+
 bool TAnimationElmAwareItem::ValidateName(const std::string& text, IErrorReceiver* receiver) {
     if (!TAnimationItem::ValidateName(text, receiver)) return false;
     if (text.find('.') != std::string::npos) {

@@ -57,6 +57,10 @@ public:
     // ---- What concrete items say ----
     virtual std::string GetCategoryWord() const { return {}; }
     virtual void SetItemName(const std::string&) {}
+    // What the item's made-up names are numbered after ("Variable 1", ...): the type's text by default.
+    virtual std::string NameBase() const { return TypeText(); }
+    // A stored item without a name gets the first free made-up one; a stored name is never changed.
+    bool RepairName() override;
     // Creates the elements (with AddElement); the item's data records exist by then.
     virtual void CreateElements() = 0;
     // Binds each element to its value record, in element order (BindNextElement).

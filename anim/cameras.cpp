@@ -197,7 +197,11 @@ void TCamera::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(KeyText(mkCamera), false));
+    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+}
+
+std::string TCamera::NameBase() const {
+    return KeyText(mkCamera);
 }
 
 std::string TCamera::GetIdSuffix() const {

@@ -56,6 +56,7 @@ public:
     std::string GetIdSuffix() const override;
     std::string GetElementPrefix() const override { return name_; }
     std::string GetCategoryWord() const override { return "cameras"; }
+    std::string NameBase() const override;
     void SetItemName(const std::string& name) override;
     bool IsInitToRest() const override { return initToRest_; }
     void SetInitToRest(bool on) { initToRest_ = on; }

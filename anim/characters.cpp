@@ -322,7 +322,11 @@ void TCharacter::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(KeyText(mkCharacter), false));
+    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+}
+
+std::string TCharacter::NameBase() const {
+    return KeyText(mkCharacter);
 }
 
 void TCharacter::CreateElements() {

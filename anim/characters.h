@@ -32,6 +32,8 @@ public:
     std::string GetElementPrefix() const override;
     std::string GetCategoryWord() const override { return "characters"; }
     bool RepairName() override { return false; }
+    // The name is the actor joint's, which binding checks.
+    bool NeedsName() const override { return false; }
     bool ValidateName(const std::string&, IErrorReceiver*) override { return true; }
     bool IsInitToRest() const override;
     void ExchangeData(bool loading) override;
@@ -84,6 +86,7 @@ public:
     std::string GetIdSuffix() const override;
     std::string GetElementPrefix() const override { return name_; }
     std::string GetCategoryWord() const override { return "characters"; }
+    std::string NameBase() const override;
     void SetItemName(const std::string& name) override;
     bool IsInitToRest() const override { return initToRest_; }
     void SetInitToRest(bool on) { initToRest_ = on; }

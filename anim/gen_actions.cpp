@@ -9,6 +9,7 @@
 #include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
+#include "model/package.h"
 #include "model/xml_omit.h"
 
 #include <algorithm>
@@ -270,6 +271,7 @@ void TGenImpAniAction::WriteOutput() {
     TAniElm* target = Gen().target;
     if (!target) return;
     TAniElm& r = target->Resolved();
+    if (r.IsAnalogue() == Gen().Fields().targetBinary) return;
     if (r.IsAnalogue())
         static_cast<TAniElmAna&>(r).SetValue(result_.analogue);
     else
@@ -309,9 +311,33 @@ void TGenImpAniAction::ResolveReferences() {
     if (!host) return;
     TGenImpAniActionMainData& g = Gen();
     TElementRegistry& r = host->Elements();
-    if (g.Fields().target) r.ResolveElementRef(g.target, g.targetPath);
+    if (g.Fields().target) {
+        r.ResolveElementRef(g.target, g.targetPath);
+        if (g.target && g.target->IsAnalogue() == g.Fields().targetBinary) g.target = nullptr;
+    }
     if (g.Fields().sourceA) r.ResolveElementRef(g.sourceA, g.sourceAPath);
     if (g.Fields().sourceB) r.ResolveElementRef(g.sourceB, g.sourceBPath);
+}
+
+void TGenImpAniAction::BindReferences() {
+    ResolveReferences();
+    TGenImpAniActionMainData& g = Gen();
+    IAniElmHost* host = GetAnimation();
+    TQVXPackage* package = OwningPackage();
+    // Told once, by the load that found it (later bindings of the group find the same).
+    if (!g.Fields().target || g.target || !host || !package || !package->Loading()) return;
+    const TAniElm* found = host->Elements().FindElement(g.targetPath);
+    if (!found) return;
+    const TSequence* sequence = GetSequence();
+    AddLoadProblem(
+        package, llWarning,
+        FormatMsg(g.Fields().targetBinary
+                      ? "Action \"%1\" of sequence \"%2\" drives a binary value, but its target "
+                        "\"%3\" is analogue; the action is unbound."
+                      : "Action \"%1\" of sequence \"%2\" drives an analogue value, but its target "
+                        "\"%3\" is binary; the action is unbound.",
+                  {GetName(), sequence ? sequence->GetName() : std::string(), g.targetPath}),
+        liNone);
 }
 
 TObjectStatus TGenImpAniAction::GetStatus() const {

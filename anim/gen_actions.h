@@ -117,8 +117,11 @@ public:
     bool IsActive() const override;
     void WriteOutput() override;
     void CollectElements(std::vector<TAniElm*>& list) const override;
+    // A target of the other value class (an analogue kind on a binary element, or the reverse) stays
+    // unbound: the action writes nothing, and its stored path is kept.
     void ResolveReferences() override;
-    void BindReferences() override { ResolveReferences(); }
+    // Resolves, and tells the load report about a target of the wrong class.
+    void BindReferences() override;
     TAniResult Result() const override { return result_; }
     void SetResult(const TAniResult& r) override { result_ = r; }
     TObjectStatus GetStatus() const override;

@@ -190,7 +190,11 @@ void TLight::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(KeyText(mkLight), false));
+    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+}
+
+std::string TLight::NameBase() const {
+    return KeyText(mkLight);
 }
 
 void TLight::CreateElements() {

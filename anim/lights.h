@@ -65,6 +65,7 @@ public:
     std::string GetIdSuffix() const override;
     std::string GetElementPrefix() const override { return name_; }
     std::string GetCategoryWord() const override { return "lights"; }
+    std::string NameBase() const override;
     void SetItemName(const std::string& name) override;
     bool IsInitToRest() const override { return initToRest_; }
     // The container of all kinds (the parent of the kind's sub-container).

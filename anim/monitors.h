@@ -27,6 +27,8 @@ class TMonitorCamera : public TPackageItem {
 public:
     void InitItemClass() override;
     std::string GetName() const override { return DisplayName(); }
+    // The slot shows its camera's name; loading checks the camera instead.
+    bool NeedsName() const override { return false; }
     bool ValidateName(const std::string&, IErrorReceiver*) override { return true; }
     void ExchangeData(bool loading) override;
     bool CheckLoaded(bool& modified) override;

@@ -105,6 +105,7 @@ void TAnimationScene::SyncCharacters() {
     for (TCharacter* c : wanted) {
         auto helper = std::make_unique<TCharacterRenderHelper>(*c, *c->Actor());
         helper->showSelected = false;
+        helper->SetSpringBudget(springBudget_);
         helper->LoadGeometry(library_);
         helpers_.push_back(std::move(helper));
         helperCharacters_.push_back(c->Handle());

@@ -11,6 +11,7 @@
 #include "foundation/vector_math.h"
 #include "render/part_renderer.h"
 #include "rig/parts.h"
+#include "rig/spring_mesh.h"
 
 #include <memory>
 #include <vector>
@@ -65,6 +66,8 @@ public:
     // Distinct parts with meshes in the shared renderer (each uploaded once, however many use it).
     size_t PartMeshCount() const { return renderer_ ? renderer_->PartCount() : 0; }
     const std::vector<TLight*>& PreviewLightList() const { return lights_; }
+    // Shared by the springs of every character, so a scene of many large springs stays bounded.
+    const TSpringBudget& SpringBudget() const { return *springBudget_; }
     TRigColours colours;
     // Frees the helpers' GPU data; with the context current.
     void FreeGPUData();
@@ -77,6 +80,7 @@ private:
 
     TObjectHandle animation_;
     TLDLibrary& library_;
+    std::shared_ptr<TSpringBudget> springBudget_ = std::make_shared<TSpringBudget>();
     std::vector<std::unique_ptr<TCharacterRenderHelper>> helpers_;
     std::vector<TObjectHandle> helperCharacters_;
     std::vector<TLight*> lights_;

@@ -348,6 +348,9 @@ void TChannel::ResolveReferences() {
     if (IAniElmHost* host = GetAnimation()) {
         host->Elements().ResolveElementRef(defAna_, defAnaPath_);
         host->Elements().ResolveElementRef(defBin_, defBinPath_);
+        // A default of the other value class would hand new actions a target they cannot drive.
+        if (defAna_ && !defAna_->IsAnalogue()) defAna_ = nullptr;
+        if (defBin_ && defBin_->IsAnalogue()) defBin_ = nullptr;
     }
     // Object targets are items of this or another package, found by their reference text.
     if (!PackageManager) return;

@@ -62,7 +62,11 @@ void TVariable::SetUpVariable() {
     BindElements();
     // A new variable has never been read: its first write must not fall back to an unset previous value.
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(KeyText(mkVariable), false));
+    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+}
+
+std::string TVariable::NameBase() const {
+    return KeyText(mkVariable);
 }
 
 void TVariable::ExchangeData(bool loading) {

@@ -19,6 +19,7 @@ public:
     void InitItemClass() override;
     std::string GetName() const override { return name_; }
     std::string GetElementPrefix() const override { return name_; }
+    std::string NameBase() const override;
     void SetItemName(const std::string& name) override;
     bool IsInitToRest() const override { return initToRest_; }
     void SetInitToRest(bool on) { initToRest_ = on; }

@@ -119,7 +119,14 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
 
     CreateContainers();
     for (int i = 0; i < kStdContainerCount; ++i)
-        if (TPackageItems* c = Container(static_cast<TStdContainer>(i))) c->BindChildren();
+        if (TPackageItems* c = Container(static_cast<TStdContainer>(i)); c && c->Element()) {
+            // A container stored twice is read as one.
+            std::vector<TKQXMLElement*> copies;
+            root_->ChildrenNamed(c->XmlElementName(), copies);
+            if (copies.size() > 1 && copies[0] == c->Element())
+                MergeDuplicateElements(*c, *copies[0], {copies.begin() + 1, copies.end()});
+            c->BindChildren();
+        }
     ExchangeAll(true);
     ValidateItems();
     for (int i = 0; i < kStdContainerCount; ++i)

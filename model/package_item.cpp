@@ -164,10 +164,15 @@ bool TPackageItem::MakeUniqueName(const TQVXObject* item, const std::string* bas
 bool TPackageItem::ValidateLoaded() {
     TSilentReceiver silent;
     const std::string name = GetName();
-    if (ValidateName(name, &silent)) return true;
+    // A nameless item would evaluate, yet could not be referred to, and saving would drop it when
+    // nothing else is stored in its element.
+    const bool nameless = NeedsName() && Trim(name).empty();
+    if (!nameless && ValidateName(name, &silent)) return true;
     const std::string typeId = NameRecord() ? NameRecord()->typeId : "";
     TQVXPackage* package = OwningPackage();
-    AddLoadProblem(package, llWarning, FormatMsg("\"%1\" is not a valid name for a \"%2\" item.", {name, typeId}),
+    AddLoadProblem(package, llWarning,
+                   nameless ? FormatMsg("A \"%1\" item has no name.", {typeId})
+                            : FormatMsg("\"%1\" is not a valid name for a \"%2\" item.", {name, typeId}),
                    liOpen);
     if (RepairName()) {
         MarkPackageModified();
@@ -226,6 +231,11 @@ void TPackageItem::BindChildren() {
         std::vector<TKQXMLElement*> elements;
         element_->ChildrenNamed(cls->xmlElementName, elements);
         const std::vector<TPackageItem*> existing = ofClass();
+        if (ReuseExisting(i) && existing.size() == 1 && elements.size() > 1) {
+            // A second copy would become a second container that nothing looks at.
+            MergeDuplicateElements(*existing[0], *elements[0], {elements.begin() + 1, elements.end()});
+            elements.resize(1);
+        }
         if (package) package->SetAutoAttach(false);
         for (size_t k = 0; k < elements.size(); ++k) {
             TPackageItem* child = nullptr;
@@ -258,6 +268,66 @@ void TPackageItem::BindChildren() {
             reference = item;
         }
     }
+}
+
+namespace {
+
+// Moves the copies' content into `first` (see MergeDuplicateElements); singleton children that both held
+// are now doubled, so they are folded the same way, one level down.
+void FoldCopies(TPackageItem& item, TKQXMLElement& first, const std::vector<TKQXMLElement*>& extra) {
+    const auto holdsItems = [&item](std::string_view name) {
+        for (int i = 0; i < item.ChildClassCount(); ++i)
+            if (const TPackageItemClass* cls = item.ChildClass(i); cls && name == cls->xmlElementName)
+                return true;
+        return false;
+    };
+    for (TKQXMLElement* copy : extra) {
+        for (const TKQXMLAttribute* a = copy->FirstAttribute(); a; a = a->Next())
+            if (!first.FindAttribute(a->Name())) first.AddAttribute(a->Name(), a->Value());
+        while (TKQXMLElement* child = copy->FirstChild()) {
+            if (holdsItems(child->Name()) || !first.FindChild(child->Name()))
+                first.AppendChild(child);
+            else
+                copy->Remove(child);
+        }
+        if (TKQXMLBase* owner = copy->Owner()) owner->Remove(copy);
+    }
+    for (int i = 0; i < item.ChildClassCount(); ++i) {
+        const TPackageItemClass* cls = item.ChildClass(i);
+        if (!cls || !item.ReuseExisting(i)) continue;
+        TPackageItem* single = nullptr;
+        int count = 0;
+        for (int c = 0; c < item.ChildCount(); ++c)
+            if (&item.ChildAt(c)->ClassInfo() == cls->info) {
+                single = static_cast<TPackageItem*>(item.ChildAt(c));
+                ++count;
+            }
+        std::vector<TKQXMLElement*> copies;
+        first.ChildrenNamed(cls->xmlElementName, copies);
+        if (count == 1 && copies.size() > 1)
+            FoldCopies(*single, *copies[0], {copies.begin() + 1, copies.end()});
+    }
+}
+
+} // namespace
+
+void MergeDuplicateElements(TPackageItem& item, TKQXMLElement& first,
+                            const std::vector<TKQXMLElement*>& extra) {
+    if (extra.empty()) return;
+    FoldCopies(item, first, extra);
+    // Names are read after binding, so the place is told by the stored names around the element.
+    TQVXPackage* package = item.OwningPackage();
+    std::vector<std::string> names;
+    for (const TKQXMLElement* e = first.Parent(); e; e = e->Parent())
+        if (const std::string_view name = e->GetAttribute("name"); !name.empty()) names.emplace_back(name);
+    if (package) names.push_back(package->GetName());
+    std::reverse(names.begin(), names.end());
+    AddLoadProblem(package, llWarning,
+                   FormatMsg("\"%1\" holds %2 \"%3\" elements; they were merged into one.",
+                             {JoinText(names, "."), IntToStr(static_cast<int>(extra.size()) + 1),
+                              item.XmlElementName()}),
+                   liNone);
+    item.MarkPackageModified();
 }
 
 // ---- Other operations ---------------------------------------------------------------------------------

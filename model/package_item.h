@@ -11,6 +11,7 @@
 #include "model/qvx_object.h"
 
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -71,8 +72,11 @@ public:
     // Reads (loading) or writes the item's own content; the base exchanges the Note child.
     virtual void ExchangeData(bool loading);
     virtual void AfterExchange(bool /*loading*/) {}
-    // Load verdicts: a false ValidateLoaded or CheckLoaded removes the item.
+    // Load verdicts: a false ValidateLoaded or CheckLoaded removes the item. An item that needs a name and
+    // was stored without one is named by RepairName, with a warning.
     virtual bool ValidateLoaded();
+    // False for items whose name is not their own (containers, references to other items).
+    virtual bool NeedsName() const { return true; }
     virtual bool AcceptLoaded(bool& /*modified*/) { return true; }
     virtual bool CheckLoaded(bool& /*modified*/) { return true; }
     virtual void AfterLoad() {}
@@ -99,7 +103,8 @@ public:
     TKQXMLElement* Element() const { return element_; }
     // Binds the item to `element` (and the element's tag to the item); none unbinds.
     void SetElement(TKQXMLElement* element);
-    // Binds every child class's elements to children (creating or reusing them), recursively.
+    // Binds every child class's elements to children (creating or reusing them), recursively. A child the
+    // item makes itself (a reused one) that the file holds more than once is merged into one first.
     void BindChildren();
 
     // ---- Other operations ----
@@ -133,6 +138,12 @@ private:
     TKQXMLElement* element_ = nullptr;
 };
 
+// Folds `extra` (later copies of `first`, the element of `item`) into `first`: elements of item classes
+// `item` holds are moved over, other content only where `first` has none of that name; then the copies
+// are removed. The load report tells it as a warning.
+void MergeDuplicateElements(TPackageItem& item, TKQXMLElement& first,
+                            const std::vector<TKQXMLElement*>& extra);
+
 // A list of items of one kind; containers need no name and are not deleted by the user.
 class TPackageItems : public TPackageItem {
 public:
@@ -142,6 +153,7 @@ public:
     void InitItemClass() override;
     void AfterCreate2() override;
     bool ValidateLoaded() override { return true; }
+    bool NeedsName() const override { return false; }
     std::string GetIdSuffix() const override;
     // Creates a new child item (the command "new"); none by default.
     virtual TPackageItem* NewItem(IWorkspace* /*workspace*/) { return nullptr; }

@@ -170,6 +170,16 @@ void TActorRenderHelperBase::ActorChanged(int change, const TQVXObject* object) 
     if (selectedGone) Select(0, -1);
 }
 
+void TActorRenderHelperBase::SetSpringBudget(std::shared_ptr<TSpringBudget> budget) {
+    if (!budget || budget == springBudget_) return;
+    for (TSpringInfo& s : springs_) {
+        s.grant.Release();
+        s.mesh = {};
+        s.generation = -1;
+    }
+    springBudget_ = std::move(budget);
+}
+
 void TActorRenderHelperBase::ActorGone() {
     actor_ = nullptr;
     dirty_ = true;
@@ -332,7 +342,8 @@ void TActorRenderHelperBase::PoseSprings() {
         s.visible = a.visible_ && b.visible_ && s.length > 0.001;
         if (!s.visible) continue;
         if (s.generation != spring->Generation()) {
-            s.mesh = BuildSpringMesh(spring->Shape());
+            s.mesh = {};
+            s.mesh = BuildSpringMesh(springBudget_->Take(spring->Shape(), s.grant));
             s.generation = spring->Generation();
         }
         if (std::abs(s.mesh.length - s.length) > 0.01) SetSpringLength(s.mesh, s.length);

@@ -110,6 +110,7 @@ struct TSpringInfo {
     double length = 0;
     int generation = -1; // of the spring the mesh was built for
     TSpringMesh mesh;
+    TSpringGrant grant; // the mesh's share of the scene's spring budget
 };
 
 struct TActorBounds {
@@ -145,6 +146,10 @@ public:
     // The info of a joint (none for a joint not in the actor).
     TJointInfo* InfoOf(const TJoint* joint) const;
     const std::vector<TSpringInfo>& Springs() const { return springs_; }
+    // The budget the spring meshes take their quads from: the helper's own unless a scene shares one
+    // among its actors. Meshes are built again from the new budget.
+    void SetSpringBudget(std::shared_ptr<TSpringBudget> budget);
+    TSpringBudget& SpringBudget() const { return *springBudget_; }
 
     // The union of the visible parts' boxes; with `selectionOnly` the selected joint's subtree or the
     // selected spring. Without geometry the centre is the origin and the radius 250.
@@ -189,6 +194,7 @@ private:
     TObjectHandle actorHandle_;
     std::vector<std::unique_ptr<TJointInfo>> infos_;
     std::vector<TSpringInfo> springs_;
+    std::shared_ptr<TSpringBudget> springBudget_ = std::make_shared<TSpringBudget>();
     std::vector<TLDInstance> posed_;
     std::vector<int> posedOwner_;
     std::vector<uint8_t> posedVisible_;

@@ -1,10 +1,12 @@
 #include "rig/spring_mesh.h"
 
+#include "app/log.h"
 #include "foundation/numconv.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace qv {
 
@@ -21,22 +23,70 @@ std::string Vertex(const TVec3& v) {
 } // namespace
 
 TSpringShape CappedSpringShape(const TSpringShape& shape, bool* capped) {
+    return SpringShapeWithin(shape, kMaxSpringQuads, capped);
+}
+
+TSpringShape SpringShapeWithin(const TSpringShape& shape, int64_t maxQuads, bool* capped) {
     TSpringShape s = shape;
     const auto total = [&] { return static_cast<int64_t>(s.totWindings) * s.resolution * s.wireResolution; };
     if (capped) *capped = false;
-    if (total() <= kMaxSpringQuads) return s;
+    if (total() <= maxQuads) return s;
     if (capped) *capped = true;
-    // Both resolutions shrink by the same factor, so the coil keeps its proportions.
-    const double factor = std::sqrt(static_cast<double>(kMaxSpringQuads) / static_cast<double>(total()));
-    s.resolution = std::max(3, static_cast<int>(s.resolution * factor));
-    s.wireResolution = std::max(3, static_cast<int>(s.wireResolution * factor));
-    while (total() > kMaxSpringQuads && (s.resolution > 3 || s.wireResolution > 3)) {
+    const double factor =
+        std::sqrt(static_cast<double>(std::max<int64_t>(maxQuads, 1)) / static_cast<double>(total()));
+    s.resolution = std::max(3, std::min(s.resolution, static_cast<int>(s.resolution * factor)));
+    s.wireResolution = std::max(3, std::min(s.wireResolution, static_cast<int>(s.wireResolution * factor)));
+    while (total() > maxQuads && (s.resolution > 3 || s.wireResolution > 3)) {
         if (s.resolution >= s.wireResolution && s.resolution > 3)
             --s.resolution;
         else
             --s.wireResolution;
     }
+    if (total() <= maxQuads || s.totWindings <= kMinBudgetWindings) return s;
+    // A thinner coil over the same length: fewer windings, the static ones keeping their share.
+    const int windings = static_cast<int>(
+        std::clamp<int64_t>(maxQuads / (static_cast<int64_t>(s.resolution) * s.wireResolution),
+                            kMinBudgetWindings, s.totWindings));
+    const double share = static_cast<double>(windings) / s.totWindings;
+    s.fromStatic = static_cast<int>(s.fromStatic * share);
+    s.toStatic = static_cast<int>(s.toStatic * share);
+    s.totWindings = windings;
     return s;
+}
+
+TSpringGrant::TSpringGrant(TSpringGrant&& other) noexcept
+    : budget_(std::move(other.budget_)), quads_(std::exchange(other.quads_, 0)) {}
+
+TSpringGrant& TSpringGrant::operator=(TSpringGrant&& other) noexcept {
+    if (this != &other) {
+        Release();
+        budget_ = std::move(other.budget_);
+        quads_ = std::exchange(other.quads_, 0);
+    }
+    return *this;
+}
+
+void TSpringGrant::Release() {
+    if (budget_) budget_->used_ -= quads_;
+    budget_.reset();
+    quads_ = 0;
+}
+
+TSpringShape TSpringBudget::Take(const TSpringShape& wanted, TSpringGrant& grant) {
+    grant.Release();
+    bool reduced = false;
+    const TSpringShape shape = SpringShapeWithin(wanted, std::max<int64_t>(total_ - used_, 0), &reduced);
+    if (reduced && !reduced_) {
+        reduced_ = true;
+        Logger().AddFmt(llWarning,
+                        "The springs of this scene ask for more than %1 quads; those beyond are drawn with "
+                        "fewer windings and wire segments.",
+                        liNone, {std::to_string(total_)});
+    }
+    grant.budget_ = shared_from_this();
+    grant.quads_ = static_cast<int64_t>(shape.totWindings) * shape.resolution * shape.wireResolution;
+    used_ += grant.quads_;
+    return shape;
 }
 
 TSpringMesh BuildSpringMesh(const TSpringShape& shape) {

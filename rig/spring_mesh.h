@@ -6,6 +6,7 @@
 #include "foundation/vector_math.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,51 @@ inline constexpr int64_t kMaxSpringQuads = 1 << 21;
 // The shape actually meshed: the resolutions scaled down (never below 3) until W x N x M fits the cap.
 // `capped` tells whether anything was lowered.
 TSpringShape CappedSpringShape(const TSpringShape& shape, bool* capped = nullptr);
+// The same within `maxQuads`; when even 3 x 3 per winding does not fit, the windings are thinned too
+// (never below kMinBudgetWindings, the static ones in proportion).
+TSpringShape SpringShapeWithin(const TSpringShape& shape, int64_t maxQuads, bool* capped = nullptr);
+
+// All the springs of one scene share this many quads (a few hundred megabytes of mesh); springs beyond
+// it are meshed coarser, down to a thin coil of a few windings.
+inline constexpr int64_t kMaxSceneSpringQuads = int64_t{1} << 22;
+inline constexpr int kMinBudgetWindings = 4;
+
+class TSpringBudget;
+
+// The quads one spring mesh holds of a budget, given back when the mesh goes or is built again.
+class TSpringGrant {
+public:
+    TSpringGrant() = default;
+    ~TSpringGrant() { Release(); }
+    TSpringGrant(TSpringGrant&& other) noexcept;
+    TSpringGrant& operator=(TSpringGrant&& other) noexcept;
+    TSpringGrant(const TSpringGrant&) = delete;
+    TSpringGrant& operator=(const TSpringGrant&) = delete;
+    void Release();
+    int64_t Quads() const { return quads_; }
+
+private:
+    friend class TSpringBudget;
+    std::shared_ptr<TSpringBudget> budget_;
+    int64_t quads_ = 0;
+};
+
+// The spring geometry of a scene: every spring mesh takes its quads from here. The first spring that
+// does not fit in full logs one warning for the whole scene.
+class TSpringBudget : public std::enable_shared_from_this<TSpringBudget> {
+public:
+    explicit TSpringBudget(int64_t quads = kMaxSceneSpringQuads) : total_(quads) {}
+    // The shape to mesh for `wanted` with what is left; `grant` holds its quads (released first).
+    TSpringShape Take(const TSpringShape& wanted, TSpringGrant& grant);
+    int64_t Total() const { return total_; }
+    int64_t Used() const { return used_; }
+    bool Reduced() const { return reduced_; }
+
+private:
+    friend class TSpringGrant;
+    int64_t total_, used_ = 0;
+    bool reduced_ = false;
+};
 
 struct TSpringMesh {
     TSpringShape shape;             // what was meshed (after the cap)

@@ -93,12 +93,17 @@ TEST(SpringMesh, AHugeShapeIsCappedToWhatTheMachineHolds) {
 
 class ActorBench : public RigBench {
 protected:
-    TQVXPackage& LoadFixture() {
+    // With `springs`, Bob's springs are those instead of the fixture's one.
+    TQVXPackage& LoadFixture(const std::string& springs = {}) {
         const std::string copy = (tmp / "prj" / "actor.qpk").string();
         std::ifstream in(Data("packages/actor.qpk"), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         std::string xml = text.str();
+        if (!springs.empty()) {
+            const size_t from = xml.find("<Springs>") + 9, to = xml.find("</Springs>");
+            xml.replace(from, to - from, springs);
+        }
         // The copy lies elsewhere: its parts name the fixture by absolute path.
         const std::string rel = "../ldraw/mini/parts/brick.dat";
         for (size_t at; (at = xml.find(rel)) != std::string::npos;)
@@ -244,6 +249,57 @@ TEST_F(ActorBench, NewOnSpringsIsShownDisabledWithWhereSpringsAreMade) {
     EXPECT_FALSE(create->IsEnabled());
     EXPECT_EQ(create->EffectiveHintKey(), mkSpringsNewInActorWindow);
     EXPECT_NE(KeyText(create->EffectiveHintKey()).find("actor's window"), std::string::npos);
+}
+
+TEST(SpringMesh, AShapeIsFittedToWhatABudgetHasLeft) {
+    const TSpringShape coil{.resolution = 16, .totWindings = 999, .wireResolution = 8};
+    struct Case {
+        int64_t quads;
+        int resolution, totWindings, wireResolution, fromStatic;
+    };
+    for (const Case& c : {Case{127872, 16, 999, 8, 2}, Case{999 * 8 * 4, 8, 999, 4, 2},
+                          Case{999 * 9, 3, 999, 3, 2}, Case{900, 3, 100, 3, 0}, Case{0, 3, 4, 3, 0}}) {
+        bool capped = false;
+        const TSpringShape s = SpringShapeWithin(coil, c.quads, &capped);
+        EXPECT_EQ(capped, c.quads < 127872) << c.quads;
+        EXPECT_EQ(std::tuple(s.resolution, s.totWindings, s.wireResolution, s.fromStatic),
+                  std::tuple(c.resolution, c.totWindings, c.wireResolution, c.fromStatic))
+            << c.quads;
+    }
+}
+
+TEST_F(ActorBench, AThousandLongSpringsShareOneBoundedBudgetAndWarnOnce) {
+    std::string springs;
+    for (int i = 0; i < 1000; ++i)
+        springs += "<Spring name=\"S" + std::to_string(i) +
+                   "\" resolution=\"16\"><Wire totWindings=\"999\" resolution=\"8\"/>"
+                   "<From point=\"Side\"/><To joint=\"Neck\" point=\"Top\"/></Spring>";
+    TActor& bob = *ActorsOf(LoadFixture(springs))->FindActor("Bob");
+    ASSERT_EQ(bob.Springs().Count(), 1000);
+    // Two views of one scene: the second one's springs come out of what the first left.
+    auto budget = std::make_shared<TSpringBudget>();
+    TActorRenderHelper first(bob);
+    auto second = std::make_unique<TActorRenderHelper>(bob);
+    first.SetSpringBudget(budget);
+    second->SetSpringBudget(budget);
+    first.Pose();
+    second->Pose();
+    int64_t quads = 0;
+    for (const TActorRenderHelper* h : {&first, second.get()})
+        for (const TSpringInfo& s : h->Springs()) {
+            EXPECT_TRUE(s.visible);
+            quads += s.mesh.QuadCount();
+        }
+    EXPECT_EQ(budget->Used(), quads);
+    EXPECT_LE(quads, kMaxSceneSpringQuads + 2000 * 9 * kMinBudgetWindings);
+    EXPECT_EQ(first.Springs().front().mesh.shape.totWindings, 999) << "the first springs are drawn in full";
+    EXPECT_EQ(second->Springs().back().mesh.shape.totWindings, kMinBudgetWindings);
+    EXPECT_EQ(logScope.Count("The springs of this scene ask for more than"), 1);
+    // A view that goes gives its share back; posing again builds nothing new.
+    second.reset();
+    EXPECT_LT(budget->Used(), quads);
+    first.Pose();
+    EXPECT_EQ(logScope.Count("The springs of this scene ask for more than"), 1);
 }
 
 TEST(QvxActorPose, PrintsMatricesAsJsonAndWritesLDraw) {
