@@ -145,12 +145,16 @@ bool TConfig::Save() {
 bool TConfig::SaveAs(const std::string& path) {
     Logger().AddFmt(llInfo, "Saving configuration file \"%1\".", liOpen, {path});
     std::error_code ec;
-    if (loadFailed_ && path == FileName() && fs::exists(path, ec)) {
+    if (loadFailed_ && path == FileName() && fs::is_regular_file(path, ec)) {
+        // Through a link, the file it names is the one kept: the link stays and leads to the new file.
+        std::string broken = path;
+        if (fs::is_symlink(path, ec))
+            if (const fs::path real = fs::canonical(path, ec); !ec) broken = real.string();
         // An earlier broken file is kept too: the next free name of "config.xml.bad", ".bad.2", ...
-        std::string bad = path + ".bad";
+        std::string bad = broken + ".bad";
         for (int n = 2; fs::exists(bad, ec) || fs::is_symlink(bad, ec); ++n)
-            bad = path + ".bad." + std::to_string(n);
-        fs::rename(path, bad, ec);
+            bad = broken + ".bad." + std::to_string(n);
+        fs::rename(broken, bad, ec);
         if (ec)
             Logger().AddFmt(llError, "Could not keep the unreadable configuration file as \"%1\": %2.",
                             liNone, {bad, ec.message()});

@@ -3,11 +3,13 @@
 #include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
+#include "foundation/safe_write.h"
 #include "model/object_data.h"
 #include "render/gl_api.h"
 #include "ui/gl_font.h"
 #include "ui/qt_platform.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QOpenGLContext>
@@ -117,7 +119,12 @@ bool TQVXOpenGlPanel::SaveScreenshot(const std::string& path) {
         const QImage image = RenderedImage();
         const bool bmp =
             path.size() > 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".bmp";
-        ok = !image.isNull() && image.save(ToQt(path), bmp ? "BMP" : "PNG");
+        // Encoded in memory and written as every file is, so a link or a device at the path survives.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ok = !image.isNull() && buffer.open(QIODevice::WriteOnly) &&
+             image.save(&buffer, bmp ? "BMP" : "PNG") &&
+             SafeWriteFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
     Logger().DoneOrFailed(ok);
     return ok;

@@ -9,11 +9,16 @@
 #include "app/version.h"
 #include "rig/rig_classes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <ostream>
+#include <string_view>
 
 namespace qvx {
 
@@ -88,18 +93,60 @@ const std::vector<TCommand>& Commands() {
     return table;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it starts with none
+// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF or cut short).
+size_t Utf8SequenceLength(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+} // namespace
+
 std::string JsonText(const std::string& s) {
+    // Names come from files as bytes: what is not UTF-8 becomes U+FFFD, so the output always parses.
+    static const char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = Utf8SequenceLength(std::string_view(s).substr(i));
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
             continue;
         }
-        out += c;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(s, i, n);
+        }
+        i += n;
     }
     return out + "\"";
 }
@@ -262,11 +309,31 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 } // namespace
 
+int RunCaught(const std::function<int()>& command, std::ostream& err) {
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        // Nothing here may need much memory: what the command held is freed by now, but not more.
+        err << "error: out of memory\n";
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        err << "error: " << what << '\n';
+    } catch (...) {
+        err << "error: the command failed unexpectedly\n";
+    }
+    return kFailed;
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    // Packages read and write their parts as the program does.
-    qv::RegisterRigClasses();
-    qv::RegisterAnimClasses();
-    const int code = RunCommand(args, out, err);
+    const int code = RunCaught(
+        [&] {
+            // Packages read and write their parts as the program does.
+            qv::RegisterRigClasses();
+            qv::RegisterAnimClasses();
+            return RunCommand(args, out, err);
+        },
+        err);
     // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever the command.
     errno = 0;
     out.flush();

@@ -4,6 +4,7 @@
 
 #include "ldraw/ld_library.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -65,11 +66,15 @@ private:
 // `library`, else LDRAWDIR, else the configuration; verbose as configured.
 qv::TLDLibrarySettings LDrawSettingsFor(const std::string& library);
 
-// A string as a JSON string literal (quoted and escaped), for --json output.
+// A string as a JSON string literal (quoted and escaped), for --json output. Bytes that are not UTF-8
+// become U+FFFD and control characters are escaped, so the output always parses.
 std::string JsonText(const std::string& s);
 
 // Runs qvx with the given arguments (argv[0] excluded); returns the exit code.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs `command`; an exception it lets out (running out of memory among them) ends as one line
+// "error: ..." on `err` and kFailed, never as an abort.
+int RunCaught(const std::function<int()>& command, std::ostream& err);
 
 // Command handlers, one file each.
 int CmdPaths(TContext& ctx);

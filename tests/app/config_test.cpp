@@ -98,6 +98,22 @@ TEST_F(ConfigTest, ABrokenFileIsKeptAsBadAndTheDefaultsAreWritten) {
     EXPECT_EQ(qvtest::ReadFile(ConfigFile().string() + ".bad"), original);
 }
 
+TEST_F(ConfigTest, ABrokenFileBehindALinkIsKeptBesideItAndTheLinkStays) {
+    PlaceFixture("broken.xml");
+    const std::string original = qvtest::ReadFile(ConfigFile());
+    const fs::path real = tmp / "dotfiles" / "config.xml";
+    fs::create_directories(real.parent_path());
+    fs::rename(ConfigFile(), real);
+    fs::create_symlink(real, ConfigFile());
+    auto c = std::make_unique<TConfig>(Folders());
+    EXPECT_FALSE(c->LoadConfig());
+    ASSERT_TRUE(c->Save());
+    EXPECT_TRUE(fs::is_symlink(ConfigFile()));
+    EXPECT_EQ(qvtest::ReadFile(real.string() + ".bad"), original);
+    EXPECT_THAT(qvtest::ReadFile(real), HasSubstr("reOpen=\"true\""));
+    EXPECT_FALSE(fs::exists(ConfigFile().string() + ".bad"));
+}
+
 TEST_F(ConfigTest, ASecondBrokenFileDoesNotOverwriteTheFirstKeptOne) {
     PlaceFixture("broken.xml");
     const std::string first = qvtest::ReadFile(ConfigFile());

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +88,47 @@ TEST(QvxXmlTest, FormatFailuresAndUsage) {
     EXPECT_EQ(RunQvx({"xml", "check", good, good}).code, 2);
     EXPECT_EQ(RunQvx({"xml", "format"}).code, 2);
     EXPECT_EQ(RunQvx({"xml", "format", good, out, "extra"}).code, 2);
+}
+
+// The output is written the one safe way: a link stays a link, a FIFO or a device is written to, a
+// folder is refused.
+TEST(QvxXmlTest, FormatToALinkAFifoOrADevice) {
+    namespace fs = std::filesystem;
+    qvtest::TTempDir dir;
+    const std::string in = (dir / "in.xml").string();
+    qvtest::WriteFile(in, "<a><b/></a>");
+    const std::string formatted = RunQvx({"xml", "format", in}).out;
+    ASSERT_FALSE(formatted.empty());
+
+    qvtest::WriteFile(dir / "target.xml", "old");
+    fs::create_symlink("target.xml", dir / "link.xml");
+    EXPECT_EQ(RunQvx({"xml", "format", in, (dir / "link.xml").string()}).code, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+    EXPECT_EQ(qvtest::ReadFile(dir / "target.xml"), formatted);
+
+    // Root could replace the system's null device if this went wrong: root writes to one of its own.
+    fs::path null = "/dev/null";
+    if (::geteuid() == 0 && ::mknod((null = dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        null.clear();
+    if (!null.empty()) {
+        EXPECT_EQ(RunQvx({"xml", "format", in, null.string()}).code, 0);
+        EXPECT_TRUE(fs::is_character_file(null));
+    }
+
+    const fs::path fifo = dir / "pipe.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = qvtest::ReadFile(fifo); });
+    EXPECT_EQ(RunQvx({"xml", "format", in, fifo.string()}).code, 0);
+    reader.join();
+    EXPECT_EQ(got, formatted);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    fs::create_directory(dir / "folder.xml");
+    const TResult folder = RunQvx({"xml", "format", in, (dir / "folder.xml").string()});
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_EQ(folder.err, "error: cannot write " + (dir / "folder.xml").string() + ": Is a directory\n");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.xml"));
 }
 
 } // namespace

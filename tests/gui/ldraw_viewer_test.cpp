@@ -424,4 +424,34 @@ TEST(GLPanel, WithoutAContextThePanelSaysSoInRedOnBlackAndCreatesNothing) {
     EXPECT_FALSE(panel.SaveScreenshot("/nonexistent/x.png"));
 }
 
+// A panel with a context that draws nothing: what a screenshot is saved from.
+class TPlainPanel : public TQVXOpenGlPanel {
+public:
+    ~TPlainPanel() override { DoneGL(); }
+
+protected:
+    void CreateGLResources() override {}
+    void FreeGLResources() override {}
+    bool SetupView() override { return true; }
+    void RenderScene() override {}
+};
+
+TEST(GLPanel, AScreenshotIsSavedLikeEveryFileALinkStaysALink) {
+    qvtest::TTempDir dir;
+    TPlainPanel panel;
+    panel.resize(64, 48);
+    panel.show();
+    ASSERT_FALSE(panel.grabFramebuffer().isNull());
+    if (!panel.GLReady()) GTEST_SKIP() << "no OpenGL context here";
+    // The picture goes to the file the link names, in the format of the link's name.
+    fs::create_symlink("pictures/shot.data", dir / "shot.png");
+    fs::create_directory(dir / "pictures");
+    ASSERT_TRUE(panel.SaveScreenshot((dir / "shot.png").string()));
+    EXPECT_TRUE(fs::is_symlink(dir / "shot.png"));
+    EXPECT_EQ(qvtest::ReadFile(dir / "pictures" / "shot.data").substr(0, 4), "\x89PNG");
+    fs::create_directory(dir / "folder.bmp");
+    EXPECT_FALSE(panel.SaveScreenshot((dir / "folder.bmp").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.bmp"));
+}
+
 } // namespace

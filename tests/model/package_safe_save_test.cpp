@@ -3,6 +3,10 @@
 #include "tests/model/package_fixture.h"
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +63,20 @@ TEST_F(PackageBench, AKilledSaveLeavesEitherTheOldOrTheNewPackage) {
         TKQXMLDoc doc;
         EXPECT_EQ(doc.LoadFromFile(file), kXmlOk);
     }
+    // The killed saves may have left their temporaries; once they are older than a live writer's could
+    // be, the next save removes them.
+    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    auto temporaries = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& e : std::filesystem::directory_iterator(tmp / "prj"))
+            if (e.path().filename().string().rfind("Big.qpk.tmp-", 0) == 0) found.push_back(e.path());
+        return found;
+    };
+    qvtest::WriteFile(tmp / "prj" / "Big.qpk.tmp-Killed", "partial"); // at least one, whatever the timing
+    for (const auto& t : temporaries())
+        ASSERT_EQ(::utimensat(AT_FDCWD, t.c_str(), old, 0), 0);
+    ASSERT_TRUE(package->SavePackageTo(file));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 } // namespace qv::test
