@@ -21,7 +21,7 @@ bool ParseValues(const std::string& text, std::vector<double>& values) {
     if (items.size() != 3 && items.size() != 6) return false;
     for (const std::string& item : items) {
         double v = 0;
-        if (!qv::TryStrToFloat(qv::Trim(item), v)) return false;
+        if (!qv::TryStrToFiniteFloat(qv::Trim(item), v)) return false;
         values.push_back(v);
     }
     return true;

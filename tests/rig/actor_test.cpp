@@ -440,6 +440,10 @@ TEST(QvxActorPose, SetValuesAreHeldToTheJointsFreedomUnlessFree) {
     ASSERT_EQ(free.code, 0) << free.err;
     EXPECT_EQ(free.out.find("clipped"), std::string::npos) << free.out;
     EXPECT_NE(free.out, r.out.substr(0, r.out.find("clipped")));
+
+    // A value that is no finite number is no value to hold.
+    for (const char* bad : {"head=nan,0,0", "head=0,inf,0"})
+        EXPECT_EQ(qvtest::RunQvx({"actor", "pose", pkg, "--actor", "minifig", "--set", bad}).code, 2) << bad;
 }
 
 } // namespace qv::test
