@@ -8,6 +8,7 @@
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "ui/gl_font.h"
 #include "ui/monitor_dialogs.h"
 #include "ui/resource_images.h"
 
@@ -246,12 +247,8 @@ void TMonitorPanel::DrawOverlay(int cell, const TPixelRect& c, const TPixelRect&
         glVertex2f(ax + static_cast<float>(a.w), ay);
         glEnd();
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    SetColour(ConfigColour(&TConfig::genTextColor, 0xFFFFFF));
-    GL().DrawText(title, static_cast<float>(c.w) - 16.0f * static_cast<float>(title.size()) - 10,
-                  static_cast<float>(c.h) - 10, 0);
-    glDisable(GL_BLEND);
+    DrawCaption(GL(), title, static_cast<float>(c.w) - CaptionWidth(title) - 16, static_cast<float>(c.h) - 10,
+                ConfigColour(&TConfig::genTextColor, 0xFFFFFF));
     if (slot && cell == state_.SelectedIndex() - state_.FirstShown()) {
         SetColour(ConfigColour(&TConfig::camMonActiveRectColor, 0xFFFF00));
         GL().DrawRect(0, 5.5f, 5.5f, static_cast<float>(c.w) - 5.5f, static_cast<float>(c.h) - 5.5f);
