@@ -1,5 +1,6 @@
 #include "ui/monitor_window.h"
 
+#include "anim/monitor_zoom.h"
 #include "anim/scene_render.h"
 #include "app/config.h"
 #include "app/language.h"
@@ -272,10 +273,12 @@ void TMonitorPanel::mouseMoveEvent(QMouseEvent* event) {
     last_ = p;
 }
 
+// The wheel zooms the cell under the mouse, current or not: forwards takes its camera further away.
 void TMonitorPanel::wheelEvent(QWheelEvent* event) {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier;
-    const double step = ControlStep(ctrl, alt) * (event->angleDelta().y() > 0 ? 1 : -1);
-    if (event->angleDelta().y() != 0 && state_.KeyboardControl(6, step)) emit CameraChanged();
+    const QPoint at = event->position().toPoint();
+    const double notches = event->angleDelta().y() / 120.0;
+    if (WheelZoom(state_, CellAt(at.x(), at.y()), notches)) emit CameraChanged();
+    event->accept();
 }
 
 // ---- Window -----------------------------------------------------------------------------------------------
