@@ -47,7 +47,7 @@ TColorRGBA CaptionBoxColour(const TColorRGBA& text) {
 
 void DrawCaption(TOpenGLContext& gl, const std::string& text, float x, float y, const TColorRGBA& colour) {
     if (!gl.FontReady() || text.empty()) return;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -14,7 +14,8 @@ TFontImage PanelFontImage();
 
 // Captions of the 3D views, legible on any picture: the text in `colour` (glyphs only, set close
 // together) on a translucent box of the opposite brightness. Pixel coordinates under an orthographic
-// projection; y is the top edge of the text. The enable and colour state is left as it was found.
+// projection; y is the top edge of the text. The enable and blending state is left as it was found; the
+// current colour is the text's afterwards, as after any drawing (the part renderer tracks it).
 void DrawCaption(TOpenGLContext& gl, const std::string& text, float x, float y, const TColorRGBA& colour);
 // The step from one caption character to the next, and the box's margin around the text.
 constexpr float kCaptionAdvance = 10, kCaptionMargin = 3;

@@ -203,7 +203,7 @@ void TLDrawViewPanel::DrawCaption() {
     glOrtho(0, w, 0, h, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    qv::DrawCaption(GL(), CaptionText(), 6, 22, {0.1f, 0.1f, 0.1f, 1});
+    qv::DrawCaption(GL(), CaptionText(), 6, 22, {0.15f, 0.15f, 0.15f, 1});
 }
 
 void TLDrawViewPanel::SetRenderMode(TRenderMode mode) {
