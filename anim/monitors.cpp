@@ -1,6 +1,7 @@
 #include "anim/monitors.h"
 
 #include "anim/animation.h"
+#include "anim/monitor_zoom.h"
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
@@ -464,6 +465,33 @@ bool TMonitorWindowState::MouseDrag(int dx, int dy) {
     pitch->CheckChange(true);
     yaw->SetValue(yaw->Value() + dx);
     yaw->CheckChange(true);
+    return true;
+}
+
+bool WheelZoom(TMonitorWindowState& state, int cell, double notches) {
+    TMonitorCamera* slot = state.SlotInCell(cell);
+    TCamera* camera = slot && !slot->IsOutput() ? slot->BoundCamera() : nullptr;
+    if (!camera || notches == 0) return false;
+    const double factor = std::pow(1 + kWheelZoomStep, notches);
+    const auto set = [](TAniElmAna& e, double value) {
+        e.SetValue(value);
+        e.CheckChange(true);
+    };
+    if (camera->Kind() == ckThirdPerson) {
+        TAniElmAna& distance = camera->AnaElementAt(6);
+        // A camera sitting on its look-at point can still back away.
+        set(distance, std::max(distance.Value(), 1.0) * factor);
+        return true;
+    }
+    if (camera->Kind() != ckFirstPerson && camera->Kind() != ckAdvanced) return false;
+    // The eye moves along the line to the target by the same share of their distance; a first-person
+    // camera's target goes with it, an advanced camera's look-at point stays.
+    const TCameraView view = camera->View();
+    const TVec3D away{view.eye.x - view.target.x, view.eye.y - view.target.y, view.eye.z - view.target.z};
+    if (away.x == 0 && away.y == 0 && away.z == 0) return false;
+    const double eye[3] = {view.eye.x, view.eye.y, view.eye.z}, step[3] = {away.x, away.y, away.z};
+    for (int axis = 0; axis < 3; ++axis)
+        set(camera->AnaElementAt(axis), eye[axis] + step[axis] * (factor - 1));
     return true;
 }
 

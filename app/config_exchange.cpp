@@ -286,7 +286,9 @@ void TConfig::ExchangeLDraw(bool loading) {
     ExchangeBool({mat, "calcDithered"}, true, loading, calcDithered);
     ExchangeInt({mat, "calcTransparentDonor"}, 33, loading, calcTransparentDonor);
     ExchangeInt({mat, "calcDitheredDonor"}, 1, loading, calcDitheredDonor);
-    ExchangeColor({mat, "nr16Color"}, Rgb(68, 68, 68), loading, nr16Color);
+    // Mid grey: a part in colour 16 stands out on the black edit and monitor views and on the light
+    // viewer and render backgrounds alike (68 grey was lost on black). Stored values stay as they are.
+    ExchangeColor({mat, "nr16Color"}, Rgb(119, 119, 119), loading, nr16Color);
     ExchangeColor({mat, "nrUnknownColor"}, Rgb(68, 68, 68), loading, nrUnknownColor);
     ExchangeBool({mat, "monitorChanges"}, true, loading, matMonitorChanges);
     ExchangeBool({mat, "confirmReload"}, true, loading, matConfirmReload);
@@ -377,7 +379,9 @@ void TConfig::ExchangeGen3D(bool loading) {
         ExchangeInt({a, "Y"}, kAngleDefaults[i], loading, angleSteps[i].y);
         ExchangeInt({a, "Z"}, kAngleDefaults[i], loading, angleSteps[i].z);
     }
-    ExchangeInt({move, "defStep"}, 2, loading, moveDefStep);
+    // New part windows move points by the finest step (1; 10 with Ctrl): a coarser one threw a point out
+    // of a small part's view in a few presses.
+    ExchangeInt({move, "defStep"}, 0, loading, moveDefStep);
     ExchangeInt({angle, "defStep"}, 2, loading, angleDefStep);
     ExchangeInt({grid, "lineStep"}, 3, loading, gridLineStep);
     ExchangeInt({grid, "lineFreqX"}, 5, loading, lineFreqX);

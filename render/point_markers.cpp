@@ -2,6 +2,7 @@
 
 #include "foundation/ray_picking.h"
 #include "render/gl_api.h"
+#include "render/marker_size.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,14 +185,45 @@ const TMarkerMeshes& MarkerMeshes() {
 }
 
 TMatrix4 MarkerMatrix(const TPointDef& point, int kind, bool passive) {
+    return ScaledMarkerMatrix(point, kind, passive, 1);
+}
+
+TMatrix4 ScaledMarkerMatrix(const TPointDef& point, int kind, bool passive, double scale) {
     const TVec3& p = point.Position();
-    const TMatrix4 t = MatrixTranslation(p.x, p.y, p.z);
-    if (kind == 2 || passive) return t;
-    return MatrixMultiply(point.Orientation(), t);
+    TMatrix4 m = MatrixTranslation(p.x, p.y, p.z);
+    if (kind != 2 && !passive) m = MatrixMultiply(point.Orientation(), m);
+    if (scale != 1) {
+        TMatrix4 s = MatrixIdentity();
+        s.m[0] = s.m[5] = s.m[10] = scale;
+        m = MatrixMultiply(s, m);
+    }
+    return m;
+}
+
+double WorldPerPixel(const TMatrix4& projection, const TMatrix4& modelView, int width, const TVec3D& at) {
+    // One unit along the world direction that runs to the right on the screen.
+    const TVec3D right{modelView.m[0], modelView.m[4], modelView.m[8]};
+    const double length = std::sqrt(right.x * right.x + right.y * right.y + right.z * right.z);
+    if (length <= 0 || width <= 0) return 0;
+    const TMatrix4 all = MatrixMultiply(modelView, projection);
+    TVec3D a = at, b{at.x + right.x / length, at.y + right.y / length, at.z + right.z / length};
+    if (!MatrixTransformPoint(a, all) || !MatrixTransformPoint(b, all)) return 0;
+    const double pixels = std::abs(b.x - a.x) / 2 * width;
+    return pixels > 0 ? 1 / pixels : 0;
+}
+
+double MarkerScaleFor(double worldPerPixel, double pixels) {
+    // The cross's outline reaches 60 units either way.
+    return worldPerPixel > 0 ? worldPerPixel * pixels / 120 : 1;
 }
 
 void DrawMarker(TOpenGLContext& context, const TPointDef& point, int kind, bool selected,
                 const TMarkerColours& colours, bool passive) {
+    DrawScaledMarker(context, point, kind, selected, colours, passive, 1);
+}
+
+void DrawScaledMarker(TOpenGLContext& context, const TPointDef& point, int kind, bool selected,
+                      const TMarkerColours& colours, bool passive, double scale) {
     if (kind < 0 || kind >= kMarkerKinds) kind = 0;
     const TMarkerMeshes& mm = MarkerMeshes();
     context.SetTwoSided(true);
@@ -201,6 +233,11 @@ void DrawMarker(TOpenGLContext& context, const TPointDef& point, int kind, bool 
     const TVec3& p = point.Position();
     glTranslated(p.x, p.y, p.z);
     if (kind != 2 && !passive) glMultMatrixd(point.Orientation().m.data());
+    const bool scaled = scale != 1;
+    if (scaled) {
+        glScaled(scale, scale, scale);
+        glEnable(GL_RESCALE_NORMAL); // the lighting keeps unit normals
+    }
     glVertexPointer(3, GL_FLOAT, 0, mm.positions.data());
     glNormalPointer(GL_FLOAT, 0, mm.normals.data());
     const std::array<TRGBA, 4> axes{colours.xAxis, colours.yAxis, colours.zAxis, colours.pointDef};
@@ -219,6 +256,7 @@ void DrawMarker(TOpenGLContext& context, const TPointDef& point, int kind, bool 
             glDrawElements(GL_TRIANGLES, r.triCount * 3, GL_UNSIGNED_SHORT,
                            mm.triIndices.data() + static_cast<size_t>(r.triStart) * 3);
     }
+    if (scaled) glDisable(GL_RESCALE_NORMAL);
     glPopMatrix();
 }
 
@@ -287,9 +325,14 @@ void PickPointDefs(TLDContent& content, const TVec3& start, const TVec3& end, co
 
 double PickMarker(const TPointDef& point, int kind, bool passive, const TVec3& start, const TVec3& end,
                   const TMatrix4& matrix) {
+    return PickScaledMarker(point, kind, passive, start, end, matrix, 1);
+}
+
+double PickScaledMarker(const TPointDef& point, int kind, bool passive, const TVec3& start, const TVec3& end,
+                        const TMatrix4& matrix, double scale) {
     if (kind < 0 || kind >= kMarkerKinds) kind = 0;
     const TMarkerMeshes& mm = MarkerMeshes();
-    const TMatrix4 local = MatrixMultiply(MarkerMatrix(point, kind, passive), matrix);
+    const TMatrix4 local = MatrixMultiply(ScaledMarkerMatrix(point, kind, passive, scale), matrix);
     TMatrix4 inv = local;
     if (!MatrixInvert(inv)) return -1;
     TVec3 ls = start, le = end;

@@ -4,7 +4,9 @@
 #include "app/config.h"
 #include "ldraw/ld_materials.h"
 #include "render/gl_api.h"
+#include "render/marker_size.h"
 #include "render/part_renderer.h"
+#include "rig/part_markers.h"
 #include "rig/parts.h"
 
 namespace qv {
@@ -63,17 +65,24 @@ void TPart::Draw(TLDPartRenderer& renderer, const std::vector<TLDInstance>& list
 }
 
 void TPart::DrawPoints(TOpenGLContext& context, const TMatrix4& view, bool boneMode,
-                       const TPartPoint* selected, const TPartPoint* hovered,
-                       const TMarkerColours& colours, const TPartPoint* only) const {
-    if (!contentReady_) return;
+                       const TPartPoint* selected, const TPartPoint* hovered, const TMarkerColours& colours,
+                       const TPartPoint* only) const {
+    DrawPartPoints(*this, context, view, boneMode, selected, hovered, colours, only, 1);
+}
+
+void DrawPartPoints(const TPart& part, TOpenGLContext& context, const TMatrix4& view, bool boneMode,
+                    const TPartPoint* selected, const TPartPoint* hovered, const TMarkerColours& colours,
+                    const TPartPoint* only, double markerScale) {
+    if (!part.ContentReady()) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view.m.data());
-    const TPartPoints& points = Points();
+    const TPartPoints& points = part.Points();
     for (int i = 0; i < points.Count(); ++i) {
         const TPartPoint& p = *points.At(i);
         if (only && &p != only) continue;
         const bool full = &p == selected || &p == hovered;
-        DrawMarker(context, p.PointDef(), MarkerKind(p, boneMode), full, colours, p.Passive());
+        DrawScaledMarker(context, p.PointDef(), MarkerKind(p, boneMode), full, colours, p.Passive(),
+                         markerScale);
     }
 }
 
@@ -97,14 +106,19 @@ TLDPickHit TPart::PickInstance(const std::vector<TLDInstance>& list, const LDCon
 
 TPartPointHit TPart::PickPoint(const TVec3& start, const TVec3& end, bool boneMode,
                                const TPartPoint* only) const {
+    return PickPartPoint(*this, start, end, boneMode, only, 1);
+}
+
+TPartPointHit PickPartPoint(const TPart& part, const TVec3& start, const TVec3& end, bool boneMode,
+                            const TPartPoint* only, double markerScale) {
     TPartPointHit hit;
-    if (!contentReady_) return hit;
-    const TPartPoints& points = Points();
+    if (!part.ContentReady()) return hit;
+    const TPartPoints& points = part.Points();
     for (int i = 0; i < points.Count(); ++i) {
         TPartPoint* p = points.At(i);
         if (only && p != only) continue;
-        const double d =
-            PickMarker(p->PointDef(), MarkerKind(*p, boneMode), p->Passive(), start, end, MatrixIdentity());
+        const double d = PickScaledMarker(p->PointDef(), MarkerKind(*p, boneMode), p->Passive(), start, end,
+                                          MatrixIdentity(), markerScale);
         if (d >= 0 && (hit.distance < 0 || d < hit.distance)) hit = {p, d};
     }
     return hit;

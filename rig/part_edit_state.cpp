@@ -34,6 +34,7 @@ void TPartEditState::ResetInstances(int count) {
     hidden_.clear();
     selectedInstance_ = -1;
     suggestionPoint_ = -1;
+    clickedAt_.reset();
     showSelectedInstanceOnly_ = false;
 }
 
@@ -76,6 +77,7 @@ void TPartEditState::ClearInstanceSelection() {
         instances_[static_cast<size_t>(selectedInstance_)].highlighted = false;
     selectedInstance_ = -1;
     suggestionPoint_ = -1;
+    clickedAt_.reset();
 }
 
 bool TPartEditState::PointPickable(const TObjectHandle& point, bool passive) const {
@@ -89,7 +91,7 @@ void TPartEditState::HideInstance(int index) {
     if (!inst.visible) return;
     inst.visible = false;
     inst.highlighted = false;
-    if (selectedInstance_ == index) selectedInstance_ = -1;
+    if (selectedInstance_ == index) selectedInstance_ = -1, clickedAt_.reset();
     hidden_.push_back(index);
 }
 
@@ -144,6 +146,7 @@ bool TPartEditState::ApplyPick(const TPartPickResult& pick) {
             return had;
         }
         SelectInstance(instance);
+        clickedAt_ = pick.surface;
         if (mode_ == TPartEditMode::SugDB && suggestionPoint_ < 0) suggestionPoint_ = 0;
         return true;
     case TPartEditMode::Bone:

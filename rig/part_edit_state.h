@@ -9,6 +9,7 @@
 #include "foundation/vector_math.h"
 #include "model/object_handle.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct TPartPickResult {
     double pointDistance = 0;
     TObjectHandle bone; // bone mode only
     double boneDistance = 0;
-    int suggestion = -1; // a suggestion point of the selected instance (suggestion mode)
+    int suggestion = -1;           // a suggestion point of the selected instance (suggestion mode)
+    std::optional<TVec3D> surface; // where the ray met the instance's surface
 };
 
 enum class TPartEditCommand {
@@ -99,6 +101,9 @@ public:
     const std::vector<TInstance>& Instances() const { return instances_; }
     const std::vector<int>& Hidden() const { return hidden_; }
     int SelectedInstance() const { return selectedInstance_; }
+    // Where the click that selected the instance met its surface (none when the instance was chosen
+    // otherwise); new points go there.
+    const std::optional<TVec3D>& ClickedAt() const { return clickedAt_; }
     bool ShowSelectedInstanceOnly() const { return showSelectedInstanceOnly_; }
 
     // ---- Mode and selection ----
@@ -163,6 +168,7 @@ private:
 
     std::vector<TInstance> instances_;
     std::vector<int> hidden_;
+    std::optional<TVec3D> clickedAt_;
     TPartEditMode mode_ = TPartEditMode::None;
     TObjectHandle selectedPoint_, boneStart_, selectedBone_;
     int selectedInstance_ = -1, suggestionPoint_ = -1, moveStep_ = 2, angleStep_ = 2;

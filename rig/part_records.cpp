@@ -2,7 +2,10 @@
 
 #include "app/message_keys.h"
 #include "foundation/text_utils.h"
+#include "model/vector_records.h"
 #include "rig/parts.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -42,12 +45,34 @@ TPartPointData::TPartPointData(TPartPoint* point, std::string* name, bool* passi
 void TPartPointData::CreateChildren() {
     AddValue(mkName, name_);
     AddValue(mkPassive, passive_);
+    AddTyped<TVectorData>(point_, position_, mkPosition);
+    rotation_ = &AddTyped<TRotationData>(point_, orientation_, mkRotation);
+    // The angles are what one types; the matrix beside them starts folded.
+    rotation_->ChildAt(TRotationData::ciMatrix)->SetExpanded(false);
+}
+
+void TPartPointData::PrepareValues() {
+    const TVec3& p = point_->Position();
+    position_[0] = p.x, position_[1] = p.y, position_[2] = p.z;
+    const TMatrix4& o = point_->Orientation();
+    std::copy(o.m.begin(), o.m.end(), orientation_);
+    // A passive point has no orientation of its own to edit.
+    if (rotation_) rotation_->SetReadOnly(*passive_);
 }
 
 void TPartPointData::ChildValueSet(int index, bool byUser) {
     TNamedItemData::ChildValueSet(index, byUser);
     // The flag is already stored; a passive point drops its orientation.
-    if (index == 1) point_->SetPassive(*passive_);
+    if (index == ciPassive) point_->SetPassive(*passive_);
+}
+
+void TPartPointData::ChildChanged(int index) {
+    if (index != ciPosition && index != ciRotation) return;
+    TMatrix4 orientation;
+    std::copy(orientation_, orientation_ + 16, orientation.m.begin());
+    // The orientation keeps no translation of its own.
+    orientation.m[12] = orientation.m[13] = orientation.m[14] = 0;
+    point_->Set(TVec3{position_[0], position_[1], position_[2]}, &orientation);
 }
 
 TPartBoneData::TPartBoneData(TPartBone* bone, std::string* name, TQVXObjectData* parent)

@@ -9,6 +9,7 @@
 #include "render/gl_api.h"
 #include "render/view_camera.h"
 #include "ui/edit_window_state.h"
+#include "ui/gl_font.h"
 
 #include <QPalette>
 
@@ -133,11 +134,8 @@ void TEditPanel::DrawOverlay(int index) {
     if (!view.Perspective()) DrawAxes2D(view);
     const std::string caption =
         KeyText(mkView) + " " + std::to_string(view.index + 1) + ": " + KeyText(KindKey(view.kind));
-    SetColour(Colour(TRendererColour::GenText, {1, 1, 1}));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    GL().DrawText(caption, 8, h - 8, 0);
-    glDisable(GL_BLEND);
+    const TColourF text = Colour(TRendererColour::GenText, {1, 1, 1});
+    DrawCaption(GL(), caption, 8, h - 10, {text.r, text.g, text.b, 1});
     if (view.Perspective()) DrawAxes3D(port, view);
     glEnable(GL_DEPTH_TEST);
 }

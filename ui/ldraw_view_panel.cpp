@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "ui/gl_font.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -202,14 +203,7 @@ void TLDrawViewPanel::DrawCaption() {
     glOrtho(0, w, 0, h, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    // The font's cells are clear around the glyphs: only the glyphs' texels pass.
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.5f);
-    glColor3f(0.15f, 0.15f, 0.15f);
-    GL().DrawText(CaptionText(), 6, 22, 0);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_DEPTH_TEST);
+    qv::DrawCaption(GL(), CaptionText(), 6, 22, {0.15f, 0.15f, 0.15f, 1});
 }
 
 void TLDrawViewPanel::SetRenderMode(TRenderMode mode) {

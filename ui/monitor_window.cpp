@@ -1,5 +1,6 @@
 #include "ui/monitor_window.h"
 
+#include "anim/monitor_zoom.h"
 #include "anim/scene_render.h"
 #include "app/config.h"
 #include "app/language.h"
@@ -9,6 +10,7 @@
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "ui/gl_font.h"
 #include "ui/monitor_dialogs.h"
 #include "ui/resource_images.h"
 #include "ui/screenshot_command.h"
@@ -248,12 +250,8 @@ void TMonitorPanel::DrawOverlay(int cell, const TPixelRect& c, const TPixelRect&
         glVertex2f(ax + static_cast<float>(a.w), ay);
         glEnd();
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    SetColour(ConfigColour(&TConfig::genTextColor, 0xFFFFFF));
-    GL().DrawText(title, static_cast<float>(c.w) - 16.0f * static_cast<float>(title.size()) - 10,
-                  static_cast<float>(c.h) - 10, 0);
-    glDisable(GL_BLEND);
+    DrawCaption(GL(), title, static_cast<float>(c.w) - CaptionWidth(title) - 16, static_cast<float>(c.h) - 10,
+                ConfigColour(&TConfig::genTextColor, 0xFFFFFF));
     if (slot && cell == state_.SelectedIndex() - state_.FirstShown()) {
         SetColour(ConfigColour(&TConfig::camMonActiveRectColor, 0xFFFF00));
         GL().DrawRect(0, 5.5f, 5.5f, static_cast<float>(c.w) - 5.5f, static_cast<float>(c.h) - 5.5f);
@@ -277,10 +275,12 @@ void TMonitorPanel::mouseMoveEvent(QMouseEvent* event) {
     last_ = p;
 }
 
+// The wheel zooms the cell under the mouse, current or not: forwards takes its camera further away.
 void TMonitorPanel::wheelEvent(QWheelEvent* event) {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier;
-    const double step = ControlStep(ctrl, alt) * (event->angleDelta().y() > 0 ? 1 : -1);
-    if (event->angleDelta().y() != 0 && state_.KeyboardControl(6, step)) emit CameraChanged();
+    const QPoint at = event->position().toPoint();
+    const double notches = event->angleDelta().y() / 120.0;
+    if (WheelZoom(state_, CellAt(at.x(), at.y()), notches)) emit CameraChanged();
+    event->accept();
 }
 
 // ---- Window -----------------------------------------------------------------------------------------------

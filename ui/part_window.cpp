@@ -460,9 +460,15 @@ void TfrmePartWindow::AddPoint() {
         const TVec3D c = state_->AttentionCentre();
         point = &part->Points().AddPoint(KeyText(mkPoint), {float(c.x), float(c.y), float(c.z)}, true);
     } else {
-        const TMatrix4 m = InstanceTransform(state_->Instances(), edit.SelectedInstance());
-        // The row-vector translation of the instance: where its origin lies in the model.
-        const TVec3 at{float(m.m[12]), float(m.m[13]), float(m.m[14])};
+        TVec3 at;
+        if (const std::optional<TVec3D>& clicked = edit.ClickedAt()) {
+            // Where the user clicked the part.
+            at = {float(clicked->x), float(clicked->y), float(clicked->z)};
+        } else {
+            const TMatrix4 m = InstanceTransform(state_->Instances(), edit.SelectedInstance());
+            // The row-vector translation of the instance: where its origin lies in the model.
+            at = {float(m.m[12]), float(m.m[13]), float(m.m[14])};
+        }
         point = &part->Points().AddPoint(KeyText(mkPoint), at, false);
         edit.SelectInstance(-1);
     }

@@ -4,7 +4,9 @@
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_materials.h"
 #include "render/gl_api.h"
+#include "render/marker_size.h"
 #include "render/part_renderer.h"
+#include "rig/part_markers.h"
 #include "rig/parts.h"
 
 #include <algorithm>
@@ -21,6 +23,12 @@ TVec3D ToD(const TVec3& v) {
 TMatrix4 CurrentModelView() {
     TMatrix4 m;
     glGetDoublev(GL_MODELVIEW_MATRIX, m.m.data());
+    return m;
+}
+
+TMatrix4 CurrentProjection() {
+    TMatrix4 m;
+    glGetDoublev(GL_PROJECTION_MATRIX, m.m.data());
     return m;
 }
 
@@ -107,6 +115,17 @@ TVec3D TPackagePartWindowState::PartCentre() const {
     return {(lo_.x + hi_.x) / 2, (lo_.y + hi_.y) / 2, (lo_.z + hi_.z) / 2};
 }
 
+double TPackagePartWindowState::MarkerScale(const TMatrix4& projection, const TMatrix4& modelView,
+                                            int width) const {
+    // Measured at the part's middle: in a perspective view every marker then has the same size.
+    return MarkerScaleFor(WorldPerPixel(projection, modelView, width, PartCentre()));
+}
+
+double TPackagePartWindowState::MarkerScale(int viewPort) const {
+    const TViewPort& port = Views().ViewPort(viewPort);
+    return MarkerScale(port.projection, port.modelView, port.rect.width);
+}
+
 double TPackagePartWindowState::ContentRadius() const {
     const double dx = hi_.x - lo_.x, dy = hi_.y - lo_.y, dz = hi_.z - lo_.z;
     const double r = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
@@ -147,6 +166,9 @@ void TPackagePartWindowState::RenderContent(TOpenGLContext& gl) {
     const TRigColours colours = RigColoursOf(*Config, LDLibrary ? &LDLibrary->Materials() : nullptr);
     const TMatrix4 view = CurrentModelView();
     part->Draw(*renderer_, list_, view, RenderMode(), colours.colour16);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double scale = MarkerScale(CurrentProjection(), view, viewport[2]);
     const TPartEditMode mode = edit_.Mode();
     if (mode != TPartEditMode::Point && mode != TPartEditMode::Bone) return;
     const bool boneMode = mode == TPartEditMode::Bone;
@@ -156,10 +178,11 @@ void TPackagePartWindowState::RenderContent(TOpenGLContext& gl) {
     if (edit_.ShowSelectedPointOnly()) {
         if (selected) {
             // Only the selected point's marker is drawn: pick and draw agree.
-            part->DrawPoints(gl, view, boneMode, selected, BoneStart(), colours.markers, selected);
+            DrawPartPoints(*part, gl, view, boneMode, selected, BoneStart(), colours.markers, selected,
+                           scale);
         }
     } else {
-        part->DrawPoints(gl, view, boneMode, selected, BoneStart(), colours.markers);
+        DrawPartPoints(*part, gl, view, boneMode, selected, BoneStart(), colours.markers, nullptr, scale);
     }
     if (boneMode) part->DrawBones(gl, view, SelectedBone(), colours.boneNormal, colours.boneSelected);
 }
@@ -177,11 +200,14 @@ bool TPackagePartWindowState::PickRay(const TVec3& start, const TVec3& end) {
         const TLDPickHit hit = part->PickInstance(list_, info, start, end);
         pick.instance = hit.index;
         pick.instanceDistance = hit.distance;
+        if (hit.index >= 0) pick.surface = ToD(hit.point);
     }
     if (mode == TPartEditMode::Point || mode == TPartEditMode::Bone) {
         const TPartPoint* only = edit_.ShowSelectedPointOnly() ? SelectedPoint() : nullptr;
         if (!edit_.ShowSelectedPointOnly() || only) {
-            const TPartPointHit hit = part->PickPoint(start, end, mode == TPartEditMode::Bone, only);
+            // The click went through the current viewport: its markers are the ones seen.
+            const TPartPointHit hit = PickPartPoint(*part, start, end, mode == TPartEditMode::Bone, only,
+                                                    MarkerScale(Views().CurrentViewPort()));
             if (hit.point && edit_.PointPickable(TObjectHandle(hit.point), hit.point->Passive())) {
                 pick.point = TObjectHandle(hit.point);
                 pick.pointDistance = hit.distance;

@@ -43,6 +43,9 @@ public:
     TVec3D AttentionCentre() const;
     // The middle of the part's bounds.
     TVec3D PartCentre() const;
+    // The size of the point markers in a viewport of the views (see MarkerMatrix): they cover the same
+    // number of pixels at every zoom.
+    double MarkerScale(int viewPort) const;
 
     // Called after a click changed the selection (the window follows it in the tree and its toolbar).
     std::function<void()> onSelectionChanged;
@@ -68,6 +71,7 @@ public:
 
 private:
     void SyncInfo();
+    double MarkerScale(const TMatrix4& projection, const TMatrix4& modelView, int width) const;
 
     TObjectHandle part_;
     TPartEditState edit_;

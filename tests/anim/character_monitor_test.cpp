@@ -2,6 +2,7 @@
 // camera control, and `qvx anim render` writing frames, on a small scene over the hand-made LDraw parts.
 
 #include "anim/animation.h"
+#include "anim/monitor_zoom.h"
 #include "app/message_keys.h"
 #include "app/platform_headless.h"
 #include "foundation/xml_document.h"
@@ -11,6 +12,7 @@
 #include "tests/rig/rig_fixture.h"
 #include "tests/support/qvx_run.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -201,6 +203,63 @@ TEST_F(SceneBench, TheWindowStateControlsTheSelectedCameraAndRoundTrips) {
     TMonitorWindowState none(watch, 1);
     none.ExchangeXml(*bare.AddElement("Window"), true);
     EXPECT_EQ(none.exportFrame.StoredWidth(), 0) << "no export element: width 0";
+}
+
+// The wheel zooms the camera of the cell it is over, selected or not, by a tenth of the camera's distance
+// per notch: a third-person camera's distance, an advanced camera's eye towards its look-at point, a
+// first-person camera along its line of sight. The output slot is left to the playback.
+TEST_F(SceneBench, TheWheelZoomsTheCameraOfAnyCellByATenthOfItsDistancePerNotch) {
+    ASSERT_NE(animation, nullptr);
+    TMonitor& watch = *animation->Monitors().At(0);
+    TCamera& eye = animation->Cameras().NewCamera(ckFirstPerson);
+    TCamera& orbit = *animation->Cameras().FindCamera("Orbit");
+    TCamera& top = *animation->Cameras().FindCamera("Top");
+    watch.Cameras().AddCamera(&eye);
+    watch.Cameras().AddCamera(&orbit);
+    TMonitorWindowState state(watch, 1.78);
+    state.SetLayout(mlQuad);
+    ASSERT_EQ(state.Settings().size(), 4u);
+    ASSERT_EQ(state.SelectedIndex(), 0);
+    EXPECT_FALSE(WheelZoom(state, 0, 1)) << "the output slot";
+    EXPECT_FALSE(WheelZoom(state, -1, 1)) << "outside every cell";
+    const auto distance = [](TCamera& c) {
+        const TCameraView v = c.View();
+        return std::hypot(v.eye.x - v.target.x, v.eye.y - v.target.y, v.eye.z - v.target.z);
+    };
+    const struct {
+        int cell;
+        TCamera* camera;
+    } cells[] = {{1, &top}, {2, &eye}, {3, &orbit}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        ASSERT_EQ(state.SlotInCell(c.cell)->BoundCamera(), c.camera);
+        const TCameraView before = c.camera->View();
+        const double d = distance(*c.camera);
+        ASSERT_GT(d, 0);
+        ASSERT_TRUE(WheelZoom(state, c.cell, -1));
+        const TCameraView nearer = c.camera->View();
+        // Straight towards what it looked at, by a tenth of the distance.
+        const TVec3D moved{nearer.eye.x - before.eye.x, nearer.eye.y - before.eye.y,
+                           nearer.eye.z - before.eye.z};
+        EXPECT_NEAR(std::hypot(moved.x, moved.y, moved.z), d * (1 - 1 / 1.1), d * 1e-4);
+        const double towards =
+            (moved.x * (before.target.x - before.eye.x) + moved.y * (before.target.y - before.eye.y) +
+             moved.z * (before.target.z - before.eye.z)) /
+            d;
+        EXPECT_NEAR(towards, d * (1 - 1 / 1.1), d * 1e-4);
+        ASSERT_TRUE(WheelZoom(state, c.cell, 2));
+        if (c.camera == &eye) {
+            // Its target goes along: the same distance, the eye 1.21 - 1 of it further back.
+            const TCameraView back = c.camera->View();
+            EXPECT_NEAR(distance(*c.camera), d, d * 1e-4);
+            EXPECT_NEAR(
+                std::hypot(back.eye.x - nearer.eye.x, back.eye.y - nearer.eye.y, back.eye.z - nearer.eye.z),
+                d * 0.21, d * 1e-4);
+        } else {
+            EXPECT_NEAR(distance(*c.camera), d * 1.1, d * 1e-4);
+        }
+    }
+    EXPECT_EQ(state.SelectedIndex(), 0) << "the wheel selects nothing";
 }
 
 TEST_F(SceneBench, TheStoredWindowStateWritesTheCamerasCurrentNames) {

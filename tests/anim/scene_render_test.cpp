@@ -74,17 +74,18 @@ struct TSurface {
 
 class SceneRender : public RigBench {
 protected:
-    // Loads a crowd of n x n figures over the real library; false (the test skips) without it.
-    bool LoadCrowd(int n) {
+    // The real library and an off-screen OpenGL context, without which the tests skip.
+    static bool Available() { return !qvtest::LDrawDir().empty() && qvtest::SharedContext(); }
+    // Loads a crowd of n x n figures over the real library; false, with the reason, when the package or
+    // its output camera is missing.
+    ::testing::AssertionResult LoadCrowd(int n) {
         const std::filesystem::path ldraw = qvtest::LDrawDir();
-        if (ldraw.empty() || !qvtest::SharedContext()) return false;
         realLibrary = qvtest::MakeLibrary(qvtest::LibrarySettings(ldraw.string() + "/"));
         LDLibrary = realLibrary.get();
         RegisterAnimClasses();
         qvtest::WriteFile(tmp / "crowd.qpk", MinifigCrowd(ldraw, n));
         TQVXPackage* package = manager.LoadPackageFile((tmp / "crowd.qpk").string(), false, true);
-        EXPECT_NE(package, nullptr);
-        if (!package) return false;
+        if (!package) return ::testing::AssertionFailure() << "the crowd's package did not load";
         animation = dynamic_cast<TAnimations*>(package->Container(TStdContainer::Animations))->At(0);
         for (int i = 0; i < animation->Characters().Count(); ++i) {
             TCharacter& c = *animation->Characters().At(i);
@@ -92,7 +93,9 @@ protected:
                     c.Actor() ? c.FindByActorJoint(c.Actor()->FindJoint("Neck")) : nullptr)
                 neck->Angles().Part(1)->SetValue(i * 10.0);
         }
-        return animation->OutputCamera() != nullptr;
+        if (!animation->OutputCamera())
+            return ::testing::AssertionFailure() << "the crowd has no output camera";
+        return ::testing::AssertionSuccess();
     }
     // The scene drawn into a width x height picture on black.
     qvtest::TPixels Draw(TAnimationScene& scene, TLDDetail detail) {
@@ -147,7 +150,8 @@ protected:
 };
 
 TEST_F(SceneRender, OneRendererForAllCharactersDrawsWhatEachDrewAloneAndUploadsEachPartOnce) {
-    if (!LoadCrowd(3)) GTEST_SKIP() << "needs the LDraw library and an off-screen OpenGL context";
+    if (!Available()) GTEST_SKIP() << "needs the LDraw library and an off-screen OpenGL context";
+    ASSERT_TRUE(LoadCrowd(3));
     TAnimationScene scene(*animation, *realLibrary);
     const qvtest::TPixels shared = Draw(scene, TLDDetail::Full);
     EXPECT_EQ(scene.PartMeshCount(), 7u) << "seven parts for nine figures";
@@ -161,7 +165,8 @@ TEST_F(SceneRender, OneRendererForAllCharactersDrawsWhatEachDrewAloneAndUploadsE
 }
 
 TEST_F(SceneRender, MovingFramesDrawFewerTrianglesAndAStillFrameIsFullDetailAgain) {
-    if (!LoadCrowd(4)) GTEST_SKIP() << "needs the LDraw library and an off-screen OpenGL context";
+    if (!Available()) GTEST_SKIP() << "needs the LDraw library and an off-screen OpenGL context";
+    ASSERT_TRUE(LoadCrowd(4));
     TAnimationScene scene(*animation, *realLibrary);
     const qvtest::TPixels still = Draw(scene, TLDDetail::Full);
     const int64_t fullTriangles = scene.DrawnTriangles();

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(ConfigTest, AMissingFileGivesTheDefaultsAndTheDesignedLogLines) {
     EXPECT_EQ(c->maxLogFileCount, 16);
     EXPECT_EQ(c->prjDefDir, DataRoot() + "projects/");
     EXPECT_EQ(c->languageFile, (tmp / "program/languages/english.xml").string());
-    EXPECT_EQ(c->nr16Color, 0x00444444u);
+    EXPECT_EQ(c->nr16Color, 0x00777777u);
     EXPECT_THAT(c->materialFiles, ElementsAre(":qvx:official.xml", ":ldr:ldconfig.ldr", ":qvx:povray.xml"));
     EXPECT_EQ(c->onlineAddress, "");
     EXPECT_THAT(Bodies(), ElementsAre("Loading configuration file \"" + ConfigFile().string() + "\"",
@@ -36,6 +37,50 @@ TEST_F(ConfigTest, AMissingFileGivesTheDefaultsAndTheDesignedLogLines) {
     EXPECT_FALSE(c->DefaultsUsed());
     EXPECT_EQ(Bodies().back(), ".Done.");
     EXPECT_EQ(Bodies()[Bodies().size() - 2], "Saving configuration file \"" + ConfigFile().string() + "\".");
+}
+
+// The contrast ratio of two colours (0x00BBGGRR) by their relative luminance: 1 for equal colours, 21
+// for black and white.
+double ContrastRatio(uint32_t a, uint32_t b) {
+    const auto luminance = [](uint32_t c) {
+        double l = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = ((c >> (8 * i)) & 0xFF) / 255.0;
+            l += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return l;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ConfigTest, AColour16PartStandsOutOnEveryDefaultBackgroundAndAStoredColourIsKept) {
+    auto c = Loaded();
+    const struct {
+        const char* what;
+        uint32_t background;
+    } backgrounds[] = {
+        {"edit views", c->edit3DBackgroundColor},
+        {"monitor", c->camMonBackgroundColor},
+        {"LDraw viewer", 0x00E6E6E6}, // its fixed light grey
+        {"qvx render", 0x00FFFFFF},   // its default background
+    };
+    for (const auto& b : backgrounds)
+        EXPECT_GE(ContrastRatio(c->nr16Color, b.background), 3.0) << b.what;
+    // A configuration that chose a colour keeps it, the former default included.
+    PlaceFixture("unknown_kept.xml");
+    EXPECT_EQ(Loaded()->nr16Color, 0x00444444u);
+}
+
+TEST_F(ConfigTest, PartWindowsStartWithTheFinestMovementStepUnlessTheFileChoseOne) {
+    auto c = Loaded();
+    EXPECT_EQ(c->moveDefStep, 0);
+    EXPECT_EQ(c->moveSteps[0].x, 1);
+    EXPECT_EQ(c->moveSteps[0].y, 1);
+    EXPECT_EQ(c->moveSteps[0].z, 1);
+    PlaceFixture("unknown_kept.xml"); // it stores defStep="2"
+    EXPECT_EQ(Loaded()->moveDefStep, 2);
 }
 
 TEST_F(ConfigTest, AFileOfVersion1_0IsUpgraded) {

@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "app/resource_manager.h"
 #include "tests/gui/english_texts.h"
+#include "tests/gui/picture_checks.h"
 #include "tests/support/test_env.h"
 #include "ui/animation_window.h"
 #include "ui/animation_window_bars.h"
@@ -232,7 +233,34 @@ TEST_F(AnimationWindow, Screenshot) {
     animation.QueueEvaluation();
     QApplication::processEvents();
     const auto out = qvtest::BinDir() / "animation-window.png";
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(out.string())));
+    const QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // The picture shows what was set: the time display, both button rows, the tracking bar with its
+    // interval, the lit loop and interval lamps and the statistics.
+    TFrmeAnimationWindow* w = window.get();
+    const struct {
+        const char* what;
+        QWidget* widget;
+        int ink;
+    } parts[] = {
+        {"time display", &w->TimeDisplay(), 200},
+        {"playback buttons", &w->PlaybackButtons(), 200},
+        {"interval buttons", &w->IntervalButtons(), 100},
+        {"tracking bar", &w->TrackingBar(), 100},
+        {"loop lamp", &w->LoopLamp(), 10},
+        {"interval lamp", &w->IntervalLamp(), 10},
+        {"statistics", &w->StatisticsPanel(), 100},
+        {"interval start", &w->IntervalStartText(), 20},
+    };
+    for (const auto& part : parts) {
+        ASSERT_TRUE(part.widget->isVisible()) << part.what;
+        EXPECT_GT(qvtest::InkOnOwnBackground(shot, qvtest::RectIn(w, part.widget, shot)), part.ink)
+            << part.what;
+    }
+    // A lit lamp differs from an unlit one.
+    EXPECT_NE(shot.copy(qvtest::RectIn(w, &w->LoopLamp(), shot)),
+              shot.copy(qvtest::RectIn(w, &w->SimulateLamp(), shot)));
+    EXPECT_TRUE(shot.save(QString::fromStdString(out.string())));
 }
 
 } // namespace

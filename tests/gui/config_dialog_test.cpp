@@ -8,6 +8,7 @@
 #include "ldraw/ld_cache_store.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
+#include "tests/gui/picture_checks.h"
 #include "tests/gui/workspace_fixture.h"
 #include "tests/support/test_env.h"
 #include "ui/config_dialog.h"
@@ -461,19 +462,33 @@ TEST_F(ConfigDialogTest, ScreenshotOfTheLDrawPage) {
     QApplication::processEvents();
     const fs::path dir = qvtest::BinDir().parent_path() / "screenshots";
     fs::create_directories(dir);
-    EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString((dir / "config-dialog.png").string())));
-    dialog.SelectPage(9);
-    QApplication::processEvents();
-    EXPECT_TRUE(
-        dialog.grab().toImage().save(QString::fromStdString((dir / "config-dialog-search.png").string())));
-    dialog.SelectPage(34);
-    QApplication::processEvents();
-    EXPECT_TRUE(
-        dialog.grab().toImage().save(QString::fromStdString((dir / "config-dialog-script.png").string())));
-    dialog.SelectPage(1);
-    QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().toImage().save(
-        QString::fromStdString((dir / "config-dialog-workspaces.png").string())));
+    // Each picture shows the page tree, the page's caption and the page's own controls; `widget` names
+    // one whose text or picture must be in it.
+    const auto shoot = [&](int page, const char* file, const char* widget) {
+        SCOPED_TRACE(file);
+        dialog.SelectPage(page);
+        QApplication::processEvents();
+        const QImage shot = dialog.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_GT(qvtest::DistinctColours(shot), 8) << "not a flat picture";
+        for (const char* name : {"tvPages", "lblPageCaption", widget}) {
+            auto* w = dialog.findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(w->isVisible()) << name;
+            EXPECT_GT(qvtest::InkOnOwnBackground(shot, qvtest::RectIn(&dialog, w, shot)), 40) << name;
+        }
+        EXPECT_TRUE(shot.save(QString::fromStdString((dir / file).string())));
+    };
+    shoot(7, "config-dialog.png", "edLDrawDir");
+    shoot(9, "config-dialog-search.png", "lbSearchDirs");
+    shoot(34, "config-dialog-script.png", "btnOk");
+    shoot(1, "config-dialog-workspaces.png", "btnWallpaper1");
+    // The chosen wallpaper shows its pattern, not a plain button face.
+    const QImage workspaces = dialog.grab().toImage();
+    const QRect wallpaper = qvtest::RectIn(&dialog, dialog.findChild<QWidget*>("btnWallpaper1"), workspaces)
+                                .adjusted(8, 8, -8, -8);
+    EXPECT_GT(qvtest::InkOnOwnBackground(workspaces, wallpaper, 16),
+              wallpaper.width() * wallpaper.height() / 10);
     dialog.reject();
     LDLibrary = nullptr;
     ResourceManager = nullptr;

@@ -4,6 +4,7 @@
 #include "app/key_text.h"
 #include "app/language.h"
 #include "app/resource_manager.h"
+#include "render/gl_api.h"
 #include "render/part_renderer.h"
 #include "tests/gui/english_texts.h"
 #include "tests/support/test_env.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,7 @@ public:
         return picked;
     }
     void RenderContent(TOpenGLContext& gl) override {
+        if (backdrop) DrawBackdrop(*backdrop);
         DrawBox(gl, Vec3(-kHalf, -kHalf, -kHalf), Vec3(kHalf, kHalf, kHalf),
                 picked ? TRGBA{0, 0.8f, 0, 1} : TRGBA{0.8f, 0, 0, 1});
     }
@@ -67,6 +70,31 @@ public:
         return t0 <= t1;
     }
 
+    // Fills the viewport with one colour, behind everything else (a picture as dark or as light as it gets).
+    static void DrawBackdrop(const TRGBA& c) {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glColor3f(c[0], c[1], c[2]);
+        glBegin(GL_QUADS);
+        glVertex3f(-1, -1, 0.999f);
+        glVertex3f(1, -1, 0.999f);
+        glVertex3f(1, 1, 0.999f);
+        glVertex3f(-1, 1, 0.999f);
+        glEnd();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopAttrib();
+    }
+
+    std::optional<TRGBA> backdrop;
     std::vector<std::pair<TVec3, TVec3>> rays;
     std::vector<int> nudges;
     bool picked = false, hasSelection = false;
@@ -190,6 +218,38 @@ TEST_F(EditPanelWithResources, TheQuadLayoutDrawsEveryViewWithItsFrameOutlineAnd
 TEST_F(EditPanel, WithoutAResourcePackTheCaptionsUseAFontOfTheirOwn) {
     ASSERT_EQ(ResourceManager, nullptr);
     ExpectQuadPicture(panel->RenderedImage());
+}
+
+// "View 1: Front" reads over a white picture as well as over a black one: the caption sits on a box whose
+// brightness is far from the text's.
+TEST_F(EditPanelWithResources, ACaptionReadsOnADarkAndOnALightPicture) {
+    ASSERT_NE(ResourceManager, nullptr);
+    panel->SetLayout(TViewLayout::Single);
+    const TViewRect r = panel->Views().ViewPort(panel->Views().CurrentViewPort()).rect;
+    const std::string caption = "View 1: Front";
+    for (const TRGBA backdrop : {TRGBA{0, 0, 0, 1}, TRGBA{1, 1, 1, 1}}) {
+        SCOPED_TRACE(backdrop[0]);
+        state.backdrop = backdrop;
+        const QImage image = panel->RenderedImage().convertToFormat(QImage::Format_RGB32);
+        // Inside the caption's corner: ten pixels in, as wide as its characters, a text line high.
+        const QRect box(r.x + 10, image.height() - (r.y + r.height) + 10,
+                        static_cast<int>(caption.size()) * 10, 16);
+        int text = 0, backing = 0, backdropLike = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const int v = qGray(image.pixel(x, y));
+                text += v > 200; // the white caption text
+                backing += v < 90;
+                backdropLike += std::abs(v - static_cast<int>(backdrop[0] * 255)) < 8;
+            }
+        const int area = box.width() * box.height();
+        EXPECT_GT(text, 60);          // the glyphs are there, ...
+        EXPECT_GT(backing, area / 3); // ... on a dark box around them, whatever lies beneath
+        if (backdrop[0] > 0.5f) EXPECT_LT(backdropLike, area / 10);
+        image.save(QString::fromStdString(
+            (qvtest::BinDir() / (backdrop[0] > 0.5f ? "caption-on-light.png" : "caption-on-dark.png"))
+                .string()));
+    }
 }
 
 TEST_F(EditPanel, AClickMakesAViewportCurrentAndASecondPicksTheCube) {

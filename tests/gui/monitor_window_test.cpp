@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -195,6 +197,47 @@ TEST_F(MonitorWindow, PlaysTheAnimationInTwoCamerasAndFliesTheSelectedOne) {
     Key(panel, Qt::Key_1);
     EXPECT_EQ(frame->State().Layout(), mlSingle);
     EXPECT_EQ(frame->State().FirstShown(), 1) << "the selected camera stays in view";
+}
+
+// The wheel over a cell that is not the current one zooms that cell's camera at once: a tenth of its
+// distance per notch, forwards away and backwards nearer; the selection stays.
+TEST_F(MonitorWindow, TheWheelZoomsTheCellUnderTheMouseByAShareOfItsDistance) {
+    StartWithHandMadeParts();
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    Key(panel, Qt::Key_3); // two cells side by side: the output, current, and the camera "Top"
+    ASSERT_EQ(frame->State().SelectedIndex(), 0);
+    auto* top = dynamic_cast<TAdvancedCamera*>(animation->Cameras().FindCamera("Top"));
+    ASSERT_NE(top, nullptr);
+    const auto distance = [top] {
+        const TCameraView& v = top->View();
+        return std::hypot(v.eye.x - v.target.x, v.eye.y - v.target.y, v.eye.z - v.target.z);
+    };
+    const TVec3D target = top->View().target;
+    const TPixelRect area = panel->AreaOfCell(1);
+    const QPointF over(area.x + area.w / 2.0, panel->height() - (area.y + area.h / 2.0));
+    ASSERT_EQ(panel->CellAt(static_cast<int>(over.x()), static_cast<int>(over.y())), 1);
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(over, panel->mapToGlobal(over), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel, &e);
+    };
+    const QImage before = Grab(frame);
+    const struct {
+        int delta;
+        double factor;
+    } steps[] = {{-120, 1 / 1.1}, {-240, 1 / 1.21}, {120, 1.1}, {60, std::sqrt(1.1)}};
+    for (const auto& step : steps) {
+        const double was = distance();
+        wheel(step.delta);
+        EXPECT_NEAR(distance(), was * step.factor, was * 1e-4) << step.delta;
+        const TVec3D now = top->View().target;
+        EXPECT_NEAR(now.x - target.x + now.y - target.y + now.z - target.z, 0, 1e-3)
+            << "it looks where it did";
+    }
+    EXPECT_EQ(frame->State().SelectedIndex(), 0);
+    EXPECT_NE(Grab(frame), before);
 }
 
 TEST_F(MonitorWindow, ShowsAMinifigureOfLibraryPartsThroughTwoCameras) {

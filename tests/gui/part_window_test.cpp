@@ -3,9 +3,13 @@
 // points picked with the mouse and joined by a bone, the package saved and loaded again.
 #include "app/config.h"
 #include "app/message_keys.h"
+#include "foundation/numconv.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/vector_records.h"
+#include "render/marker_size.h"
 #include "rig/part_bones.h"
+#include "rig/part_records.h"
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
@@ -13,6 +17,7 @@
 #include "ui/edit_panel.h"
 #include "ui/part_window.h"
 #include "ui/part_window_state.h"
+#include "ui/property_inspector.h"
 #include "ui/studio.h"
 #include "ui/window_manager.h"
 #include "ui/workspace_window.h"
@@ -26,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -138,7 +144,7 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     TPartPoint* point = state.SelectedPoint();
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(part->Points().Count(), 1);
-    EXPECT_FLOAT_EQ(point->Position().x, 0);
+    EXPECT_NEAR(point->Position().x, 0, 0.5); // where the plate was clicked
     {
         TModalScript script;
         script.Answer(point->DeleteQuestion(), TMsgButton::Yes);
@@ -149,6 +155,127 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     EXPECT_EQ(state.SelectedPoint(), nullptr);
     // The window follows once the deletion is over.
     EXPECT_TRUE(WaitFor([frame] { return !frame->Action(C::PointDelete)->isEnabled(); }, 5000));
+}
+
+// Points go where the user clicks the part; their markers keep one size on the screen at every zoom; the
+// inspector shows a point's position and rotation and takes typed values; a new window moves a point by
+// the finest step.
+TEST_F(PartWindow, InsertPutsAPointWhereTheClickHitAndTheInspectorEditsItsPlace) {
+    TFrmWorkSpace* main = Start(SmallLibrary());
+    ASSERT_NE(main, nullptr);
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    TParts& parts = PartsOf(package);
+    {
+        TModalScript script;
+        script.Browse(files.Path().string() + "/", "plates.ldr");
+        QTimer::singleShot(0, main, [&parts] {
+            for (int i = 0; i < parts.CommandCount(); ++i)
+                if (parts.CommandAt(i)->captionKey == mkObjActNew)
+                    parts.CommandAt(i)->handler(WindowManager->CurrentWorkspace());
+        });
+        script.Wait();
+    }
+    ASSERT_EQ(parts.Count(), 1);
+    TPart* part = parts.At(0);
+    TfrmePartWindow* frame = Open(main, *part);
+    ASSERT_NE(frame, nullptr);
+    TPackagePartWindowState& state = *frame->State();
+    TEditPanel* panel = frame->Panel();
+    panel->SetLayout(TViewLayout::Single);
+    panel->ShowView(0); // the front view looks along +Z: the plates' front faces are at z = -10
+    panel->ResetView(true);
+    QApplication::processEvents();
+    Key(panel, Qt::Key_P);
+    ASSERT_EQ(state.Edit().Mode(), TPartEditMode::Point);
+
+    // Two clicks on two plates, each followed by Insert: two points on the faces that were clicked.
+    const TVec3D clicks[2] = {{-43, -5, 0}, {36, -3, 0}};
+    TPartPoint* points[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ClickAt(panel, clicks[i]);
+        ASSERT_GE(state.Edit().SelectedInstance(), 0) << i;
+        Key(panel, Qt::Key_Insert);
+        points[i] = state.SelectedPoint();
+        ASSERT_NE(points[i], nullptr) << i;
+        const TVec3& at = points[i]->Position();
+        EXPECT_NEAR(at.x, clicks[i].x, 0.5) << i;
+        EXPECT_NEAR(at.y, clicks[i].y, 0.5) << i;
+        EXPECT_NEAR(at.z, -10, 1e-3) << i << ": on the plate's front face";
+    }
+    EXPECT_EQ(part->Points().Count(), 2);
+    EXPECT_GT(points[1]->Position().x - points[0]->Position().x, 70);
+
+    // The markers cover the same pixels at every zoom: their size follows the view's scale, and at the
+    // fitted zoom the cross is smaller than the plates.
+    const int port = panel->Views().CurrentViewPort();
+    const double fitted = state.MarkerScale(port);
+    EXPECT_LT(120 * fitted, state.ContentRadius()) << "the cross is narrower than half the part";
+    const double worldPerPixel =
+        WorldPerPixel(panel->Views().ViewPort(port).projection, panel->Views().ViewPort(port).modelView,
+                      panel->Views().ViewPort(port).rect.width, state.PartCentre());
+    EXPECT_NEAR(120 * fitted / worldPerPixel, kMarkerPixels, 0.5);
+    const double fittedWidth = panel->Views().ViewPort(port).VisibleWidth();
+    for (const double zoom : {2.0, 0.5}) {
+        panel->Views().CurrentView().zoom *= zoom;
+        panel->Views().Update();
+        const double width = panel->Views().ViewPort(port).VisibleWidth();
+        EXPECT_NE(width, fittedWidth);
+        EXPECT_NEAR(state.MarkerScale(port) / fitted, width / fittedWidth, 1e-6) << zoom;
+        panel->Views().CurrentView().zoom /= zoom;
+        panel->Views().Update();
+    }
+
+    // The inspector shows the selected point's position and rotation and edits them.
+    TPropertyInspector* inspector = main->Inspector();
+    TPartPoint* point = points[1];
+    ASSERT_TRUE(WaitFor([&] { return inspector->Root() == &point->RootData(); }, 5000));
+    TQVXObjectData& data = *point->RootData().ChildAt(0);
+    TQVXObjectData* position = data.ChildAt(TPartPointData::ciPosition);
+    TQVXObjectData* rotation = data.ChildAt(TPartPointData::ciRotation);
+    ASSERT_TRUE(position && rotation);
+    EXPECT_EQ(position->Caption(), KeyText(mkPosition));
+    EXPECT_EQ(rotation->Caption(), KeyText(mkRotation));
+    TQVXObjectData* angles = rotation->ChildAt(TRotationData::ciAngles);
+    for (int axis = 0; axis < 3; ++axis) {
+        ASSERT_NE(inspector->ItemOf(position->ChildAt(axis)), nullptr) << axis;
+        ASSERT_NE(inspector->ItemOf(angles->ChildAt(axis)), nullptr) << axis;
+    }
+    const auto shown = [&](TQVXObjectData* record) {
+        return inspector->ItemOf(record)->text(1).toStdString();
+    };
+    EXPECT_EQ(shown(position->ChildAt(0)), FloatToStrF(point->Position().x, 3));
+    EXPECT_TRUE(inspector->EditValue(*position->ChildAt(1), "-12.5"));
+    EXPECT_FLOAT_EQ(point->Position().y, -12.5f);
+    EXPECT_TRUE(package.ModifiedFlag());
+    EXPECT_FALSE(inspector->EditValue(*position->ChildAt(2), "deep")) << "not a number";
+    EXPECT_NEAR(point->Position().z, -10, 1e-3);
+    // A quarter turn about Y takes the point's X axis to -Z.
+    EXPECT_TRUE(inspector->EditValue(*angles->ChildAt(1), "90"));
+    TVec3 xAxis{1, 0, 0};
+    MatrixTransformPoint(xAxis, point->Orientation());
+    EXPECT_NEAR(std::abs(xAxis.z), 1, 1e-4);
+    EXPECT_NEAR(xAxis.x, 0, 1e-4);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(angles->ChildAt(1)), FloatToStrF(90, 3));
+
+    // A new window's movement step is the finest: one unit a press, and the inspector follows.
+    EXPECT_EQ(state.Edit().MoveStep(), 0);
+    const float x = point->Position().x;
+    ASSERT_TRUE(frame->Run(C::MoveXPos));
+    EXPECT_FLOAT_EQ(point->Position().x, x + 1);
+    EXPECT_TRUE(WaitFor([&] { return shown(position->ChildAt(0)) == FloatToStrF(x + 1, 3); }, 5000));
+
+    // A passive point has no rotation to type.
+    data.ChildAt(TPartPointData::ciPassive)->Edit("true");
+    QApplication::processEvents();
+    inspector->ReRead();
+    EXPECT_TRUE(angles->IsReadOnly());
+    EXPECT_FALSE(inspector->EditValue(*angles->ChildAt(0), "10"));
+
+    panel->update();
+    QApplication::processEvents();
+    frame->window()->grab().save(
+        QString::fromStdString((qvtest::BinDir() / "part-window-points.png").string()));
 }
 
 TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
@@ -188,7 +315,8 @@ TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
     neck->SetName("Neck");
     const TVec3 start = neck->Position();
     ASSERT_TRUE(frame->Run(C::MoveYPos));
-    EXPECT_FLOAT_EQ(neck->Position().y, start.y + Config->moveSteps[2].y);
+    EXPECT_FLOAT_EQ(neck->Position().y,
+                    start.y + Config->moveSteps[static_cast<size_t>(Config->moveDefStep)].y);
 
     // The torso: two points in quad layout, joined by a bone picked with the mouse in bone mode.
     frame = Open(main, *torso);
@@ -200,14 +328,16 @@ TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
     QApplication::processEvents();
     frame->Run(C::ModePoints);
     TPartPoint* points[2] = {};
+    float placedY = 0;
     for (int i = 0; i < 2; ++i) {
-        // Beside the middle of the torso, away from the markers of points placed so far.
+        // Beside the middle of the torso, away from the marker of the point placed before.
         const TVec3D c = state->PartCentre();
-        ClickAt(panel, {c.x + 6, c.y + 4, c.z});
+        ClickAt(panel, {c.x + (i == 0 ? 6 : -6), c.y + (i == 0 ? 4 : 10), c.z});
         ASSERT_GE(state->Edit().SelectedInstance(), 0) << i;
         ASSERT_TRUE(frame->Run(C::PointAdd)) << i;
         points[i] = state->SelectedPoint();
         ASSERT_NE(points[i], nullptr);
+        placedY = points[i]->Position().y;
         // Control+F4 picks the fourth movement step; the second point goes 24 + 24 down.
         Key(panel, Qt::Key_F4, Qt::ControlModifier);
         for (int k = 0; k < 2 * i; ++k)
@@ -215,7 +345,7 @@ TEST_F(PartWindow, AMinifigTorsoGetsPointsAndABoneThatSurviveSavingAndLoading) {
     }
     points[0]->SetName("Neck");
     points[1]->SetName("Waist");
-    EXPECT_FLOAT_EQ(points[1]->Position().y - points[0]->Position().y, 2.0f * Config->moveSteps[3].y);
+    EXPECT_FLOAT_EQ(points[1]->Position().y - placedY, 2.0f * Config->moveSteps[3].y);
 
     Key(panel, Qt::Key_B);
     ASSERT_EQ(state->Edit().Mode(), TPartEditMode::Bone);

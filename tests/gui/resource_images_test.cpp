@@ -1,6 +1,7 @@
 // The real resource pack seen through Qt: icons for every command, and a contact sheet of them for review.
 #include "app/resource_catalogue.h"
 #include "app/resource_manager.h"
+#include "tests/gui/picture_checks.h"
 #include "tests/support/test_env.h"
 #include "ui/resource_images.h"
 
@@ -72,15 +73,28 @@ TEST_F(ResourceImagesTest, ContactSheetOfTheCommandImages) {
     QFont label("DejaVu Sans");
     label.setPixelSize(11);
     p.setFont(label);
+    std::vector<QRect> iconRects;
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         const QRect cell((i % columns) * cellW, 30 + (i / columns) * cellH, cellW, cellH);
         const QPixmap icon = ListPixmap(manager->CommandImages(), i);
-        p.drawPixmap(QRect(cell.x() + 6, cell.y() + 5, 24 * zoom, 24 * zoom), icon);
+        iconRects.emplace_back(cell.x() + 6, cell.y() + 5, 24 * zoom, 24 * zoom);
+        p.drawPixmap(iconRects.back(), icon);
         p.setPen(QColor("#2e3436"));
         const QString text = QString::fromStdString(names[i]).mid(6);
         p.drawText(cell.adjusted(38, 0, -4, 0), Qt::AlignVCenter, QString("%1 %2").arg(i).arg(text));
     }
     p.end();
+    // Every cell shows its image: drawing of more than one colour where the icon goes, and its label.
+    const QColor paper("#efefef");
+    for (size_t i = 0; i < iconRects.size(); ++i) {
+        const QRect& icon = iconRects[i];
+        EXPECT_GT(qvtest::InkPixels(sheet, icon, paper, 24), 12) << names[i];
+        EXPECT_GT(qvtest::DistinctColours(sheet, icon), 2) << names[i];
+        EXPECT_GT(qvtest::InkPixels(sheet, QRect(icon.right() + 8, icon.top(), 120, icon.height()), paper),
+                  10)
+            << names[i] << ": its label";
+    }
+    EXPECT_GT(qvtest::InkPixels(sheet, QRect(0, 0, sheet.width(), 28), paper), 100) << "the title";
     const fs::path dir = qvtest::BinDir().parent_path() / "screenshots";
     fs::create_directories(dir);
     EXPECT_TRUE(sheet.save(QString::fromStdString((dir / "resources-command-images.png").string())));

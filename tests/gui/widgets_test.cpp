@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/platform_headless.h"
+#include "tests/gui/picture_checks.h"
 #include "tests/support/test_env.h"
 #include "ui/about_window.h"
 #include "ui/log_panel.h"
@@ -20,7 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -231,13 +234,42 @@ TEST(Screenshots, MessageDialogAndProgressWindow) {
     QApplication::processEvents();
     const QImage shot = dialog.grab().toImage();
     EXPECT_GT(shot.width(), 300);
+    // The question's text and its icon, and the four buttons, each with its caption.
+    int labels = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        ++labels;
+        EXPECT_GT(qvtest::InkOnOwnBackground(shot, qvtest::RectIn(&dialog, label, shot)), 80)
+            << label->text().toStdString();
+    }
+    EXPECT_GE(labels, 2);
+    int buttons = 0;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        ++buttons;
+        EXPECT_GT(qvtest::InkOnOwnBackground(shot, qvtest::RectIn(&dialog, button, shot)), 40)
+            << button->text().toStdString();
+    }
+    EXPECT_EQ(buttons, 4);
     EXPECT_TRUE(shot.save(QString::fromStdString((dir / "message-dialog.png").string())));
     qv::TfrmProgress progress("Rebuilding the LDraw cache");
     progress.show();
     progress.SetMax(100);
     progress.SetProgress("Processing file 42 of 100: 3001.dat", 42);
-    EXPECT_TRUE(
-        progress.grab().toImage().save(QString::fromStdString((dir / "progress-window.png").string())));
+    QApplication::processEvents();
+    const QImage bar = progress.grab().toImage();
+    auto* text = progress.findChild<QLabel*>();
+    auto* meter = progress.findChild<QProgressBar*>();
+    ASSERT_TRUE(text && meter);
+    EXPECT_GT(qvtest::InkOnOwnBackground(bar, qvtest::RectIn(&progress, text, bar)), 150)
+        << "the file's line";
+    // The bar is filled up to 42 %: its first fifth looks unlike its last fifth.
+    const QRect m = qvtest::RectIn(&progress, meter, bar);
+    const QRect first(m.x() + 4, m.y() + 3, m.width() / 5, m.height() - 6),
+        last(m.right() - 4 - m.width() / 5, m.y() + 3, m.width() / 5, m.height() - 6);
+    EXPECT_GT(qvtest::InkPixels(bar, first, qvtest::CommonColour(bar, last)),
+              first.width() * first.height() / 2);
+    EXPECT_TRUE(bar.save(QString::fromStdString((dir / "progress-window.png").string())));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // object tree, the inspector, bookmarks, tab drops, a project round trip and screenshots.
 #include "tests/gui/workspace_fixture.h"
 
+#include "tests/gui/picture_checks.h"
+
 #include "model/object_states.h"
 #include "model/tree_nodes.h"
 #include "ui/log_window.h"
 #include "ui/object_search.h"
+#include "ui/workspace_tabs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -376,14 +379,34 @@ TEST_F(WorkspaceTest, ScreenshotsOfWindowedAndTabbedDesktops) {
     w.Tree()->expandAll();
     w.SelectObject(&Animation(0));
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().toImage().save(QString::fromStdString((dir / "workspace-windowed.png").string())));
+    const QImage windowed = w.grab().toImage();
+    // The object tree lists the package, and each of the three windows shows its frame and content.
+    EXPECT_GT(qvtest::InkOnOwnBackground(windowed, qvtest::RectIn(&w, w.Tree(), windowed)), 200);
+    int shown = 0;
+    for (QMdiSubWindow* sub : w.findChildren<QMdiSubWindow*>()) {
+        if (!sub->isVisible()) continue;
+        ++shown;
+        const QRect r = qvtest::RectIn(&w, sub, windowed);
+        EXPECT_GT(qvtest::InkOnOwnBackground(windowed, r), r.width()) << sub->windowTitle().toStdString();
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(windowed.save(QString::fromStdString((dir / "workspace-windowed.png").string())));
 
     TDesktop* review = WindowManager->CreateDesktop(ws, "Review");
     WindowManager->OpenWindow(ws, review, Animation(2));
     WindowManager->MoveWindow(*b, *review);
     w.SelectObject(&Animation(2));
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().toImage().save(QString::fromStdString((dir / "workspace-tabbed.png").string())));
+    const QImage tabbed = w.grab().toImage();
+    // The desktops' tabs name "Modelling" and "Review"; the windows' tabs name the windows of this one.
+    ASSERT_EQ(w.DesktopTabs()->count(), 2);
+    for (QWidget* tabs : {static_cast<QWidget*>(w.DesktopTabs()), static_cast<QWidget*>(w.WindowTabs())}) {
+        ASSERT_TRUE(tabs->isVisible()) << tabs->objectName().toStdString();
+        EXPECT_GT(qvtest::InkOnOwnBackground(tabbed, qvtest::RectIn(&w, tabs, tabbed)), 60)
+            << tabs->objectName().toStdString();
+    }
+    EXPECT_NE(tabbed, windowed);
+    EXPECT_TRUE(tabbed.save(QString::fromStdString((dir / "workspace-tabbed.png").string())));
 }
 
 } // namespace

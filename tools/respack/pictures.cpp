@@ -279,9 +279,11 @@ QImage DrawFontTexture(const QString& fontFile, int w, int h) {
     for (int code = 32; code < 256; ++code) {
         if (code >= 127 && code < 161) continue;
         const QString glyph = QString(QChar(code));
-        const qreal x = (code % 16) * cw + (cw - metrics.horizontalAdvance(glyph)) / 2.0;
-        // Baseline 12 pixels down: room above for accented capitals and below for descenders.
-        p.drawText(QPointF(qRound(x), (code / 16) * ch + 12), glyph);
+        const qreal x = (code % 16) * cw + (cw - metrics.horizontalAdvance(glyph) - 1) / 2.0;
+        // Baseline 12 pixels down: room above for accented capitals and below for descenders. Drawn
+        // twice a pixel apart, so the strokes are two pixels wide and read over a busy picture.
+        for (int dx : {0, 1})
+            p.drawText(QPointF(qRound(x) + dx, (code / 16) * ch + 12), glyph);
     }
     return img;
 }
