@@ -101,8 +101,8 @@ void TMonitorPanel::DrawExportOutline(const TPixelRect& c, const TPixelRect& a) 
     glDisable(GL_LIGHTING);
     GL().UnbindBuffers();
     const float x = static_cast<float>(a.x - c.x), y = static_cast<float>(a.y - c.y);
-    const TColorRGBA colour = ColorFromRGB(Config ? Config->camMonActiveAreaFrameColor : 0xFFFFFF);
-    glColor4f(colour.red, colour.green, colour.blue, colour.alpha);
+    const TColourF colour = Config ? ColourFromRGB(Config->camMonActiveAreaFrameColor) : TColourF{1, 1, 1, 1};
+    glColor4f(colour.r, colour.g, colour.b, colour.a);
     GL().DrawRect(0, x - 0.5f, y - 0.5f, x + static_cast<float>(a.w) + 0.5f,
                   y + static_cast<float>(a.h) + 0.5f);
 }

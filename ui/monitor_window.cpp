@@ -33,8 +33,12 @@ namespace {
 
 constexpr const char* kFrameClass = "TFrmeMonitorWindow";
 
+// A configured colour is stored as red + 256 * green + 65536 * blue; the fallback (no configuration)
+// is written 0xRRGGBB.
 TColorRGBA ConfigColour(uint32_t TConfig::*field, uint32_t fallback) {
-    return ColorFromRGB(Config ? Config->*field : fallback);
+    if (!Config) return ColorFromRGB(fallback);
+    const TColourF c = ColourFromRGB(Config->*field);
+    return {c.r, c.g, c.b, c.a};
 }
 
 void SetColour(const TColorRGBA& c) {

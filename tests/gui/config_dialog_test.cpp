@@ -481,7 +481,7 @@ TEST_F(ConfigDialogTest, ScreenshotOfTheLDrawPage) {
     };
     shoot(7, "config-dialog.png", "edLDrawDir");
     shoot(9, "config-dialog-search.png", "lbSearchDirs");
-    shoot(34, "config-dialog-script.png", "btnOk");
+    shoot(32, "config-dialog-sequences.png", "btnOk");
     shoot(1, "config-dialog-workspaces.png", "btnWallpaper1");
     // The chosen wallpaper shows its pattern, not a plain button face.
     const QImage workspaces = dialog.grab().toImage();

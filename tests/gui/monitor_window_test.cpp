@@ -2,6 +2,7 @@
 // and a second camera side by side while the animation plays (a character's head turning), the layout
 // and selection switched with the keys, and the selected camera flown with the keyboard.
 #include "anim/animation.h"
+#include "app/config.h"
 #include "app/message_keys.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -28,8 +29,10 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace {
@@ -197,6 +200,27 @@ TEST_F(MonitorWindow, PlaysTheAnimationInTwoCamerasAndFliesTheSelectedOne) {
     Key(panel, Qt::Key_1);
     EXPECT_EQ(frame->State().Layout(), mlSingle);
     EXPECT_EQ(frame->State().FirstShown(), 1) << "the selected camera stays in view";
+}
+
+// A configured background (stored as red + 256 * green + 65536 * blue, as every colour of the
+// configuration) shows in its own colour, as `qvx anim render` draws it: the most common colour of the
+// picture is the configured one, not its red and blue swapped.
+TEST_F(MonitorWindow, TheConfiguredBackgroundShowsInItsOwnColour) {
+    StartWithHandMadeParts();
+    ASSERT_NE(Config, nullptr);
+    Config->camMonBackgroundColor = 200u + 256u * 40u + 65536u * 10u;
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const QImage shot = Grab(frame);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            ++counts[shot.pixel(x, y) & 0xFFFFFF];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(qRed(most->first), 200);
+    EXPECT_EQ(qGreen(most->first), 40);
+    EXPECT_EQ(qBlue(most->first), 10);
 }
 
 // The wheel over a cell that is not the current one zooms that cell's camera at once: a tenth of its
