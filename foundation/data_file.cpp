@@ -312,6 +312,7 @@ bool TKQDataFile::MarkInUse() {
 bool TKQDataFile::Commit() {
     if (!file_) return Fail(TKQDataFileResult::NotOpen);
     if (wasClean_ && !damaged_) cleanFlag_ = 1;
+    ++generation_;
     return Flush();
 }
 
@@ -329,7 +330,6 @@ bool TKQDataFile::ChangedOnDisk() {
 
 bool TKQDataFile::Flush() {
     if (!file_) return Fail(TKQDataFileResult::NotOpen);
-    ++generation_;
     std::string table(4 * freeTable_.size(), '\0');
     for (size_t i = 0; i < freeCount_; ++i)
         PutLE32(table.data() + 4 * i, freeTable_[i]);

@@ -3,8 +3,9 @@
 //
 // Layout (integers little-endian):
 //   0     header, 1024 bytes: version (length byte 0..9 + 9 characters), block size u16, free-table
-//         capacity u16, free count u16, block count i32, clean flag u8, zero bytes up to 24, generation
-//         u32 (counts every change, so a process sharing the file sees another's), zero bytes up to 1024
+//         capacity u16, free count u16, block count i32, clean flag u8, zero bytes up to 24,
+//         generation u32 (counts the changes of processes sharing the file, so each sees the others'),
+//         zero bytes up to 1024
 //   1024  free table: capacity x i32 block numbers, the first free-count entries in use
 //   then  block count blocks of block size bytes: chain length i32 (first block of a stream only, else 0),
 //         next i32 (-1 in the last block), used u16, data area

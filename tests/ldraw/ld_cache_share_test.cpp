@@ -35,6 +35,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 // A library of 100 parts and a model of 20 sub-models with 20 part references each: 400 instances,
 // spread over enough files that runs at once meet while filling the cache.
 std::string MakeBusyModel(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root / "p");
     for (int i = 0; i < 100; ++i)
         Write(root / "parts" / ("q" + std::to_string(i) + ".dat"),
               "0 Part " + std::to_string(i) + "\n3 16 0 0 0 " + std::to_string(i + 1) + " 0 0 0 0 1\n" +
