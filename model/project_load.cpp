@@ -70,6 +70,7 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     PrepareSave();
     savedDoc_.Assign(doc_);
     settings_.AddRecentProject(fileName);
+    NameChanged();
     log_.Done();
     return true;
 }
