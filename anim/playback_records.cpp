@@ -2,6 +2,7 @@
 
 #include "app/message_keys.h"
 #include "foundation/xml_document.h"
+#include "model/current_state.h"
 
 #include <algorithm>
 #include <functional>
@@ -68,7 +69,8 @@ void TAnimationPlaybackData::Exchange(TKQXMLElement& animation, bool loading) {
         e.ExchangeBool("simulate", false, true, loading, simulate);
         e.ExchangeBool("loop", false, true, loading, loop);
         e.ExchangeInt("fps", defaultFps_, false, loading, fps);
-        e.ExchangeInt("currentFrame", 0, true, loading, currentFrame);
+        // Where playback stands is no change of its own (current_state.h).
+        if (loading || !KeepingCurrentState()) e.ExchangeInt("currentFrame", 0, true, loading, currentFrame);
         // Written even when it equals the default: the default is a setting and may change.
         if (loading) fps = ClampFps(fps);
     });

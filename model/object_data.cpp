@@ -5,6 +5,7 @@
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "model/model_services.h"
+#include "model/package.h"
 
 namespace qv {
 
@@ -161,12 +162,28 @@ bool TQVXObjectData::SetValueText(const std::string& text) {
     }
 }
 
+namespace {
+
+// A value the user typed is a change of the package, even a current value that playback alone would not
+// make one (current_state.h).
+void MarkPackageModified(TQVXObject* owner) {
+    for (TQVXObject* o = owner; o; o = o->Parent())
+        if (auto* package = dynamic_cast<TQVXPackage*>(o)) {
+            package->SetModified();
+            return;
+        }
+}
+
+} // namespace
+
 bool TQVXObjectData::Edit(std::string text) {
     if (IsReadOnly()) return false;
     const int index = IndexInParent();
     bool accept = true;
     if (parent_) parent_->ChildEdited(index, text, accept);
+    const std::string before = ValueText();
     if (!accept || !SetValueText(text)) return false;
+    if (ValueText() != before) MarkPackageModified(owner_);
     if (parent_) {
         parent_->ChildValueSet(index, true);
         parent_->NotifyChanged(index);

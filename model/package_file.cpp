@@ -7,6 +7,7 @@
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
 #include "foundation/safe_write.h"
+#include "model/current_state.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_questions.h"
@@ -158,6 +159,8 @@ bool TQVXPackage::IsModified() {
     ApplyLocalChanges();
     if (PackageManager && PackageManager->Host().commitEdits) PackageManager->Host().commitEdits();
     if (modified_ || fileName_.empty()) return true;
+    // Playback moves the current frame and values; that alone is no change (current_state.h).
+    const TKeepCurrentState keep;
     ExchangeAll(false);
     return !doc_.Equals(savedDoc_);
 }

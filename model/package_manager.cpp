@@ -123,7 +123,8 @@ bool TPackageManager::AskSavePackage(TQVXPackage& package, TConfirmInfo* confirm
 void TPackageManager::ClosePackage(TQVXPackage& package, bool ask) {
     if (ask && package.IsModified()) {
         const bool save = !settings_.PkgAskSave() || AskSavePackage(package, nullptr);
-        if (save) package.SavePackage(false);
+        // A save broken off or failed keeps the package open: closing it would lose the changes.
+        if (save && !package.SavePackage(false)) return;
     }
     package.SetClosing(true);
     if (host_.forgetPackage) host_.forgetPackage(package);
@@ -203,8 +204,12 @@ bool TPackageManager::SaveAllModified(bool library, bool project, TConfirmInfo* 
     for (bool lib : {true, false}) {
         if (lib ? !library : !project) continue;
         for (TQVXPackage* p : Group(lib).Packages()) {
-            SaveIfModified(*this, *p, confirm);
-            if (confirm && confirm->cancelled) return false;
+            // A save broken off in its file browser, or one that failed, ends the series as Cancel does:
+            // whatever the caller was about to do (quit, close, open) must not go on without it.
+            if (!SaveIfModified(*this, *p, confirm)) {
+                if (confirm) confirm->cancelled = true;
+                return false;
+            }
         }
     }
     return true;

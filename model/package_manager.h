@@ -99,7 +99,7 @@ public:
                                  TPackageLoadReport* report = nullptr);
     TQVXPackage* AddPackageFile(const std::string& fileName, bool library, bool refresh);
     TQVXPackage& NewPackageIn(bool library);
-    // Closes a package (asking to save it first with `ask`); the object is freed.
+    // Closes and frees a package; with `ask` saves it first when wanted (a failed save keeps it open).
     void ClosePackage(TQVXPackage& package, bool ask);
     // Start-up: the packages of the configuration's library list.
     void LoadLibraryPackages();

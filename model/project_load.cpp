@@ -72,6 +72,7 @@ bool TProjectManager::OpenProject(IWorkspace* workspace, const std::string& file
     settings_.AddRecentProject(fileName);
     if (const std::string folder = FolderOfPath(fileName); !folder.empty())
         settings_.SetPrjLastLoadDir(folder);
+    NameChanged();
     log_.Done();
     return true;
 }

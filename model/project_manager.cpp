@@ -446,6 +446,7 @@ bool TProjectManager::SaveProject(bool saveAs, const std::string& fileName) {
             settings_.SetPrjLastLoadDir(folder);
         // Only a written file makes the project unmodified; a failed save leaves it as it was.
         modified_ = false;
+        if (fileName_ != oldFileName) NameChanged();
     } else {
         const std::string attempted = fileName_;
         fileName_ = oldFileName;
@@ -475,6 +476,20 @@ bool TProjectManager::SaveIfNeeded(TConfirmInfo* confirm, bool ask, bool saveAs)
 bool TProjectManager::CloseProject() {
     TConfirmInfo confirm;
     return SaveIfNeeded(&confirm, true);
+}
+
+void TProjectManager::TakeLayoutAsSaved() {
+    PrepareSave();
+    savedDoc_.Assign(doc_);
+}
+
+bool TProjectManager::SaveAll() {
+    // The user asked for the saves: no "do you want to save" for any of them.
+    return SaveIfNeeded(nullptr, false, fileName_.empty());
+}
+
+void TProjectManager::NameChanged() {
+    if (IWindowManager* windows = ModelServices().windows) windows->RequestRefresh(rfProjectName);
 }
 
 // ---- New project ----------------------------------------------------------------------------------------
@@ -522,6 +537,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
         PrepareSave();
         savedDoc_.Assign(doc_);
     }
+    NameChanged();
     if (log) log_.Done();
     return true;
 }

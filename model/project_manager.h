@@ -32,8 +32,9 @@ inline constexpr const char* kProjectStrucVer = "1.1";
 inline constexpr const char* kProjectExtension = "qpj";
 inline constexpr int kBookmarkCount = 10;
 
-// Refresh request of the window manager after a bookmark changed (bit, besides rfInspector).
-enum : unsigned { rfBookmarks = 512 };
+// Refresh requests of the window manager (bits, besides rfInspector): after a bookmark changed, and after
+// the project got another name (the window titles name it).
+enum : unsigned { rfBookmarks = 512, rfProjectName = 1024 };
 
 // What the project manager needs of the package side.
 class IProjectPackages {
@@ -155,7 +156,13 @@ public:
     bool SaveIfNeeded(TConfirmInfo* confirm, bool ask, bool saveAs = false);
     // Before the program closes: the save questions of SaveIfNeeded; false when the user cancelled.
     bool CloseProject();
+    // Save All: every modified package and the project, without questions (a project that has no file
+    // yet asks where to go); false when a save failed or was broken off.
+    bool SaveAll();
     void PrepareSave();
+    // The layout as it stands counts as saved: a window the program opened on its own right after an open
+    // (the demo's monitor) is no change of the user's.
+    void TakeLayoutAsSaved();
     void RefreshItems();
 
     // ---- Bookmarks (0 to 9; other numbers are ignored) ----
@@ -192,6 +199,8 @@ private:
     // Records a problem of the open in progress and logs it.
     void Problem(int level, const std::string& format, const std::vector<std::string>& values, int indent);
     void Warn(const std::string& format, const std::vector<std::string>& values = {});
+    // Lets the windows show the project's name again.
+    void NameChanged();
 
     IProjectPackages* packages_;
     TLog& log_;

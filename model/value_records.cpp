@@ -2,6 +2,7 @@
 
 #include "app/message_keys.h"
 #include "foundation/xml_document.h"
+#include "model/current_state.h"
 #include "model/xml_omit.h"
 
 #include <cmath>
@@ -100,11 +101,13 @@ void TDoubleValueObjData::ExchangeValue(TKQXMLElement& e, bool loading) {
         e.ExchangeFloat("min", defaults_.min, true, loading, *min_, 4);
         e.ExchangeFloat("max", defaults_.max, true, loading, *max_, 4);
     }
-    if (kind_ != kNoValue) e.ExchangeFloat("value", DefaultValue(), true, loading, *value_, 4);
+    // The current value is left as it is while a package only compares itself with its file.
+    const bool current = kind_ != kNoValue && (loading || !KeepingCurrentState());
+    if (current) e.ExchangeFloat("value", DefaultValue(), true, loading, *value_, 4);
     e.ExchangeFloat("rest", DefaultRest(), true, loading, *rest_, 4);
     if (!loading)
         for (std::string_view a : {"enabled", "min", "max", "value", "rest"})
-            OmitIfEmpty(e, a);
+            if (current || a != "value") OmitIfEmpty(e, a);
 }
 
 void TDoubleValueObjData::ShareStorage(TDoubleValueObjData* other) {
@@ -253,11 +256,12 @@ void TBoolValueObjData::CreateChildren() {
 
 void TBoolValueObjData::ExchangeBools(TKQXMLElement& e, bool loading) {
     e.ExchangeBool("enabled", true, true, loading, enabled_);
-    if (mode_ != kNoValue) e.ExchangeBool("value", true, true, loading, value_);
+    const bool current = mode_ != kNoValue && (loading || !KeepingCurrentState());
+    if (current) e.ExchangeBool("value", true, true, loading, value_);
     e.ExchangeBool("rest", true, true, loading, rest_);
     if (!loading)
         for (std::string_view a : {"enabled", "value", "rest"})
-            OmitIfEmpty(e, a);
+            if (current || a != "value") OmitIfEmpty(e, a);
 }
 
 void TBoolValueObjData::CopyBools(const TBoolValueObjData& other) {

@@ -22,6 +22,8 @@ bool PlayDemoIfOpen(IWorkspace* workspace) {
         if (!animations || animations->Count() == 0) continue;
         TAnimation& animation = *animations->At(0);
         if (animation.Monitors().Count() > 0) animation.Monitors().At(0)->ShowWindow(workspace);
+        // The monitor is the demo's way of opening, not a change to save.
+        ProjectManager->TakeLayoutAsSaved();
         animation.Playback().SetLoop(true);
         animation.Playback().SetMode(pmPlay);
         return true;

@@ -49,7 +49,8 @@ enum : unsigned {
     rfWallpaper = 128,
     // rfInspector = 256 (model_services.h): the current object's error label
     // rfBookmarks = 512 (project_manager.h): the go-to-bookmark commands
-    rfAll = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512,
+    // rfProjectName = 1024 (project_manager.h): the window title
+    rfAll = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 1024,
 };
 
 class TWorkSpace : public IWorkspace {

@@ -39,7 +39,10 @@ const std::vector<TFrmWorkSpace::TCommandRow>& TFrmWorkSpace::CommandRows() {
         {.action = &A::prgSaveAll,
          .name = "actPrgSaveAll",
          .icon = "RC_24_APPSAVEALL",
-         .run = [](W& w) { w.RunProjectCommand(mkObjActSave); },
+         .run =
+             [](W&) {
+                 if (ProjectManager) ProjectManager->SaveAll();
+             },
          .key = QKeySequence::Save,
          .caption = mkObjActSaveAll},
         {.action = &A::prgConfig,

@@ -211,6 +211,10 @@ void TFrmWorkSpace::UpdateTexts() {
     objectTabs_->setTabText(0, tr("Properties"));
     objectTabs_->setTabText(1, Text(mkInfo));
     objectTabs_->setTabText(2, Text(mkNote));
+    UpdateTitle();
+}
+
+void TFrmWorkSpace::UpdateTitle() {
     QString title = kProductName;
     if (ProjectManager) title = ToQt(ProjectManager->ProjectName()) + " - " + title;
     if (workspace_ && !IsMain()) title += " (" + Text(mkWrkSpExtra) + ")";

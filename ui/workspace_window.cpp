@@ -278,6 +278,7 @@ void TFrmWorkSpace::Refresh(unsigned flags) {
     if (flags & rfStatus) UpdateStatus();
     if (flags & rfInspector) UpdateErrorLabel();
     if (flags & rfBookmarks) UpdateBookmarkCommands();
+    if (flags & rfProjectName) UpdateTitle();
     UpdateCommandStates();
     --updating_;
 }

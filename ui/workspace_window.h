@@ -183,6 +183,8 @@ private:
     // Fills the information tab for the current object; false when it has no panel.
     bool UpdateInfoPanel();
     void UpdateTexts();
+    // The title names the project and marks an extra workspace.
+    void UpdateTitle();
     void SyncNodes(QTreeWidgetItem* parent, const std::vector<TQVXObject*>& objects, bool sorted);
     void UpdateNode(QTreeWidgetItem* node, TQVXObject& object);
     void MarkWindowNodes();

@@ -66,9 +66,11 @@ std::string BuildDemo(const fs::path& build, const std::string& parts, std::stri
                                                          .partsFolder = parts});
     if (!demo.ok) return "the demo could not be built: " + demo.error;
     if (!package.SavePackageTo(packageFile)) return "could not write \"" + packageFile + "\"";
+    // The primary workspace (index 0) is there, so opening the demo finds its layout and warns of nothing.
     const std::string project = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<" +
                                 std::string(qv::kProjectRootName) +
-                                " strucVer=\"1.2\">\r\n <Packages>\r\n  <Package Name=\"demo.qpk\"/>\r\n "
+                                " strucVer=\"1.2\">\r\n <Workspaces>\r\n  <Workspace index=\"0\"/>\r\n "
+                                "</Workspaces>\r\n <Packages>\r\n  <Package Name=\"demo.qpk\"/>\r\n "
                                 "</Packages>\r\n</" +
                                 qv::kProjectRootName + ">\r\n";
     std::string error;

@@ -35,8 +35,12 @@ TEST(FirstStart, OpensTheDemoProjectAndPlaysItInItsMonitor) {
     }
     EXPECT_EQ(fs::path(ProjectManager->FileName()), home.Path() / "demo/demo.qpj")
         << "the user's copy, not the shipped files";
+    // The demo's layout is whole: opening it warns of nothing.
+    for (const TLoadProblem& problem : ProjectManager->LoadReport().problems)
+        ADD_FAILURE() << problem.text;
     std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
     ASSERT_EQ(packages.size(), 1u);
+    EXPECT_TRUE(packages[0]->LoadReport().problems.empty());
     auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
     ASSERT_TRUE(animations && animations->Count() == 1);
     TAnimation& demo = *animations->At(0);

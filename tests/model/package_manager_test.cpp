@@ -207,6 +207,68 @@ TEST_F(PackageBench, ClosingNeverDropsAPackageWhoseSaveWasCancelled) {
     EXPECT_EQ(manager.Group(false).Packages().size(), 1u);
 }
 
+// A new package (no file yet) comes first, a modified one with a file second. Whatever the answer that led
+// to it, a save broken off in the browser, or one that fails, ends the series as Cancel does: nothing after
+// it is asked or saved, and nothing is closed.
+TEST_F(PackageBench, ABrowserCancelledOrAFailedWriteStopsTheWholeSeries) {
+    struct Case {
+        const char* title;
+        TMsgButton answer; // to the first question
+        bool close;        // CloseAll instead of SaveAllModified
+        bool failWrite;    // the browser chooses a file that cannot be written instead of cancelling
+    };
+    for (const Case& c : {Case{"All, browser cancelled", TMsgButton::All, false, false},
+                          Case{"Yes, browser cancelled", TMsgButton::Yes, false, false},
+                          Case{"All, browser cancelled, closing", TMsgButton::All, true, false},
+                          Case{"Yes, write fails", TMsgButton::Yes, false, true}}) {
+        SCOPED_TRACE(c.title);
+        manager.CloseAll(true, true, false, nullptr);
+        TQVXPackage& fresh = manager.NewPackageIn(false);
+        fresh.SetNote("new work");
+        TQVXPackage* second =
+            manager.LoadPackageFile(CopyFixture("minimal.qpk", "prj", "B.qpk"), false, false);
+        ASSERT_NE(second, nullptr);
+        second->SetNote("edited");
+        // A folder where the chosen file would go makes the write fail.
+        std::filesystem::create_directories(tmp / "prj/blocked.qpk");
+        int browsed = 0;
+        manager.Host().chooseFiles = [&](TPackageFileRequest& request) {
+            ++browsed;
+            if (!c.failWrite) return false;
+            request.files = {(tmp / "prj/blocked.qpk").string()};
+            return true;
+        };
+        Config->pkgAskOverwrite = false;
+        platform.dialog.Answer(c.answer);
+        if (c.failWrite) platform.dialog.Answer(TMsgButton::Ok); // the message why the write failed
+        const size_t shownBefore = platform.dialog.Shown().size();
+
+        TConfirmInfo confirm;
+        const bool completed = c.close ? manager.CloseAll(false, true, true, &confirm)
+                                       : manager.SaveAllModified(false, true, &confirm);
+
+        EXPECT_FALSE(completed);
+        EXPECT_TRUE(confirm.cancelled);
+        EXPECT_EQ(browsed, 1);
+        EXPECT_EQ(platform.dialog.Shown().size() - shownBefore, c.failWrite ? 2u : 1u)
+            << "no question about the second package";
+        EXPECT_EQ(ReadFile(second->FileName()).find("edited"), std::string::npos)
+            << "the second is not saved";
+        EXPECT_EQ(manager.Group(false).Packages().size(), 2u) << "nothing is closed";
+        EXPECT_TRUE(fresh.IsModified());
+    }
+}
+
+TEST_F(PackageBench, ClosingOnePackageKeepsItWhenItsSaveIsBrokenOff) {
+    TQVXPackage& fresh = manager.NewPackageIn(false);
+    fresh.SetNote("work");
+    manager.Host().chooseFiles = [](TPackageFileRequest&) { return false; };
+    platform.dialog.Answer(TMsgButton::Yes);
+    manager.ClosePackage(fresh, true);
+    ASSERT_EQ(manager.Group(false).Packages().size(), 1u);
+    EXPECT_EQ(manager.Group(false).Packages()[0], &fresh);
+}
+
 // ---- References ---------------------------------------------------------------------------------------
 
 namespace {

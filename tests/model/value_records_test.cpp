@@ -1,6 +1,7 @@
 #include "app/message_keys.h"
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
+#include "model/current_state.h"
 #include "model/qvx_object.h"
 #include "model/value_records.h"
 #include "model_fakes.h"
@@ -386,6 +387,41 @@ TEST_F(ValueRecords, BoolValuesRoundTrip) {
         EXPECT_EQ(Write([&](TKQXMLElement& e) { r.ExchangeBools(e, false); }), xml);
         EXPECT_EQ(r.ChildCount(), c.mode == TBoolValueObjData::kNoValue ? 2 : 3);
     }
+}
+
+// A package comparing itself with its file keeps the current values the document holds (playback moves
+// them; that is no change); everything else is written as always, and so is the value outside that.
+TEST_F(ValueRecords, CurrentValuesAreLeftAsTheDocumentHasThemWhileAPackageCompares) {
+    auto holder = TQVXObject::Create<TQVXObject>();
+    auto& d = holder->RootData().AddTyped<TDoubleValueObjData>(holder.get(), TDoubleValueObjData::kFull,
+                                                               false, kAngle, mkValue);
+    auto& b =
+        holder->RootData().AddTyped<TBoolValueObjData>(holder.get(), TBoolValueObjData::kFull, mkVisible);
+    TKQXMLDoc doc;
+    TKQXMLElement& de = *doc.AddElement("Angle");
+    TKQXMLElement& be = *doc.AddElement("Visible");
+    d.SetValue(30);
+    b.SetValue(false);
+    d.ExchangeValue(de, false);
+    b.ExchangeBools(be, false);
+    d.SetValue(45.5);
+    d.SetRest(10);
+    b.SetValue(true);
+    b.SetRest(false);
+    {
+        const TKeepCurrentState keep;
+        d.ExchangeValue(de, false);
+        b.ExchangeBools(be, false);
+    }
+    EXPECT_EQ(de.GetAttribute("value"), "30.0000");
+    EXPECT_EQ(de.GetAttribute("rest"), "10.0000");
+    EXPECT_EQ(be.GetAttribute("value"), "false");
+    EXPECT_EQ(be.GetAttribute("rest"), "false");
+    EXPECT_FALSE(KeepingCurrentState());
+    d.ExchangeValue(de, false);
+    b.ExchangeBools(be, false);
+    EXPECT_EQ(de.GetAttribute("value"), "45.5000");
+    EXPECT_FALSE(be.FindAttribute("value")) << "true is the default and left out";
 }
 
 TEST_F(ValueRecords, BoolValuesCopyAndTellChanges) {
