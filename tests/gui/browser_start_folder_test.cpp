@@ -8,6 +8,7 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/window_manager.h"
 #include "ui/workspace_window.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +80,9 @@ TEST_F(BrowserStartFolder, OpenProjectStartsWhereTheLastProjectWasSaved) {
     fs::create_directories(elsewhere);
     ASSERT_TRUE(ProjectManager->SaveProject(false, (elsewhere / "robots.qpj").string()));
     EXPECT_EQ(Config->prjLastLoadDir, Folder(elsewhere));
-    // The saved project is the recent one; "Open" goes to the browser, which starts beside it.
+    // "Open" goes to the browser (the current project is the only recent one), which starts beside it.
     std::string started;
     TModalScript script;
-    script.Answer("recent", TMsgButton::Ok, 0);
     NoteStartAndCancel(script, started);
     Trigger(main, "actPrgLoad");
     script.Wait();

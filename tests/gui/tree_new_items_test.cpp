@@ -8,6 +8,7 @@
 #include "model/object_states.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/tree_nodes.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "ui/window_manager.h"
