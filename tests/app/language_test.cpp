@@ -52,7 +52,7 @@ protected:
 
 TEST_F(LanguageTest, TheKeyTableIsOrderedAndLooksUpExactly) {
     TMainLanguageTable table;
-    EXPECT_EQ(table.Count(), 1518);
+    EXPECT_EQ(table.Count(), 1529);
     EXPECT_EQ(table.Count(), mkCount);
     EXPECT_EQ(table.NameOf(-1), "");
     EXPECT_EQ(table.NameOf(table.Count()), "");

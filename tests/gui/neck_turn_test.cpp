@@ -151,6 +151,9 @@ protected:
         // The object panel keeps its width beside the actor window: the button shows without scrolling.
         inspector->scrollToItem(row);
         QApplication::processEvents();
+        // The new channel's tree selection may have rebuilt the inspector meanwhile: take the row anew.
+        ASSERT_TRUE(WaitFor([&] { return (row = inspector->ItemOf(defAna)) != nullptr; }, 5000));
+        inspector->scrollToItem(row);
         const QRect button = inspector->EditButtonRect(row);
         ASSERT_FALSE(button.isEmpty());
         ASSERT_TRUE(inspector->viewport()->rect().contains(button)) << "the \"...\" button shows";
@@ -207,7 +210,10 @@ protected:
         timeline->Command("actChAdd1")->trigger();
         ASSERT_EQ(sequence.Channels().Count(), column + 1);
         TChannel& channel = *sequence.Channels().At(column);
+        // As a click on the channel's head does: the panel selects it and the tree (so the inspector) follows.
+        QApplication::processEvents();
         timeline->Panel()->SelectChannel(&channel);
+        main->SelectObject(&channel);
         PickTarget(channel, path);
         ASSERT_NE(channel.DefAnaTarget(), nullptr);
         ASSERT_EQ(channel.DefAnaTargetPath(), path);
