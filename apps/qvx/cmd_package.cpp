@@ -1,5 +1,6 @@
 // qvx package check / resave: a package loaded and saved exactly as the program does it.
 
+#include "apps/qvx/output_files.h"
 #include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
 
@@ -88,7 +89,7 @@ int CmdPackageCheck(TContext& ctx) {
 int CmdPackageResave(TContext& ctx) {
     if (ctx.args.size() != 2) return ctx.Usage("expected IN.qpk and OUT.qpk");
     const std::string in = ctx.args[0], out = ctx.args[1];
-    if (qv::CanonicalPackagePath(in) == qv::CanonicalPackagePath(out))
+    if (SameFile(in, out))
         return ctx.Usage("OUT must be another file than IN");
     TPackageSession session;
     qv::TQVXPackage* package = session.Manager().LoadPackageFile(in, false, true);

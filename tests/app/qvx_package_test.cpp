@@ -55,15 +55,20 @@ TEST(QvxPackageTest, CheckLoadsTheLibraryFolderFirst) {
     EXPECT_NE(r.out.find("Binding package \"Bricks\"."), std::string::npos) << r.out;
 }
 
-TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
-    // The parts' files are stored relative to the package, so the copy takes them along.
-    qvtest::TTempDir dir;
+// The rigged package with the LDraw files its parts name, in the same places relative to it.
+void CopyRiggedPackageWithItsFiles(const std::filesystem::path& dir) {
     const std::filesystem::path data = qvtest::DataDir();
     for (const char* rel :
          {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
         std::filesystem::create_directories((dir / rel).parent_path());
         std::filesystem::copy_file(data / rel, dir / rel);
     }
+}
+
+TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
+    // The parts' files are stored relative to the package, so the copy takes them along.
+    qvtest::TTempDir dir;
+    CopyRiggedPackageWithItsFiles(dir.Path());
     const std::string out = (dir / "packages/out.qpk").string();
     const TResult r = RunQvx({"package", "resave", (dir / "packages/rigged.qpk").string(), out});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -87,12 +92,7 @@ TEST(QvxPackageTest, ResaveWritesTheSameBytesForAnUnchangedPackage) {
 // rewritten so they still name the same files from there: the copy loads with every part found.
 TEST(QvxPackageTest, ResaveToARelativeOtherFolderKeepsEveryPartFound) {
     qvtest::TTempDir dir;
-    const std::filesystem::path data = qvtest::DataDir();
-    for (const char* rel :
-         {"ldraw/mini/parts/brick.dat", "ldraw/corpus/dup_sub.mpd", "packages/rigged.qpk"}) {
-        std::filesystem::create_directories((dir / rel).parent_path());
-        std::filesystem::copy_file(data / rel, dir / rel);
-    }
+    CopyRiggedPackageWithItsFiles(dir.Path());
     std::filesystem::create_directories(dir / "other/deeper");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir / "packages");
