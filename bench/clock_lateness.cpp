@@ -4,7 +4,7 @@
 // Usage: qv_clock_lateness [seconds per run, default 3]
 #include "anim/playback.h"
 #include "app/playback_clock.h"
-#include "ui/qt_platform.h"
+#include "ui/common/qt_platform.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -6,11 +6,11 @@
 #include "anim/animation.h"
 #include "model/package.h"
 #include "model/package_manager.h"
-#include "ui/monitor_window.h"
-#include "ui/studio.h"
-#include "ui/studio_application.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/scene/monitor_window.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/studio_application.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

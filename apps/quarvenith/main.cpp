@@ -1,4 +1,4 @@
-#include "ui/studio_application.h"
+#include "ui/workspace/studio_application.h"
 
 int main(int argc, char** argv) {
     return qv::RunStudio(argc, argv);

@@ -11,13 +11,13 @@
 #include "model/package_manager.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
-#include "ui/animation_window.h"
-#include "ui/animation_window_bars.h"
-#include "ui/seq_edit_panel.h"
-#include "ui/sequence_window.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/anim/animation_window.h"
+#include "ui/anim/animation_window_bars.h"
+#include "ui/anim/seq_edit_panel.h"
+#include "ui/anim/sequence_window.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

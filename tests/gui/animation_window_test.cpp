@@ -7,8 +7,8 @@
 #include "tests/gui/english_texts.h"
 #include "tests/gui/picture_checks.h"
 #include "tests/support/test_env.h"
-#include "ui/animation_window.h"
-#include "ui/animation_window_bars.h"
+#include "ui/anim/animation_window.h"
+#include "ui/anim/animation_window_bars.h"
 
 #include <gtest/gtest.h>
 

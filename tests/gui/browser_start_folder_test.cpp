@@ -8,8 +8,8 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

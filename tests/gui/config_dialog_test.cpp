@@ -11,7 +11,7 @@
 #include "tests/gui/picture_checks.h"
 #include "tests/gui/workspace_fixture.h"
 #include "tests/support/test_env.h"
-#include "ui/config_dialog.h"
+#include "ui/config/config_dialog.h"
 
 #include <gtest/gtest.h>
 

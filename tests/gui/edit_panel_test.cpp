@@ -8,9 +8,9 @@
 #include "render/part_renderer.h"
 #include "tests/gui/english_texts.h"
 #include "tests/support/test_env.h"
-#include "ui/edit_panel.h"
-#include "ui/edit_panel_toolbar.h"
-#include "ui/edit_window_state.h"
+#include "ui/rig/edit_panel.h"
+#include "ui/rig/edit_panel_toolbar.h"
+#include "ui/rig/edit_window_state.h"
 
 #include <gtest/gtest.h>
 

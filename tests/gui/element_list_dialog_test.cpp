@@ -5,7 +5,7 @@
 #include "anim/variables.h"
 #include "tests/gui/english_texts.h"
 #include "tests/gui/modal_script.h"
-#include "ui/element_list_dialog.h"
+#include "ui/anim/element_list_dialog.h"
 
 #include <gtest/gtest.h>
 

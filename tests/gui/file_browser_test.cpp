@@ -9,10 +9,10 @@
 #include "foundation/text_utils.h"
 #include "model/object_data.h"
 #include "tests/support/test_env.h"
-#include "ui/file_browser.h"
-#include "ui/file_browser_grid.h"
-#include "ui/file_browser_tree.h"
-#include "ui/file_browser_window.h"
+#include "ui/browser/file_browser.h"
+#include "ui/browser/file_browser_grid.h"
+#include "ui/browser/file_browser_tree.h"
+#include "ui/browser/file_browser_window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // GUI tests run against the real widgets under Xvfb (CTest wraps this program in xvfb-run).
-#include "ui/studio_application.h"
+#include "ui/workspace/studio_application.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include "model/tree_nodes.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
-#include "ui/gl_panel.h"
-#include "ui/ldraw_view_panel.h"
-#include "ui/ldraw_viewer.h"
-#include "ui/qt_platform.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/common/gl_panel.h"
+#include "ui/browser/ldraw_view_panel.h"
+#include "ui/browser/ldraw_viewer.h"
+#include "ui/common/qt_platform.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

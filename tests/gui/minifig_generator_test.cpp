@@ -11,11 +11,11 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
-#include "ui/minifig_dialog.h"
-#include "ui/minifig_panel.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/rig/minifig_dialog.h"
+#include "ui/rig/minifig_panel.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

@@ -15,13 +15,13 @@
 #include "rig/actors.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
-#include "ui/element_list_dialog.h"
-#include "ui/minifig_dialog.h"
-#include "ui/monitor_window.h"
-#include "ui/property_inspector.h"
-#include "ui/seq_edit_panel.h"
-#include "ui/sequence_window.h"
-#include "ui/window_manager.h"
+#include "ui/anim/element_list_dialog.h"
+#include "ui/rig/minifig_dialog.h"
+#include "ui/scene/monitor_window.h"
+#include "ui/common/property_inspector.h"
+#include "ui/anim/seq_edit_panel.h"
+#include "ui/anim/sequence_window.h"
+#include "ui/workspace/window_manager.h"
 
 #include <gtest/gtest.h>
 

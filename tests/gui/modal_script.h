@@ -3,8 +3,8 @@
 // what it expects (a question, the file browser) and what to do there. A modal window nobody expected
 // fails the test and is closed, so a test never hangs on a dialog.
 
-#include "ui/file_browser_window.h"
-#include "ui/universal_dialog.h"
+#include "ui/browser/file_browser_window.h"
+#include "ui/common/universal_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
-#include "ui/monitor_window.h"
-#include "ui/window_manager.h"
+#include "ui/scene/monitor_window.h"
+#include "ui/workspace/window_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
-#include "ui/light_overview_dialog.h"
-#include "ui/monitor_dialogs.h"
-#include "ui/monitor_window.h"
-#include "ui/property_inspector.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/scene/light_overview_dialog.h"
+#include "ui/scene/monitor_dialogs.h"
+#include "ui/scene/monitor_window.h"
+#include "ui/common/property_inspector.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/online_info.h"
 #include "app/platform_headless.h"
 #include "tests/support/test_env.h"
-#include "ui/qt_config_services.h"
+#include "ui/config/qt_config_services.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
-#include "ui/edit_panel.h"
-#include "ui/part_window.h"
-#include "ui/part_window_state.h"
-#include "ui/property_inspector.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/rig/edit_panel.h"
+#include "ui/rig/part_window.h"
+#include "ui/rig/part_window_state.h"
+#include "ui/common/property_inspector.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "model/project_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
-#include "ui/window_manager.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
-#include "ui/minifig_dialog.h"
-#include "ui/single_part_actor_dialog.h"
-#include "ui/window_manager.h"
+#include "ui/rig/minifig_dialog.h"
+#include "ui/rig/single_part_actor_dialog.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

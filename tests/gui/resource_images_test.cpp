@@ -3,7 +3,7 @@
 #include "app/resource_manager.h"
 #include "tests/gui/picture_checks.h"
 #include "tests/support/test_env.h"
-#include "ui/resource_images.h"
+#include "ui/common/resource_images.h"
 
 #include <gtest/gtest.h>
 

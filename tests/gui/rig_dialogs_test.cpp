@@ -6,7 +6,7 @@
 #include "model/package_manager.h"
 #include "rig/parts.h"
 #include "rig/rig_classes.h"
-#include "ui/rig_dialogs_qt.h"
+#include "ui/rig/rig_dialogs_qt.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -5,8 +5,8 @@
 #include "anim/animation.h"
 #include "app/message_keys.h"
 #include "tests/rig/rig_fixture.h"
-#include "ui/light_overview_dialog.h"
-#include "ui/monitor_dialogs.h"
+#include "ui/scene/light_overview_dialog.h"
+#include "ui/scene/monitor_dialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -8,10 +8,10 @@
 #include "model/project_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
-#include "ui/file_choosers.h"
-#include "ui/studio.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/browser/file_choosers.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/gui/studio_test.h"
 
 #include "anim/sequences.h"
-#include "ui/seq_edit_panel.h"
-#include "ui/sequence_window.h"
-#include "ui/window_manager.h"
+#include "ui/anim/seq_edit_panel.h"
+#include "ui/anim/sequence_window.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 
 #include "foundation/vector_math.h"
 #include "tests/support/test_env.h"
-#include "ui/edit_panel.h"
-#include "ui/studio.h"
-#include "ui/workspace_window.h"
+#include "ui/rig/edit_panel.h"
+#include "ui/workspace/studio.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

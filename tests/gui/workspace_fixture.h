@@ -15,9 +15,9 @@
 #include "model/tree_nodes.h"
 #include "model/value_records.h"
 #include "tests/support/test_env.h"
-#include "ui/property_inspector.h"
-#include "ui/window_manager.h"
-#include "ui/workspace_window.h"
+#include "ui/common/property_inspector.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <gtest/gtest.h>
 

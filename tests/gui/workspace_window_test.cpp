@@ -6,9 +6,9 @@
 
 #include "model/object_states.h"
 #include "model/tree_nodes.h"
-#include "ui/log_window.h"
-#include "ui/object_search.h"
-#include "ui/workspace_tabs.h"
+#include "ui/workspace/log_window.h"
+#include "ui/workspace/object_search.h"
+#include "ui/workspace/workspace_tabs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,201 @@
+#include "ui/workspace/studio.h"
+
+#include "anim/animation.h"
+#include "rig/rig_classes.h"
+#include "ui/rig/rig_dialogs_qt.h"
+#include "ui/scene/scene_dialogs.h"
+
+#include "anim/anim_deletions.h"
+#include "app/config.h"
+#include "app/config_steps.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/resource_manager.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "ldraw/ld_library.h"
+#include "model/model_steps.h"
+#include "model/object_manager.h"
+#include "model/package_manager.h"
+#include "model/tree_nodes.h"
+#include "ui/workspace/about_window.h"
+#include "ui/rig/actor_window.h"
+#include "ui/anim/animation_window.h"
+#include "ui/workspace/demo_start.h"
+#include "ui/anim/element_list_dialog.h"
+#include "ui/browser/file_choosers.h"
+#include "ui/browser/ldraw_viewer.h"
+#include "ui/browser/missing_files_dialog.h"
+#include "ui/scene/monitor_window.h"
+#include "ui/rig/part_window.h"
+#include "ui/workspace/program_icon.h"
+#include "ui/config/qt_config_services.h"
+#include "ui/common/qt_platform.h"
+#include "ui/anim/sequence_window.h"
+#include "ui/workspace/single_instance.h"
+#include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QToolTip>
+
+namespace qv {
+
+namespace {
+
+// Tooltips stay up for 10 seconds, long enough to read a hint of a sentence or two.
+class TTooltipPause : public QObject {
+public:
+    static constexpr int kHidePauseMs = 10000;
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::ToolTip || !widget || widget->toolTip().isEmpty() ||
+            widget->toolTipDuration() > 0)
+            return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, kHidePauseMs);
+        return true;
+    }
+};
+
+} // namespace
+
+struct TStudio::TParts {
+    TQtPlatform platform;
+    TQtSingleInstance instance{ToQt(DataRoot())};
+    TQtSplashHost splash;
+    TApplicationSpine spine;
+    TQtFolderChooser folderChooser;
+    TQtHttpFetcher fetcher;
+    TQtUrlOpener urlOpener;
+    TConfigStepServices configServices;
+    QPointer<TFrmWorkSpace> mainWindow;
+    bool finished = false;
+
+    void RegisterSteps();
+};
+
+void TStudio::TParts::RegisterSteps() {
+    Spine = &spine;
+    spine.SetSingleInstance(&instance);
+    spine.SetSplashHost(&splash);
+    configServices.folderChooser = &folderChooser;
+    configServices.fetcher = &fetcher;
+    configServices.opener = &urlOpener;
+    RegisterConfigSteps(spine, configServices);
+    spine.SetStep(TStartStep::SetTitle, [] {
+        QApplication::setApplicationName(kProductName);
+        QApplication::setApplicationDisplayName(kProductName);
+        QApplication::setWindowIcon(ProgramIcon());
+        return true;
+    });
+    spine.SetStep(TStartStep::TooltipPause, [] {
+        qApp->installEventFilter(new TTooltipPause(qApp));
+        return true;
+    });
+    RegisterLanguageSteps(
+        spine, [] { return Config ? Config->languageFile : std::string(); },
+        [](const std::string& file) {
+            if (Config) Config->languageFile = file;
+        },
+        {[] {
+            if (Config) Config->ApplyTexts();
+        }});
+    RegisterResourceSteps(spine);
+    // The library reads the configuration live: the preferences dialog may change its folders.
+    RegisterLDrawSteps(spine, &urlOpener, [] {
+        return Config ? TLDLibrarySettings::FromConfig(*Config) : TLDLibrarySettings::Headless();
+    });
+    RegisterLDrawViewer(spine);
+
+    // Packages read their parts, and the rigging objects ask through the studio's dialogs.
+    RegisterRigClasses();
+    RegisterAnimClasses();
+    InstallAniElmChooser();
+    RegisterPartWindow();
+    RegisterActorWindow();
+    RegisterAnimationWindow();
+    RegisterSequenceWindow();
+    RegisterMonitorWindow();
+    InstallRigDialogs();
+    InstallSceneDialogs();
+    RegisterModelSteps(spine, StudioProjectHost(folderChooser), &StartupSettings);
+    RegisterPackageSteps(spine, ConnectStudioPackageManager, &StartupSettings);
+    spine.SetStep(TStartStep::CreateWindowManager, [] {
+        if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
+        CreateWindowManager();
+        WindowManager->SetDefaultRoot(
+            []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
+        return true;
+    });
+    spine.SetStep(TStartStep::CreateWorkspaces, [this] {
+        // A command without its chooser would do nothing when clicked; better not to start at all.
+        if (const std::string missing = MissingChoosers(); !missing.empty()) {
+            Logger().AddFmt(llError, "No %1 installed.", liNone, {missing});
+            return false;
+        }
+        WindowManager->CreateWorkspaces(false);
+        TWorkSpace* main = WindowManager->MainWorkspace();
+        mainWindow = main ? main->window : nullptr;
+        return mainWindow != nullptr;
+    });
+    spine.SetStep(TWorkspaceStep::StartWindowTimer, [] {
+        if (WindowManager) WindowManager->StartPlacementTimer();
+    });
+    // The main window is still inside its own close: the manager lets the windows go later.
+    spine.SetStep(TDeinitStep::FreeWindowManager, [] { FreeWindowManager(); });
+}
+
+TStudio::TStudio() : parts_(std::make_unique<TParts>()) {
+    parts_->RegisterSteps();
+}
+
+TStudio::~TStudio() {
+    Finish();
+}
+
+bool TStudio::Start(const std::vector<std::string>& arguments) {
+    TParts& p = *parts_;
+    if (!p.spine.InitializeApplication(arguments)) return false;
+    if (LDLibrary) LDLibrary->SetMissingFilesView(ShowMissingLDrawFiles);
+    p.instance.SetReceiver([&p](const std::string& file) {
+        if (p.mainWindow) p.mainWindow->BringToFront();
+        p.spine.ReceiveHandOver(file);
+    });
+    for (const auto& ws : WindowManager->WorkspaceList())
+        if (ws->window) ws->window->show();
+    WindowManager->ApplyPlacementRule();
+    // The demo project, opened at the first start, plays at once.
+    if (TFrmWorkSpace* main = p.mainWindow.data())
+        QObject::connect(main, &TFrmWorkSpace::WorkspaceReady, main,
+                         [] { PlayDemoIfOpen(WindowManager ? WindowManager->CurrentWorkspace() : nullptr); });
+    return true;
+}
+
+void TStudio::Finish() {
+    TParts& p = *parts_;
+    if (p.finished) return;
+    p.finished = true;
+    // Still open (a test that ends here): shut down as the main window's close would, without asking.
+    if (p.mainWindow && p.mainWindow->isVisible()) {
+        p.mainWindow->hide();
+        p.spine.DeinitializeApplication();
+    }
+    p.spine.FinalizeApplication();
+    if (Spine == &p.spine) Spine = nullptr;
+    delete p.mainWindow.data();
+}
+
+bool TStudio::AnotherInstance() const {
+    return parts_->spine.AnotherInstance();
+}
+
+TFrmWorkSpace* TStudio::MainWindow() const {
+    return parts_->mainWindow.data();
+}
+
+} // namespace qv
