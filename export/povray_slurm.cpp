@@ -11,6 +11,7 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,6 +133,37 @@ std::string ReadText(const fs::path& file) {
     return s.str();
 }
 
+// The CPUs of the partition the job goes to (SBATCH_PARTITION, else the default one) that are not down
+// or drained: one array task per CPU. A task per frame costs a POV-Ray start and a scheduling round each,
+// which for small frames outweighs the render (measured: a task per frame 0.76 frames/s, a task per CPU
+// 3.1 frames/s on the private 2-CPU node, 24 frames 320x240 +Q5).
+int PartitionCpus() {
+    const TCapturedRun r = RunCaptured("sinfo", {"-h", "-o", "%P %C"}, {}, std::chrono::seconds(30));
+    if (!r.started || r.exitCode != 0) return 1;
+    const char* wanted = std::getenv("SBATCH_PARTITION");
+    std::vector<std::string> lines;
+    SplitText(r.output, "\n", lines, true);
+    int chosen = 0;
+    bool exact = false;
+    for (const std::string& line : lines) {
+        std::string name, cpus;
+        if (!SplitOnce(line, " ", name, cpus, true)) continue;
+        const bool isDefault = !name.empty() && name.back() == '*';
+        if (isDefault) name.pop_back();
+        // "allocated/idle/other/total"
+        std::vector<std::string> counts;
+        if (SplitText(cpus, "/", counts, true) != 4) continue;
+        const int usable = StrToIntDef(counts[3]) - StrToIntDef(counts[2]);
+        if (wanted && *wanted) {
+            if (name == wanted) return std::max(1, usable);
+        } else if (isDefault || (!exact && chosen == 0)) {
+            chosen = usable;
+            exact = isDefault;
+        }
+    }
+    return std::max(1, chosen);
+}
+
 } // namespace
 
 bool SlurmAvailable() {
@@ -156,7 +188,9 @@ TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& pro
     if (!MakePlan(job, plan, result.error)) return result;
 
     const int total = plan.FrameCount();
-    const int tasks = !plan.animation ? 1 : std::min(job.jobs > 0 ? job.jobs : total, kMaxArrayTasks);
+    const int tasks = !plan.animation ? 1
+                                      : std::min(job.jobs > 0 ? job.jobs : std::min(total, PartitionCpus()),
+                                                 kMaxArrayTasks);
     const std::vector<std::pair<int, int>> ranges = SplitFrames(plan.first, plan.last, tasks);
     const fs::path script = plan.folder / (plan.sceneName + ".slurm.sh");
     std::string writeError;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace qv::exporter {
@@ -136,6 +137,12 @@ TEST_F(PovRenderOnPrivateSlurm, ReportsMissingFramesWithPovraysMessage) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("ended without frames 1, 2, 3, 4"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Parse Error"), std::string::npos) << r.error;
+    // The default: one array task per CPU of the partition (the private node has this machine's cores).
+    const std::string text = qvtest::ReadFile(dir / "broken.slurm.sh");
+    size_t tasks = 0;
+    for (size_t at = text.find(") exec "); at != std::string::npos; at = text.find(") exec ", at + 1))
+        ++tasks;
+    EXPECT_EQ(tasks, std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 TEST_F(PovRenderOnPrivateSlurm, CancelCancelsTheJob) {
