@@ -62,6 +62,15 @@ TEST(PovRenderPlan, ArgumentsQuoteNamesWithBlanksAndPutTheUsersLast) {
               (Strings{"+I\"my scene.pov\"", "-D", "+WT1", "+KFI1", "+KFF120", "+SF1", "+EF60"}));
     EXPECT_EQ(range.FrameFile(5), dir / "my scene005.png");
 
+    // Without an output name the frames land beside the scene, wherever it is.
+    fs::create_directories(dir / "sub");
+    qvtest::WritePovTestScene(dir / "sub", {.name = "deep", .frames = 1});
+    detail::TRenderPlan beside;
+    ASSERT_TRUE(detail::MakePlan({.folder = dir.Path(), .sceneFile = dir / "sub/deep.pov"}, beside, error))
+        << error;
+    EXPECT_EQ(beside.Arguments(1, 1, "1")[0], "+Isub/deep.pov");
+    EXPECT_EQ(beside.FrameFile(1), dir / "sub/deep.png");
+
     // The user's switches that rename or renumber are followed.
     detail::TRenderPlan renamed;
     ASSERT_TRUE(detail::MakePlan({.folder = dir.Path(),
