@@ -40,6 +40,15 @@ std::string ShellQuoted(const std::string& text) {
     return out + "'";
 }
 
+// A name inside a Slurm file name pattern ("%" is "%%"); relative, so the task's working folder (the
+// export folder, --chdir) holds the logs whatever characters its path has.
+std::string SlurmPattern(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
+}
+
 std::string LastLine(const std::string& output) {
     std::vector<std::string> lines;
     SplitText(output, "\n", lines, true);
@@ -207,7 +216,7 @@ TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& pro
         "sbatch",
         {"--parsable", "--job-name=" + plan.sceneName,
          "--array=1-" + IntToStr(static_cast<int64_t>(ranges.size())), "--chdir=" + plan.folder.string(),
-         "--output=" + (plan.folder / (plan.sceneName + "-slurm-%A_%a.log")).string(), script.string()},
+         "--output=" + SlurmPattern(plan.sceneName) + "-slurm-%A_%a.log", script.string()},
         plan.folder.string(), std::chrono::minutes(2));
     std::string jobId = FirstLine(submit.output);
     jobId = jobId.substr(0, jobId.find(';')); // "id;cluster" on federated set-ups

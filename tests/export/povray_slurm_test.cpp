@@ -128,9 +128,11 @@ TEST_F(PovRenderOnPrivateSlurm, RendersTheSameFramesAsALocalRender) {
 
 TEST_F(PovRenderOnPrivateSlurm, ReportsMissingFramesWithPovraysMessage) {
     qvtest::TTempDir dir;
+    // A "%" in the name must not turn into a Slurm file name pattern (the logs are read back by name).
     qvtest::WritePovTestScene(dir.Path(),
-                              {.name = "broken", .frames = 4, .extraSceneText = "sphere { 0, 1\n"});
-    const TPovRenderResult r = RenderOnSlurm({.folder = dir.Path(), .iniFile = "broken.ini", .lastFrame = 4});
+                              {.name = "broken 50%", .frames = 4, .extraSceneText = "sphere { 0, 1\n"});
+    const TPovRenderResult r =
+        RenderOnSlurm({.folder = dir.Path(), .iniFile = "broken 50%.ini", .lastFrame = 4});
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.framesWritten.empty());
     EXPECT_EQ(r.missingFrames, (std::vector<int>{1, 2, 3, 4}));
@@ -138,7 +140,7 @@ TEST_F(PovRenderOnPrivateSlurm, ReportsMissingFramesWithPovraysMessage) {
     EXPECT_NE(r.error.find("ended without frames 1, 2, 3, 4"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Parse Error"), std::string::npos) << r.error;
     // The default: one array task per CPU of the partition (the private node has this machine's cores).
-    const std::string text = qvtest::ReadFile(dir / "broken.slurm.sh");
+    const std::string text = qvtest::ReadFile(dir / "broken 50%.slurm.sh");
     size_t tasks = 0;
     for (size_t at = text.find(") exec "); at != std::string::npos; at = text.find(") exec ", at + 1))
         ++tasks;
