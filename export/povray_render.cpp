@@ -56,11 +56,18 @@ int DefaultRenderJobs(int frames) {
 }
 
 std::string PovrayErrorLine(const std::string& output) {
+    // Untrimmed: POV-Ray wraps a long message onto lines that start with a blank.
     std::vector<std::string> lines;
-    SplitText(output, "\n", lines, true);
+    SplitText(output, "\n", lines);
     auto find = [&](auto&& match) -> std::string {
-        for (const std::string& l : lines)
-            if (match(l)) return l;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string line = Trim(lines[i]);
+            if (line.empty() || !match(line)) continue;
+            while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == ' ' &&
+                   !Trim(lines[i + 1]).empty())
+                line += " " + Trim(lines[++i]);
+            return line;
+        }
         return {};
     };
     auto has = [](const std::string& l, std::string_view what) { return l.find(what) != std::string::npos; };

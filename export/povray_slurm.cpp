@@ -110,13 +110,33 @@ bool JobQueued(const std::string& jobId, std::string& failure) {
     return !Trim(q.output).empty();
 }
 
-// sacct's view of the tasks that did not complete ("3 FAILED"), where accounting is on.
+// The array tasks that did not complete, with their state ("FAILED"): from the controller while it
+// still remembers the job (scontrol, for MinJobAge seconds), else from accounting (sacct) where it is on.
 std::map<int, std::string> UnfinishedTasks(const std::string& jobId) {
     std::map<int, std::string> tasks;
+    std::vector<std::string> lines;
+    const TCapturedRun show =
+        RunCaptured("scontrol", {"-o", "show", "job", jobId}, {}, std::chrono::seconds(30));
+    if (show.started && show.exitCode == 0) {
+        SplitText(show.output, "\n", lines, true);
+        for (const std::string& line : lines) {
+            int32_t task = 0;
+            std::string state;
+            std::vector<std::string> fields;
+            SplitText(line, " ", fields, true);
+            for (const std::string& f : fields) {
+                if (f.rfind("ArrayTaskId=", 0) == 0)
+                    TryStrToInt(f.substr(12), task);
+                else if (f.rfind("JobState=", 0) == 0)
+                    state = f.substr(9);
+            }
+            if (task > 0 && !state.empty() && state != "COMPLETED") tasks[task] = state;
+        }
+        return tasks;
+    }
     const TCapturedRun r = RunCaptured("sacct", {"-n", "-P", "-X", "-j", jobId, "-o", "JobID,State"}, {},
                                        std::chrono::seconds(30));
     if (!r.started || r.exitCode != 0) return tasks;
-    std::vector<std::string> lines;
     SplitText(r.output, "\n", lines, true);
     for (const std::string& line : lines) {
         std::string id, state, task, rest;

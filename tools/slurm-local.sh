@@ -104,7 +104,9 @@ SelectTypeParameters=CR_Core
 SwitchType=switch/none
 MpiDefault=none
 ReturnToService=2
-SchedulerType=sched/builtin
+# Schedule every second rather than every minute: array tasks follow each other without waiting.
+SchedulerType=sched/backfill
+SchedulerParameters=bf_interval=1,sched_interval=1
 MinJobAge=60
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=local Nodes=ALL Default=YES MaxTime=INFINITE State=UP

@@ -127,6 +127,10 @@ TEST(PovRenderPlan, FindsPovraysOwnMessage) {
          "Parse Error: Cannot open input file."},
         {"  Fatal Stream to console.........On \nFailed to parse command-line option\n",
          "Failed to parse command-line option"},
+        // A long message goes on on lines that start with a blank.
+        {"File 'b.pov' line 1: Parse Error: No matching } in 'sphere', End of File found\n instead\n"
+         "Fatal error in parser: Cannot parse input.\n",
+         "File 'b.pov' line 1: Parse Error: No matching } in 'sphere', End of File found instead"},
         {"POV-Ray finished\n", ""},
     };
     for (const Case& c : cases)

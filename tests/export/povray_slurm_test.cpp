@@ -137,7 +137,7 @@ TEST_F(PovRenderOnPrivateSlurm, ReportsMissingFramesWithPovraysMessage) {
     EXPECT_TRUE(r.framesWritten.empty());
     EXPECT_EQ(r.missingFrames, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find("ended without frames 1, 2, 3, 4"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("ended without frames 1, 2, 3, 4 (task 1 FAILED"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Parse Error"), std::string::npos) << r.error;
     // The default: one array task per CPU of the partition (the private node has this machine's cores).
     const std::string text = qvtest::ReadFile(dir / "broken 50%.slurm.sh");
