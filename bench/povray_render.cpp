@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
         ::setenv("SLURM_CONF", (cluster.path / "slurm/slurm.conf").c_str(), 1);
         started = true;
     }
-    ok = Measure("Slurm, one frame per task", scene, 0, true) && ok;
-    ok = Measure(("Slurm, " + std::to_string(cores) + " tasks").c_str(), scene, cores, true) && ok;
+    ok = Measure("Slurm, default (a task per CPU)", scene, 0, true) && ok;
+    ok = Measure("Slurm, one frame per task", scene, scene.frames, true) && ok;
     if (started)
         RunCaptured((fs::path(QV_SOURCE_DIR) / "tools/slurm-local.sh").string(),
                     {"stop", (cluster.path / "slurm").string()});
