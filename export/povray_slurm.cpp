@@ -195,24 +195,27 @@ int PartitionCpus() {
 
 } // namespace
 
+namespace {
+// Why Slurm cannot take a job from here, empty when it can: its clients missing, or no controller
+// answering (Slurm's own last line).
+std::string SlurmProblem() {
+    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty())
+        return "Slurm is not available on this machine: sbatch and squeue were not found";
+    const TCapturedRun info = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
+    if (info.started && info.exitCode == 0 && !Trim(info.output).empty()) return {};
+    const std::string why = info.started ? LastLine(info.output) : info.error;
+    return "Slurm is not available on this machine" + (why.empty() ? "" : ": " + why);
+}
+} // namespace
+
 bool SlurmAvailable() {
-    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty()) return false;
-    const TCapturedRun r = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
-    return r.started && r.exitCode == 0 && !Trim(r.output).empty();
+    return SlurmProblem().empty();
 }
 
 TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& progress) {
     TPovRenderResult result;
-    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty()) {
-        result.error = "Slurm is not available on this machine: sbatch and squeue were not found";
-        return result;
-    }
-    const TCapturedRun info = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
-    if (!info.started || info.exitCode != 0 || Trim(info.output).empty()) {
-        const std::string why = info.started ? LastLine(info.output) : info.error;
-        result.error = "Slurm is not available on this machine" + (why.empty() ? "" : ": " + why);
-        return result;
-    }
+    result.error = SlurmProblem();
+    if (!result.error.empty()) return result;
     TRenderPlan plan;
     if (!MakePlan(job, plan, result.error)) return result;
 
