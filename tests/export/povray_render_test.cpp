@@ -30,6 +30,14 @@ TEST(PovRenderPlan, SplitsFramesIntoNearlyEqualContiguousRanges) {
     EXPECT_EQ(detail::SplitFrames(2, 1, 2), Ranges{});
 }
 
+TEST(PovRenderPlan, DefaultIsOneProcessPerCoreNeverMoreThanFrames) {
+    const int cores = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(DefaultRenderJobs(1), 1);
+    EXPECT_EQ(DefaultRenderJobs(0), 1);
+    EXPECT_EQ(DefaultRenderJobs(250), std::min(cores, 250));
+    EXPECT_EQ(DefaultRenderJobs(2), std::min(cores, 2));
+}
+
 TEST(PovRenderPlan, ArgumentsQuoteNamesWithBlanksAndPutTheUsersLast) {
     qvtest::TTempDir dir;
     qvtest::WritePovTestScene(dir.Path(), {.name = "my scene", .frames = 24});
