@@ -164,8 +164,8 @@ std::string ReadText(const fs::path& file) {
 
 // The CPUs of the partition the job goes to (SBATCH_PARTITION, else the default one) that are not down
 // or drained: one array task per CPU. A task per frame costs a POV-Ray start and a scheduling round each,
-// which for small frames outweighs the render (measured: a task per frame 0.76 frames/s, a task per CPU
-// 3.1 frames/s on the private 2-CPU node, 24 frames 320x240 +Q5).
+// which for small frames outweighs the render (measured on the private 2-CPU node, 24 frames 320x240 +Q5,
+// under load: a task per frame 0.8-1.2 frames/s, a task per CPU 2.1-3.1 frames/s).
 int PartitionCpus() {
     const TCapturedRun r = RunCaptured("sinfo", {"-h", "-o", "%P %C"}, {}, std::chrono::seconds(30));
     if (!r.started || r.exitCode != 0) return 1;
