@@ -38,9 +38,13 @@ stop() {
     done
 }
 
-# A free TCP port from $1 upwards (the listening ports as ss shows them).
+# A free TCP port from $1 upwards (the ports in use as ss shows them; without ss, $1 itself).
 free_port() {
     port=$1
+    command -v ss >/dev/null 2>&1 || {
+        echo "$port"
+        return
+    }
     while ss -Htan 2>/dev/null | awk '{print $4}' | grep -q ":$port\$"; do
         port=$((port + 1))
     done
@@ -52,7 +56,7 @@ start() {
         echo "a private Slurm needs root (slurmd runs jobs as their users)" >&2
         exit 2
     fi
-    for program in munged mungekey slurmctld slurmd sinfo sbatch squeue ss; do
+    for program in munged mungekey slurmctld slurmd sinfo sbatch squeue; do
         if ! command -v "$program" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$program" ]; then
             echo "$program is not installed (Debian: apt-get install slurm-wlm munge)" >&2
             exit 2
