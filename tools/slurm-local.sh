@@ -56,7 +56,7 @@ start() {
         echo "a private Slurm needs root (slurmd runs jobs as their users)" >&2
         exit 2
     fi
-    for program in munged mungekey slurmctld slurmd sinfo sbatch squeue; do
+    for program in munged slurmctld slurmd sinfo sbatch squeue; do
         if ! command -v "$program" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$program" ]; then
             echo "$program is not installed (Debian: apt-get install slurm-wlm munge)" >&2
             exit 2
