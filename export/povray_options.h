@@ -112,8 +112,6 @@ void ExchangePovrayOptions(TKQXMLElement& element, bool loading, TPovExchangeMod
 // key's text in the loaded language, English otherwise). Rules in order: target folder, script name,
 // colour prefix, batch name (when generated), INI name (when generated).
 std::string CheckOptions(const TPovrayOptions& o);
-// A valid file name: not empty, not "." or "..", no control character and none of " * / : < > ? \ |.
-bool IsValidFileName(const std::string& name);
 
 // Replaces the output-path macros: the target folder becomes a full folder path ending with "/", the
 // three file names plain names (a name from a file never adds a folder level).
