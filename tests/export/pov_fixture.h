@@ -14,6 +14,7 @@
 #include "export/povray_scene.h"
 #include "foundation/process.h"
 #include "ldraw/ld_library.h"
+#include "rig/rig_classes.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -42,6 +43,7 @@ struct TDemoChanges {
     bool threeCameras = false; // "Camera 2" and "Camera 3" besides "Camera 1"
     bool noCameras = false;   // the animation without cameras
     bool spring = false;      // a spring "Coil" from the minifig's head point to its left hand
+    bool stillCrate = false;  // the crate does not turn
 };
 
 inline std::string ChangedDemoPackage(const TDemoChanges& c) {
@@ -75,6 +77,11 @@ inline std::string ChangedDemoPackage(const TDemoChanges& c) {
         const size_t a = text.find("   <Cameras>"), b = text.find("   </Cameras>\r\n");
         if (a != std::string::npos && b != std::string::npos) text.erase(a, b + 15 - a);
     }
+    if (c.stillCrate) {
+        const size_t a = text.find("        <aniActionFreqGen name=\"Wave 5\"");
+        EXPECT_NE(a, std::string::npos);
+        if (a != std::string::npos) text.erase(a, text.find('\n', a) + 1 - a);
+    }
     if (c.spring)
         text = Replace(text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",
                        "   </Joints>\r\n"
@@ -95,6 +102,8 @@ class TDemo {
 public:
     explicit TDemo(const TDemoChanges& changes = {})
         : env_("QUARVENITH_HOME", home_.Path().string().c_str()) {
+        qv::RegisterRigClasses();
+        qv::RegisterAnimClasses();
         fs::copy(qvtest::SourceDir() / "data/demo", dir_.Path(), fs::copy_options::recursive);
         qvtest::WriteFile(dir_ / "demo.qpk", ChangedDemoPackage(changes));
         qv::TLDLibrarySettings settings = qvx::LDrawSettingsFor((qvtest::SourceDir() / "data/ldraw-starter").string());
@@ -103,10 +112,11 @@ public:
         library_->ApplyCacheSetting();
         library_->ResetSpecialMaterials();
         library_->ReloadMaterials();
-        ok_ = session_.Open(ctx_, (dir_ / "demo.qpj").string(), "Demo") < 0;
+        code_ = session_.Open(ctx_, (dir_ / "demo.qpj").string(), "Demo");
+        ok_ = code_ < 0;
     }
     bool Ok() const { return ok_; }
-    std::string Error() const { return err_.str(); }
+    std::string Error() const { return "code " + std::to_string(code_) + ": " + err_.str(); }
     qv::TAnimation& Animation() { return session_.Animation(); }
     qv::TLDLibrary& Library() { return *library_; }
     qv::TCamera* OutputCamera() { return Animation().OutputCamera(); }
@@ -164,10 +174,11 @@ private:
     qvtest::TScopedEnv env_;
     qvtest::TTempDir dir_;
     std::ostringstream out_, err_;
-    qvx::TContext ctx_{{}, false, {}, out_, err_};
+    qvx::TContext ctx_{{}, false, {}, out_, err_, {}};
     std::unique_ptr<qv::TLDLibrary> library_;
     qvx::TAnimSession session_;
     bool ok_ = false;
+    int code_ = 0;
 };
 
 // Debian's POV-Ray, or empty when it is not installed.
