@@ -12,6 +12,7 @@
 #include "export/povray_export.h"
 #include "export/povray_files.h"
 #include "export/povray_scene.h"
+#include "foundation/child_process.h"
 #include "foundation/process.h"
 #include "ldraw/ld_library.h"
 #include "rig/rig_classes.h"
@@ -214,17 +215,11 @@ inline TImage ReadPng(const fs::path& file) {
     return out;
 }
 
-// Runs POV-Ray on `ini` (or any arguments) in `folder`, headless; its output is returned.
-inline qv::TRunResult RunPovray(const fs::path& folder, const std::vector<std::string>& arguments,
-                                std::string& output) {
+// Runs POV-Ray with `arguments` in `folder`, headless, and returns what it printed.
+inline qv::TCapturedRun RunPovray(const fs::path& folder, const std::vector<std::string>& arguments) {
     std::vector<std::string> args{"-D"};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    const fs::path log = folder / "povray.log";
-    // The output is read from POV-Ray's own stream file (+GA), so no shell is needed.
-    args.push_back("+GA" + log.string());
-    qv::TRunResult r = qv::RunProgram(PovrayProgram(), args, folder.string(), true);
-    output = fs::exists(log) ? qvtest::ReadFile(log) : std::string();
-    return r;
+    return qv::RunCaptured(PovrayProgram(), args, folder.string());
 }
 
 } // namespace povtest
