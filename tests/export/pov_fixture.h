@@ -11,6 +11,7 @@
 #include "anim/monitors.h"
 #include "export/povray_export.h"
 #include "export/povray_files.h"
+#include "export/povray_render.h"
 #include "export/povray_scene.h"
 #include "foundation/child_process.h"
 #include "foundation/process.h"
