@@ -101,3 +101,46 @@ TEST_F(QvxExportPovray, RenderReportsTheFramesWritten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QvxExportPovrayProject, TheMonitorsOwnOptionsWin) {
+    povtest::TDemo demo;
+    ASSERT_TRUE(demo.Ok()) << demo.Error();
+    const std::string id = demo.Animation().Monitors().At(0)->GetId();
+    ASSERT_FALSE(id.empty());
+    qvtest::WriteFile(demo.Folder() / "demo.qpj",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<QuarvenithProject strucVer=\"1.2\">\r\n"
+                      " <Workspaces>\r\n"
+                      "  <Workspace index=\"0\">\r\n"
+                      "   <Objects>\r\n"
+                      "    <Object id=\"" + id + "\">\r\n"
+                      "     <Windows>\r\n"
+                      "      <Window aspectRatio=\"1.3300\" curMonitor=\"Camera 1\">\r\n"
+                      "       <Exports>\r\n"
+                      "        <POV>\r\n"
+                      "         <Conversion colorPrefix=\"mon\" defFileName=\":aniName:.pov\"/>\r\n"
+                      "        </POV>\r\n"
+                      "       </Exports>\r\n"
+                      "      </Window>\r\n"
+                      "     </Windows>\r\n"
+                      "    </Object>\r\n"
+                      "   </Objects>\r\n"
+                      "  </Workspace>\r\n"
+                      " </Workspaces>\r\n"
+                      " <Packages>\r\n"
+                      "  <Package Name=\"demo.qpk\"/>\r\n"
+                      " </Packages>\r\n"
+                      "</QuarvenithProject>\r\n");
+    const qvtest::TQvxResult r = qvtest::RunQvx(
+        {"export", "povray", (demo.Folder() / "demo.qpj").string(), "--animation", "Demo", "--monitor", "Monitor",
+         "--out", (demo.Folder() / "o").string(), "--frames", "0:1", "--library",
+         (qvtest::SourceDir() / "data/ldraw-starter").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string script = qvtest::ReadFile(demo.Folder() / "o" / "Demo.pov");
+    EXPECT_NE(script.find("#declare mon16 = texture {"), std::string::npos);
+    EXPECT_NE(script.find("#declare aspectRatio=1.33;"), std::string::npos);
+}
+
+} // namespace
