@@ -26,7 +26,8 @@ void ExportAndRender(const povtest::TDemoChanges& changes, bool dynamic, int fra
     ASSERT_TRUE(demo.Ok()) << demo.Error();
     qvtest::TTempDir out;
     TPovrayOptions o = povtest::TDemo::SmallOptions(out.Path(), dynamic);
-    TPovExportJob job = demo.Job(o, dynamic, dynamic ? std::optional{std::pair{10, 10 + frames - 1}} : std::nullopt);
+    TPovExportJob job =
+        demo.Job(o, dynamic, dynamic ? std::optional{std::pair{10, 10 + frames - 1}} : std::nullopt);
     TPovPolicyAnswers answers;
     const TPovExportResult r = ExportPovray(job, answers);
     ASSERT_TRUE(r.ok) << r.error;
@@ -99,14 +100,15 @@ TEST(PovrayRender, SilhouetteMatchesTheStudiosPicture) {
                         "--frames", "60:60", "--size", "160x90", "--library", starter});
     if (studio.code == 1 && studio.err.find("EGL") != std::string::npos) GTEST_SKIP() << studio.err;
     ASSERT_EQ(studio.code, 0) << studio.err;
-    const qvtest::TQvxResult pov =
-        qvtest::RunQvx({"export", "povray", project, "--animation", "Demo", "--monitor", "Monitor", "--out",
-                        (home / "pov").string(), "--frames", "60:60", "--render", "--jobs", "1", "--library", starter});
+    const qvtest::TQvxResult pov = qvtest::RunQvx(
+        {"export", "povray", project, "--animation", "Demo", "--monitor", "Monitor", "--out",
+         (home / "pov").string(), "--frames", "60:60", "--render", "--jobs", "1", "--library", starter});
     ASSERT_EQ(pov.code, 0) << pov.err;
     EXPECT_NE(pov.out.find("frames_written: 1"), std::string::npos) << pov.out;
     const std::vector<fs::path> frames = Pngs(home / "pov");
     ASSERT_EQ(frames.size(), 1u);
-    const povtest::TImage a = povtest::ReadPng(home / "studio" / "frame_0060.png"), b = povtest::ReadPng(frames[0]);
+    const povtest::TImage a = povtest::ReadPng(home / "studio" / "frame_0060.png"),
+                          b = povtest::ReadPng(frames[0]);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     int both = 0, either = 0;
@@ -119,7 +121,8 @@ TEST(PovrayRender, SilhouetteMatchesTheStudiosPicture) {
     ASSERT_GT(either, 300);
     EXPECT_GT(static_cast<double>(both) / either, 0.6) << both << " of " << either;
     if (HasFailure()) {
-        fs::copy_file(home / "studio" / "frame_0060.png", "/tmp/povtest-studio.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(home / "studio" / "frame_0060.png", "/tmp/povtest-studio.png",
+                      fs::copy_options::overwrite_existing);
         fs::copy_file(frames[0], "/tmp/povtest-pov.png", fs::copy_options::overwrite_existing);
     }
 }
