@@ -3,6 +3,7 @@
 #include "app/key_text.h"
 #include "app/log.h"
 #include "export/povray_files.h"
+#include "export/povray_writer.h"
 #include "foundation/path_utils.h"
 #include "foundation/process.h"
 #include "foundation/safe_write.h"
@@ -46,15 +47,6 @@ bool ClearFolder(const std::string& folder, std::string& error) {
 }
 
 namespace {
-
-std::string Fill(const std::string& text, const std::vector<std::string>& values) {
-    std::string s = text;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        if (const size_t p = s.find(mark); p != std::string::npos) s.replace(p, mark.size(), values[i]);
-    }
-    return s;
-}
 
 bool FolderHasEntries(const std::string& folder) {
     std::error_code ec;
@@ -150,8 +142,8 @@ private:
         fs::create_directories(o_.dir, ec);
         if (!fs::is_directory(o_.dir, ec)) {
             Logger().AddFmt(llError, "Could not create directory \"%1\".", liNone, {o_.dir});
-            result_.error =
-                Fill(TextOfKeyOr("CouldNotCreateDir", "The folder \"%1\" could not be created."), {o_.dir});
+            result_.error = FillValues(
+                TextOfKeyOr("CouldNotCreateDir", "The folder \"%1\" could not be created."), {o_.dir});
             block.Fail();
             return false;
         }
@@ -164,8 +156,8 @@ private:
             if (!in.allowOverwrite) in.allowOverwrite = [this](const std::string& p) { return MayWrite(p); };
             if (!in.sample.progress)
                 in.sample.progress = [this](int column, int count) {
-                    q_.Progress(Fill(TextOfKeyOr("ProcessingFrameNrOfCnt", "Processing frame %1 of %2"),
-                                     {std::to_string(column + 1), std::to_string(count)}),
+                    q_.Progress(FillValues(TextOfKeyOr("ProcessingFrameNrOfCnt", "Processing frame %1 of %2"),
+                                           {std::to_string(column + 1), std::to_string(count)}),
                                 column, count - 1);
                     return !Cancelled();
                 };
@@ -197,7 +189,7 @@ private:
         if (!SafeWriteFile(path, text, &error)) {
             Logger().AddFmt(llError, "Could not write file \"%1\".", liNone, {path});
             result_.error =
-                Fill(TextOfKeyOr("CouldNotWriteFile", "The file \"%1\" could not be written."), {path});
+                FillValues(TextOfKeyOr("CouldNotWriteFile", "The file \"%1\" could not be written."), {path});
             block.Fail();
             return false;
         }

@@ -22,15 +22,6 @@ namespace {
 
 const char* const kRangeNames[] = {"all", "interval", "environment"};
 
-std::string Fill(const std::string& text, const std::vector<std::string>& values) {
-    std::string s = text;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        if (const size_t p = s.find(mark); p != std::string::npos) s.replace(p, mark.size(), values[i]);
-    }
-    return s;
-}
-
 // A part renders something when its optimised data has faces.
 bool HasFaces(TLDContent& c) {
     const TLDOptimisedData& d = c.OptimisedData();
@@ -190,7 +181,7 @@ void TPovrayScript::WriteIncludes(TPovLineWriter& w, TPovIncludeLocation locatio
                     Logger().AddFmt(llError, "Could not copy file \"%1\" to \"%2\".", liNone,
                                     {f->name, target});
                     if (input_->notice)
-                        input_->notice(Fill(
+                        input_->notice(FillValues(
                             TextOfKeyOr("CouldNotCopyFile", "The file \"%1\" could not be copied to \"%2\"."),
                             {f->name, target}));
                 }
@@ -446,19 +437,20 @@ void TPovrayScript::WriteMaterials(TPovLineWriter& w) const {
         w.AddLine("}");
         w.AddEmpty(2);
         if (fallback && nr != 16) {
-            w.AddNote(Fill(
+            w.AddNote(FillValues(
                 TextOfKeyOr("PovExpUnknownMatHint",
                             "There is no material information for color number %1; the \"unknown color\" "
                             "defaults were used."),
                 {std::to_string(nr)}));
-            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
-                           {kMaterialDocsAddress}),
+            w.AddNote(FillValues(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
+                                 {kMaterialDocsAddress}),
                       true);
         } else if (m.isAuto) {
-            w.AddNote(Fill(TextOfKeyOr("PovExpCalcMatHint", "Color number %1 has a calculated material."),
+            w.AddNote(
+                FillValues(TextOfKeyOr("PovExpCalcMatHint", "Color number %1 has a calculated material."),
                            {std::to_string(nr)}));
-            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
-                           {kMaterialDocsAddress}),
+            w.AddNote(FillValues(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
+                                 {kMaterialDocsAddress}),
                       true);
         }
     }

@@ -135,6 +135,15 @@ std::string AlignRight(const std::string& text, int width) {
     return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
+std::string FillValues(const std::string& text, const std::vector<std::string>& values) {
+    std::string s = text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const size_t p = s.find(mark); p != std::string::npos) s.replace(p, mark.size(), values[i]);
+    }
+    return s;
+}
+
 std::string TruncText(double v) {
     const double t = std::trunc(v);
     std::string s = std::to_string(static_cast<int64_t>(t));
