@@ -12,7 +12,7 @@
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/rig/actor_window.h"
-#include "ui/rig/actor_window_state.h"
+#include "rig/actor_window_state.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/joint_dialog.h"
 #include "ui/common/qt_platform.h"

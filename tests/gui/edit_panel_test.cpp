@@ -10,7 +10,7 @@
 #include "tests/support/test_env.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/edit_panel_toolbar.h"
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 
 #include <gtest/gtest.h>
 

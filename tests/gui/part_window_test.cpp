@@ -16,7 +16,7 @@
 #include "tests/support/test_env.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/part_window.h"
-#include "ui/rig/part_window_state.h"
+#include "rig/part_window_state.h"
 #include "ui/common/property_inspector.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"

@@ -2,30 +2,23 @@
 // The actor window: an actor posed with test values in the edit views, with the commands that build
 // it: joints appended, inserted and deleted through the joint dialog, springs added and deleted, the
 // test values of the selected joint edited and reset, and the selection followed in the object tree
-// both ways.
+// both ways. The frame (tool bars, panel, status line, keys, tree) is the editing windows' shared one;
+// the test value editors sit between the view tool bar and the panel.
 
-#include "model/object_handle.h"
-#include "ui/rig/edit_window_frame.h"
-
-#include <QWidget>
+#include "rig/actor_window_state.h"
+#include "ui/rig/edit_item_window.h"
 
 #include <array>
-#include <map>
 
-class QAction;
 class QCheckBox;
 class QDoubleSpinBox;
-class QLabel;
 
 namespace qv {
 
 class TActor;
-class TActorWindowState;
-class TEditPanel;
-class TEditViewActions;
 
-// The window class of actors and the factory of its state.
-void RegisterActorWindow();
+// The window class of actors and the factory of its state, whose services `services` gives.
+void RegisterActorWindow(TEditStateServicesSource services);
 
 enum class TActorCommand : int {
     AppendJoint,
@@ -45,52 +38,39 @@ enum class TActorCommand : int {
     Next,
 };
 
-class TfrmeActorWindow : public TEditWindowFrame {
+class TfrmeActorWindow : public TEditItemWindowOf<TActorCommand, TActorWindowState> {
     Q_OBJECT
 public:
     TfrmeActorWindow(TActor& actor, QWidget* parent = nullptr);
-    ~TfrmeActorWindow() override;
 
-    TEditPanel* Panel() const { return panel_; }
-    TActorWindowState* State() const { return state_; }
-    QAction* Action(TActorCommand command) const;
-    bool Enabled(TActorCommand command) const;
-    // Runs a command when it is enabled; false otherwise.
-    bool Run(TActorCommand command);
     // The test value editors: angle X, Y, Z, move X, Y, Z.
     QDoubleSpinBox* TestValueBox(int index) const { return values_[static_cast<size_t>(index)]; }
 
-    // IWindowFrame
-    void RefreshContent() override;
-    void Notify(int code) override;
-    void StateAttached(TQVXWindowState& state) override;
-
 private:
-    void BuildCommands();
-    QWidget* BuildTestValues();
-    void UpdateActions();
+    TActor* Actor() const;
+    void Attach(TActorWindowState& state) override;
+    QWidget* BuildEditors() override;
+    void ToolBarBuilt(QToolBar& bar) override;
+    bool CanRun(TActorCommand command) const override;
+    bool IsOn(TActorCommand command) const override;
+    bool Execute(TActorCommand command, double factor) override;
+    void ActionsUpdated() override;
+    QString StatusLine() const override;
+    TQVXObject* TreeObject() const override;
+    bool SelectFromTree(TQVXObject& object) override;
+    std::optional<TActorCommand> CommandForKey(const QKeyEvent& event) const override;
+
     void UpdateTestValues();
     void TestValueEdited();
-    void SelectionChanged();
-    void TreeSelected(TQVXObject* object) override;
-    void FollowInTree();
-    bool HandleKey(QKeyEvent* event) override;
     void AppendJoint();
     void AppendSameJoint();
     void InsertJoint();
     void Edit();
     void AddSpring();
-    void Changed();
 
-    TObjectHandle actor_;
-    TEditPanel* panel_ = nullptr;
-    TEditViewActions* viewActions_ = nullptr;
-    TActorWindowState* state_ = nullptr;
-    QLabel* status_ = nullptr;
     std::array<QDoubleSpinBox*, 6> values_{};
     QCheckBox *visible_ = nullptr, *recHide_ = nullptr;
     bool filling_ = false;
-    std::map<TActorCommand, QAction*> actions_;
 };
 
 } // namespace qv

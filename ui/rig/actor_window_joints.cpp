@@ -1,13 +1,12 @@
 // The actor window's commands that change the actor: joints appended, inserted, repeated and edited
 // through the joint dialog, and springs added.
+#include "ui/rig/actor_window.h"
+
 #include "model/object_manager.h"
 #include "rig/actors.h"
 #include "rig/joint_choice.h"
 #include "rig/parts.h"
 #include "rig/springs.h"
-#include "ui/rig/actor_window.h"
-
-#include "ui/rig/actor_window_state.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/spring_dialog.h"
 
@@ -31,8 +30,8 @@ TPartPoint* FreeFromPoint(const TJointAware& host, TPart* part, const TActor& ac
 } // namespace
 
 void TfrmeActorWindow::AppendJoint() {
-    TActor* actor = actor_.As<TActor>();
-    TJoint* selected = state_->SelectedJoint();
+    TActor* actor = Actor();
+    TJoint* selected = State()->SelectedJoint();
     TJointAware& host = selected ? static_cast<TJointAware&>(*selected) : actor->Joints();
     TJointRequest request{.mode = TJointDialogMode::AppendJoint, .actor = actor};
     request.fromPart = host.HostPart();
@@ -41,22 +40,22 @@ void TfrmeActorWindow::AppendJoint() {
     IRigDialogs* dialogs = RigDialogs();
     if (!dialogs || !dialogs->ChooseJoint(request)) return;
     TJoint& joint = host.AddJoint(request.fromPoint, request.toPart, request.toPoint, {}, request.freedom);
-    state_->SelectJoint(&joint);
+    State()->SelectJoint(&joint);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
 }
 
 void TfrmeActorWindow::AppendSameJoint() {
-    TJoint& joint = state_->SelectedJoint()->Duplicate();
-    state_->SelectJoint(&joint);
+    TJoint& joint = State()->SelectedJoint()->Duplicate();
+    State()->SelectJoint(&joint);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
 }
 
 // In front of the selected joint; without one, a new main part in front of the old one.
 void TfrmeActorWindow::InsertJoint() {
-    TActor* actor = actor_.As<TActor>();
-    TJoint* joint = state_->SelectedJoint();
+    TActor* actor = Actor();
+    TJoint* joint = State()->SelectedJoint();
     if (!joint) {
         TJointRequest request{.mode = TJointDialogMode::InsertMainPart, .actor = actor};
         request.toPart = actor->MainPart();
@@ -67,7 +66,7 @@ void TfrmeActorWindow::InsertJoint() {
             actor->InsertMainPart(request.mainPart, request.centre, request.fromPoint, request.toPoint);
         if (!added) return;
         added->SetFreedom(request.freedom);
-        state_->SelectJoint(added);
+        State()->SelectJoint(added);
         FollowInTree();
         return;
     }
@@ -86,21 +85,21 @@ void TfrmeActorWindow::InsertJoint() {
     inserted->SetFreedom(request.freedom);
     if (request.toPoint != joint->ToPoint())
         joint->SetLinks(joint->FromPoint(), joint->ToPart(), request.toPoint);
-    state_->SelectJoint(inserted);
+    State()->SelectJoint(inserted);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
 }
 
 // The selected spring's ends, the selected joint's links and freedom, else the main part's centre.
 void TfrmeActorWindow::Edit() {
-    TActor* actor = actor_.As<TActor>();
-    if (TSpring* spring = state_->SelectedSpring()) {
-        if (EditSpring(*actor, spring, this)) panel_->update();
+    TActor* actor = Actor();
+    if (TSpring* spring = State()->SelectedSpring()) {
+        if (EditSpring(*actor, spring, this)) Panel()->update();
         return;
     }
     IRigDialogs* dialogs = RigDialogs();
     if (!dialogs) return;
-    if (TJoint* joint = state_->SelectedJoint()) {
+    if (TJoint* joint = State()->SelectedJoint()) {
         TJointRequest request{.mode = TJointDialogMode::EditJoint,
                               .actor = actor,
                               .fromPart = joint->ParentPart(),
@@ -124,11 +123,11 @@ void TfrmeActorWindow::Edit() {
 }
 
 void TfrmeActorWindow::AddSpring() {
-    TActor* actor = actor_.As<TActor>();
+    TActor* actor = Actor();
     // The two ends are chosen first; cancelling adds nothing.
     TSpring* spring = EditSpring(*actor, nullptr, this);
     if (!spring) return;
-    state_->SelectSpring(spring);
+    State()->SelectSpring(spring);
     if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
     FollowInTree();
 }

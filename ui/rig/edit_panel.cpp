@@ -1,6 +1,6 @@
 #include "ui/rig/edit_panel.h"
 
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -61,7 +61,7 @@ TEditPanel::~TEditPanel() {
     // The window state outlives the panel: it must not call back into it.
     if (provider_) {
         provider_->Views().onChange = nullptr;
-        provider_->SetPanel(nullptr);
+        provider_->SetView(nullptr);
     }
     DoneGL();
 }
@@ -80,16 +80,20 @@ void TEditPanel::SetProvider(TEditWindowState* provider) {
     if (provider_) {
         if (gl) provider_->FreeGLResources(GL());
         provider_->Views().onChange = nullptr;
-        provider_->SetPanel(nullptr);
+        provider_->SetView(nullptr);
     }
     provider_ = provider;
-    if (provider_) provider_->SetPanel(this);
+    if (provider_) provider_->SetView(this);
     if (provider_ && gl) provider_->CreateGLResources(GL());
     if (gl) doneCurrent();
     Hook(Views());
     RefreshContent();
     Redraw();
     emit Changed();
+}
+
+void TEditPanel::StateGone(TEditWindowState& state) {
+    if (provider_ == &state) SetProvider(nullptr);
 }
 
 TEditViews& TEditPanel::Views() {

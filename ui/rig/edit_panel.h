@@ -1,7 +1,8 @@
 #pragma once
 // The edit panel: the content of an editing window seen through one to four viewports, each showing
 // one of six views (front ... perspective) with its own zoom, look-at point, mouse mode and rotation.
-// The window's state (TEditWindowState) supplies the content and keeps the arrangement.
+// The window's state (TEditWindowState) supplies the content and keeps the arrangement; the panel is the
+// view the state knows (IEditView).
 //
 // Mouse: the left button acts by the current view's mouse mode. Alt swaps modes (auto and rotate act as
 // move, move acts as rotate); because many Linux window managers take Alt+drag to move windows, the
@@ -9,13 +10,14 @@
 // Alt x100, Ctrl+Alt x0.1). Keys: see MapEditKey.
 
 #include "render/edit_views.h"
+#include "rig/edit_view.h"
 #include "ui/common/gl_panel.h"
 
 namespace qv {
 
 class TEditWindowState;
 
-class TEditPanel : public TQVXOpenGlPanel {
+class TEditPanel : public TQVXOpenGlPanel, public IEditView {
     Q_OBJECT
 public:
     explicit TEditPanel(QWidget* parent = nullptr);
@@ -41,6 +43,10 @@ public:
     bool Pick(double x, double y);
     // A widget position (top left origin, logical pixels) in the views' pixels.
     QPointF ToViewPixels(const QPointF& pos) const;
+
+    // IEditView
+    void StateGone(TEditWindowState& state) override;
+    void RequestRedraw() override { update(); }
 
 signals:
     // The layout, current viewport, a view's kind or mouse mode, sync zoom, grid or render mode changed.

@@ -8,7 +8,7 @@
 #include "model/object_data.h"
 #include "render/gl_api.h"
 #include "render/view_camera.h"
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 #include "ui/common/gl_font.h"
 
 #include <QPalette>

@@ -4,7 +4,7 @@
 #include "app/platform.h"
 #include "model/object_data.h"
 #include "ui/rig/edit_panel.h"
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 #include "ui/common/qt_platform.h"
 #include "ui/common/resource_images.h"
 

@@ -2,68 +2,53 @@
 // The part window: a part of a package shown in the edit views, with the commands that rig it. Its
 // modes (view, dig, suggestions, points, bones) are chosen from the toolbar or by key; points are added,
 // moved in steps, turned and deleted, bones join two points. Every change goes through the part's own
-// operations, so the object tree, the inspector and saving see it at once.
+// operations, so the object tree, the inspector and saving see it at once. The frame (tool bars,
+// panel, status line, keys, tree) is the editing windows' shared one.
 
 #include "rig/part_edit_state.h"
-#include "ui/rig/edit_window_frame.h"
+#include "rig/part_window_state.h"
+#include "ui/rig/edit_item_window.h"
 
-#include <QWidget>
-
-#include <map>
-
-class QAction;
-class QLabel;
 class QToolButton;
 
 namespace qv {
 
-class TApplicationSpine;
-class TEditPanel;
-class TEditViewActions;
-class TPackagePartWindowState;
 class TPart;
 
-// The window class of parts and the factory of its state.
-void RegisterPartWindow();
+// The window class of parts and the factory of its state, whose services `services` gives.
+void RegisterPartWindow(TEditStateServicesSource services);
 
-class TfrmePartWindow : public TEditWindowFrame {
+class TfrmePartWindow : public TEditItemWindowOf<TPartEditCommand, TPackagePartWindowState> {
     Q_OBJECT
 public:
     TfrmePartWindow(TPart& part, QWidget* parent = nullptr);
-    ~TfrmePartWindow() override;
 
-    TEditPanel* Panel() const { return panel_; }
-    TPackagePartWindowState* State() const { return state_; }
-    QAction* Action(TPartEditCommand command) const;
-    // Runs a command when it is enabled; false otherwise.
-    bool Run(TPartEditCommand command, double factor = 1);
-
-    // IWindowFrame
+    // A point or bone may still be on its way out: the refresh waits for the event loop.
     void RefreshContent() override;
-    void Notify(int code) override;
-    void StateAttached(TQVXWindowState& state) override;
 
 private:
-    void BuildCommands();
-    void UpdateActions();
-    void SelectionChanged();
-    void TreeSelected(TQVXObject* object) override;
-    void FollowInTree();
+    TPart* Part() const;
+    void Attach(TPackagePartWindowState& state) override;
+    void CommandsBuilt() override;
+    void ToolBarGroupAdded(QToolBar& bar, size_t group) override;
+    void ToolBarBuilt(QToolBar& bar) override;
+    bool CanRun(TPartEditCommand command) const override;
+    bool IsOn(TPartEditCommand command) const override;
+    bool Execute(TPartEditCommand command, double factor) override;
+    void ActionsUpdated() override;
+    QString StatusLine() const override;
+    TQVXObject* TreeObject() const override;
+    bool SelectFromTree(TQVXObject& object) override;
+    std::optional<TPartEditCommand> CommandForKey(const QKeyEvent& event) const override;
     bool HandleKey(QKeyEvent* event) override;
+
     void AddPoint();
     void DeleteSelected(bool bone);
     void AddBone();
     void Step(bool forward);
     void MoveOrTurn(TPartEditCommand command, double factor);
-    void SaveScreenshotAsked();
 
-    TObjectHandle part_;
-    TEditPanel* panel_ = nullptr;
-    TEditViewActions* viewActions_ = nullptr;
-    TPackagePartWindowState* state_ = nullptr;
-    QLabel* status_ = nullptr;
     QToolButton *moveSteps_ = nullptr, *angleSteps_ = nullptr;
-    std::map<TPartEditCommand, QAction*> actions_;
     bool refreshPending_ = false;
 };
 

@@ -116,8 +116,10 @@ void TStudio::TParts::RegisterSteps() {
     RegisterRigClasses();
     RegisterAnimClasses();
     InstallAniElmChooser();
-    RegisterPartWindow();
-    RegisterActorWindow();
+    // The editing windows' states draw from the configuration and library the start-up made.
+    const TEditStateServicesSource editServices = [] { return TEditStateServices{Config, LDLibrary}; };
+    RegisterPartWindow(editServices);
+    RegisterActorWindow(editServices);
     RegisterAnimationWindow();
     RegisterSequenceWindow();
     RegisterMonitorWindow();

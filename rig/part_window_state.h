@@ -1,13 +1,14 @@
 #pragma once
 // The state of a part's editing window: the edit views' arrangement (from the edit-window base), the
 // editing state (mode, selection, dug instances, steps) and the scene the views draw: the part's
-// instances, prepared once, with their GPU buffers. Clicks arrive as rays and become pick results for
-// the editing state; drawing follows the mode (markers in point and bone modes, bones in bone mode).
+// instances, prepared once from the library of its services, with their GPU buffers. Clicks arrive as
+// rays and become pick results for the editing state; drawing follows the mode (markers in point and
+// bone modes, bones in bone mode).
 
 #include "ldraw/ld_instances.h"
 #include "model/object_handle.h"
+#include "rig/edit_window_state.h"
 #include "rig/part_edit_state.h"
-#include "ui/rig/edit_window_state.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,7 @@ class TPartPoint;
 
 class TPackagePartWindowState : public TEditWindowState {
 public:
-    explicit TPackagePartWindowState(IObjectWindow* window = nullptr);
+    explicit TPackagePartWindowState(IObjectWindow* window = nullptr, TEditStateServices services = {});
     ~TPackagePartWindowState() override;
 
     // The part shown; set by the window once the state is attached.
@@ -36,7 +37,7 @@ public:
     const std::vector<TLDInstance>& Instances() const { return list_; }
     // Facts about the selection the command rules need.
     TPartEditFacts Facts() const;
-    // Gets the part's content ready (once); false while the part has none.
+    // Gets the part's content ready (once); false while the part has none or there is no library.
     bool EnsurePrepared();
     // The point the views centre on: the selected point, else the selected instance's centre, else the
     // selected bone's centre, else the part's centre.
@@ -46,13 +47,6 @@ public:
     // The size of the point markers in a viewport of the views (see MarkerMatrix): they cover the same
     // number of pixels at every zoom.
     double MarkerScale(int viewPort) const;
-
-    // Called after a click changed the selection (the window follows it in the tree and its toolbar).
-    std::function<void()> onSelectionChanged;
-    // Called when the state goes (before its window, when the part is freed first).
-    std::function<void()> onGone;
-    // Called by a keyboard nudge of the views: runs the matching move command with the factor.
-    std::function<bool(TPartEditCommand command, double factor)> onNudge;
 
     // ---- The edit views' provider ----
     TViewArrangement& ViewDefaults() override;
@@ -64,8 +58,6 @@ public:
     void RenderContent(TOpenGLContext& gl) override;
     bool NudgeSelection(int axis, int sign, const TKeyMods& mods) override;
 
-    // True until a stored window state was read: the window then starts looking at the whole part.
-    bool Fresh() const { return fresh_; }
     void InitState() override;
     void Exchange(bool loading) override;
 
@@ -78,10 +70,10 @@ private:
     std::vector<TLDInstance> list_;
     std::unique_ptr<TLDPartRenderer> renderer_;
     TVec3D lo_{}, hi_{};
-    bool prepared_ = false, buffersBuilt_ = false, fresh_ = true;
+    bool prepared_ = false, buffersBuilt_ = false;
 };
 
 // The window state factory of parts' windows.
-std::unique_ptr<TQVXWindowState> MakePartWindowState(IObjectWindow* window);
+std::unique_ptr<TQVXWindowState> MakePartWindowState(IObjectWindow* window, TEditStateServices services);
 
 } // namespace qv

@@ -1,20 +1,35 @@
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 
-#include "ui/rig/edit_panel.h"
+#include "app/config.h"
 
 namespace qv {
 
-TEditWindowState::TEditWindowState(IObjectWindow* window) : TQVXWindowState(window) {}
+TEditWindowState::TEditWindowState(IObjectWindow* window, TEditStateServices services)
+    : TQVXWindowState(window), services_(services) {}
 
 TEditWindowState::~TEditWindowState() {
-    LeavePanel();
+    LeaveView();
+    if (onGone) onGone();
 }
 
-void TEditWindowState::LeavePanel() {
-    if (TEditPanel* panel = panel_) {
-        panel_ = nullptr;
-        if (panel->Provider() == this) panel->SetProvider(nullptr);
+void TEditWindowState::LeaveView() {
+    if (IEditView* view = view_) {
+        view_ = nullptr;
+        view->StateGone(*this);
     }
+}
+
+void TEditWindowState::SelectionMoved() {
+    if (onSelectionChanged) onSelectionChanged();
+}
+
+void TEditWindowState::RequestRedraw() {
+    if (view_) view_->RequestRedraw();
+}
+
+const TConfig& TEditWindowState::ConfigOrDefaults() const {
+    static const TConfig defaults;
+    return services_.config ? *services_.config : defaults;
 }
 
 TViewArrangement& TEditWindowState::ViewDefaults() {
@@ -40,6 +55,7 @@ void TEditWindowState::InitState() {
 
 void TEditWindowState::Exchange(bool loading) {
     TQVXWindowState::Exchange(loading);
+    if (loading) fresh_ = false;
     if (TKQXMLElement* e = Element()) ExchangeEditViews(*e, loading, views_, renderMode_, AllowsSkeleton());
 }
 

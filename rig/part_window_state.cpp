@@ -1,4 +1,4 @@
-#include "ui/rig/part_window_state.h"
+#include "rig/part_window_state.h"
 
 #include "app/config.h"
 #include "ldraw/ld_library.h"
@@ -34,16 +34,16 @@ TMatrix4 CurrentProjection() {
 
 } // namespace
 
-TPackagePartWindowState::TPackagePartWindowState(IObjectWindow* window) : TEditWindowState(window) {}
+TPackagePartWindowState::TPackagePartWindowState(IObjectWindow* window, TEditStateServices services)
+    : TEditWindowState(window, services) {}
 
 TPackagePartWindowState::~TPackagePartWindowState() {
-    // The GL resources go while the panel's context can still be made current.
-    LeavePanel();
-    if (onGone) onGone();
+    // The GL resources go while the view's context can still be made current.
+    LeaveView();
 }
 
-std::unique_ptr<TQVXWindowState> MakePartWindowState(IObjectWindow* window) {
-    return std::make_unique<TPackagePartWindowState>(window);
+std::unique_ptr<TQVXWindowState> MakePartWindowState(IObjectWindow* window, TEditStateServices services) {
+    return std::make_unique<TPackagePartWindowState>(window, services);
 }
 
 void TPackagePartWindowState::SetPart(TPart* part) {
@@ -78,12 +78,13 @@ TPartEditFacts TPackagePartWindowState::Facts() const {
 
 bool TPackagePartWindowState::EnsurePrepared() {
     TPart* part = Part();
-    if (!part || !LDLibrary) return false;
+    TLDLibrary* library = Services().library;
+    if (!part || !library) return false;
     if (prepared_) return part->ContentReady();
     prepared_ = true;
     list_.clear();
     buffersBuilt_ = false;
-    if (!part->Prepare(*LDLibrary, list_)) return false;
+    if (!part->Prepare(*library, list_)) return false;
     edit_.ResetInstances(static_cast<int>(list_.size()));
     TVec3 lo, hi;
     if (InstancesBounds(list_, lo, hi)) lo_ = ToD(lo), hi_ = ToD(hi);
@@ -103,7 +104,8 @@ TVec3D TPackagePartWindowState::AttentionCentre() const {
 }
 
 TViewArrangement& TPackagePartWindowState::ViewDefaults() {
-    return Config ? Config->partViewDefaults : TEditWindowState::ViewDefaults();
+    TConfig* config = Services().config;
+    return config ? config->partViewDefaults : TEditWindowState::ViewDefaults();
 }
 
 // The views centre on what the user works on.
@@ -147,7 +149,8 @@ void TPackagePartWindowState::FreeGLResources(TOpenGLContext&) {
 void TPackagePartWindowState::SyncInfo() {
     if (!renderer_) return;
     if (!buffersBuilt_) {
-        renderer_->BuildInfoArray(list_, false, Config && Config->forceSysMemRender);
+        const TConfig* config = Services().config;
+        renderer_->BuildInfoArray(list_, false, config && config->forceSysMemRender);
         buffersBuilt_ = true;
     }
     LDContentInfoArray& info = renderer_->Info();
@@ -163,7 +166,7 @@ void TPackagePartWindowState::RenderContent(TOpenGLContext& gl) {
     TPart* part = Part();
     if (!part || !EnsurePrepared() || !renderer_) return;
     SyncInfo();
-    const TRigColours colours = RigColoursOf(*Config, LDLibrary ? &LDLibrary->Materials() : nullptr);
+    const TRigColours colours = RigColoursOf(ConfigOrDefaults(), &Services().library->Materials());
     const TMatrix4 view = CurrentModelView();
     part->Draw(*renderer_, list_, view, RenderMode(), colours.colour16);
     GLint viewport[4] = {0, 0, 0, 0};
@@ -222,27 +225,27 @@ bool TPackagePartWindowState::PickRay(const TVec3& start, const TVec3& end) {
         }
     }
     const bool changed = edit_.ApplyPick(pick);
-    if (onSelectionChanged) onSelectionChanged();
+    SelectionMoved();
     return changed;
 }
 
 bool TPackagePartWindowState::NudgeSelection(int axis, int sign, const TKeyMods& mods) {
     const TPartEditMode mode = edit_.Mode();
-    if ((mode != TPartEditMode::Point && mode != TPartEditMode::Bone) || !SelectedPoint() || !onNudge)
+    if ((mode != TPartEditMode::Point && mode != TPartEditMode::Bone) || !SelectedPoint() || !onRunCommand)
         return false;
+    // The window's move command of that axis and direction, so the nudge is one of its commands.
     const int offset = std::clamp(axis, 0, 2) * 2 + (sign < 0 ? 1 : 0);
-    const auto command = static_cast<TPartEditCommand>(static_cast<int>(TPartEditCommand::MoveXPos) + offset);
-    return onNudge(command, TPartEditState::NudgeFactor(mods.ctrl, mods.alt));
+    return onRunCommand(static_cast<int>(TPartEditCommand::MoveXPos) + offset,
+                        TPartEditState::NudgeFactor(mods.ctrl, mods.alt));
 }
 
 void TPackagePartWindowState::InitState() {
     TEditWindowState::InitState();
-    if (Config) edit_.ApplyDefaults(*Config);
+    if (const TConfig* config = Services().config) edit_.ApplyDefaults(*config);
 }
 
 void TPackagePartWindowState::Exchange(bool loading) {
     TEditWindowState::Exchange(loading);
-    if (loading) fresh_ = false;
     if (Element()) edit_.Exchange(*Element(), loading);
 }
 

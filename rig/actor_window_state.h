@@ -1,12 +1,13 @@
 #pragma once
 // The state of an actor's editing window: the edit views' arrangement (from the edit-window base) and
-// the actor posed with the window's own test values by a render helper. The views draw and pick
+// the actor posed with the window's own test values by a render helper, its geometry from the library
+// of the state's services. The views draw and pick
 // through the helper; a click selects a joint, a spring or the actor. The test values and the two show
 // options are stored with the window.
 
 #include "model/object_handle.h"
 #include "rig/actor_pose.h"
-#include "ui/rig/edit_window_state.h"
+#include "rig/edit_window_state.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ class TSpring;
 
 class TActorWindowState : public TEditWindowState {
 public:
-    explicit TActorWindowState(IObjectWindow* window = nullptr);
+    explicit TActorWindowState(IObjectWindow* window = nullptr, TEditStateServices services = {});
     ~TActorWindowState() override;
 
     // The actor shown; set by the window once the state is attached.
@@ -43,11 +44,6 @@ public:
     // second axis goes to Z and the depth to Y. With one free axis of that kind, every nudge goes to it.
     bool Nudge(bool move, double dx, double dy, double dz);
 
-    // Called after a click or a step changed the selection.
-    std::function<void()> onSelectionChanged;
-    // Called when the state goes (before its window, when the actor is freed first).
-    std::function<void()> onGone;
-
     // ---- The edit views' provider ----
     TViewArrangement& ViewDefaults() override;
     TVec3D ContentCentre() const override;
@@ -61,22 +57,22 @@ public:
     void RenderContent(TOpenGLContext& gl) override;
     bool NudgeSelection(int axis, int sign, const TKeyMods& mods) override;
 
-    bool Fresh() const { return fresh_; }
     void InitState() override;
     void Exchange(bool loading) override;
 
 private:
     void EnsureGeometry() const;
-    void SelectionMoved();
+    // Selects in the helper; the view draws the new highlight.
+    void Select(int kind, int info);
     void ExchangePose(bool loading);
 
     TObjectHandle actor_;
     std::unique_ptr<TActorRenderHelper> helper_;
-    bool fresh_ = true, gpuBuilt_ = false;
+    bool gpuBuilt_ = false;
     TOpenGLContext* gl_ = nullptr;
 };
 
 // The window state factory of actors' windows.
-std::unique_ptr<TQVXWindowState> MakeActorWindowState(IObjectWindow* window);
+std::unique_ptr<TQVXWindowState> MakeActorWindowState(IObjectWindow* window, TEditStateServices services);
 
 } // namespace qv

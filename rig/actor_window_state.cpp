@@ -1,4 +1,4 @@
-#include "ui/rig/actor_window_state.h"
+#include "rig/actor_window_state.h"
 
 #include "app/config.h"
 #include "foundation/numconv.h"
@@ -39,16 +39,16 @@ void ReadTriple(std::string_view text, std::array<double, 3>& v) {
 
 } // namespace
 
-TActorWindowState::TActorWindowState(IObjectWindow* window) : TEditWindowState(window) {}
+TActorWindowState::TActorWindowState(IObjectWindow* window, TEditStateServices services)
+    : TEditWindowState(window, services) {}
 
 TActorWindowState::~TActorWindowState() {
-    // The GPU data goes while the panel's context can still be made current.
-    LeavePanel();
-    if (onGone) onGone();
+    // The GPU data goes while the view's context can still be made current.
+    LeaveView();
 }
 
-std::unique_ptr<TQVXWindowState> MakeActorWindowState(IObjectWindow* window) {
-    return std::make_unique<TActorWindowState>(window);
+std::unique_ptr<TQVXWindowState> MakeActorWindowState(IObjectWindow* window, TEditStateServices services) {
+    return std::make_unique<TActorWindowState>(window, services);
 }
 
 void TActorWindowState::SetActor(TActor* actor) {
@@ -57,8 +57,9 @@ void TActorWindowState::SetActor(TActor* actor) {
     helper_ = actor ? std::make_unique<TActorRenderHelper>(*actor) : nullptr;
     gpuBuilt_ = false;
     if (!helper_) return;
-    helper_->showSelected = Config ? Config->defShowSelected : true;
-    helper_->showJointOrientation = Config ? Config->defShowJointOri : false;
+    const TConfig* config = Services().config;
+    helper_->showSelected = config ? config->defShowSelected : true;
+    helper_->showJointOrientation = config ? config->defShowJointOri : false;
     EnsureGeometry();
     // Test values stored with the window apply to the new helper.
     if (Element()) ExchangePose(true);
@@ -69,7 +70,8 @@ TActor* TActorWindowState::Actor() const {
 }
 
 void TActorWindowState::EnsureGeometry() const {
-    if (helper_ && LDLibrary && Actor()) helper_->LoadGeometry(*LDLibrary);
+    if (TLDLibrary* library = Services().library; helper_ && library && Actor())
+        helper_->LoadGeometry(*library);
 }
 
 int TActorWindowState::SelectionKind() const {
@@ -100,7 +102,7 @@ void TActorWindowState::SelectJoint(const TJoint* joint) {
     if (!helper_ || !Actor()) return;
     helper_->Rebuild();
     for (int i = 1; i < helper_->InfoCount(); ++i)
-        if (helper_->Info(i).Joint() == joint) return helper_->Select(2, i);
+        if (helper_->Info(i).Joint() == joint) return Select(2, i);
 }
 
 void TActorWindowState::SelectSpring(const TSpring* spring) {
@@ -108,15 +110,20 @@ void TActorWindowState::SelectSpring(const TSpring* spring) {
     helper_->Rebuild();
     const auto& springs = helper_->Springs();
     for (size_t i = 0; i < springs.size(); ++i)
-        if (springs[i].spring.Get() == spring) return helper_->Select(3, static_cast<int>(i));
+        if (springs[i].spring.Get() == spring) return Select(3, static_cast<int>(i));
 }
 
 void TActorWindowState::SelectActor() {
-    if (helper_ && Actor()) helper_->Select(1, 0);
+    if (helper_ && Actor()) Select(1, 0);
 }
 
 void TActorWindowState::ClearSelection() {
-    if (helper_ && Actor()) helper_->Select(0, -1);
+    if (helper_ && Actor()) Select(0, -1);
+}
+
+void TActorWindowState::Select(int kind, int info) {
+    helper_->Select(kind, info);
+    RequestRedraw();
 }
 
 void TActorWindowState::StepJoint(bool forward) {
@@ -128,12 +135,8 @@ void TActorWindowState::StepJoint(bool forward) {
     const int current = SelectionKind() == 2 ? helper_->SelectionInfo() - 1 : -1;
     const int next =
         current < 0 ? (forward ? 0 : joints - 1) : (current + (forward ? 1 : joints - 1)) % joints;
-    helper_->Select(2, next + 1);
+    Select(2, next + 1);
     SelectionMoved();
-}
-
-void TActorWindowState::SelectionMoved() {
-    if (onSelectionChanged) onSelectionChanged();
 }
 
 bool TActorWindowState::Nudge(bool move, double dx, double dy, double dz) {
@@ -162,22 +165,25 @@ bool TActorWindowState::Nudge(bool move, double dx, double dy, double dz) {
         changed = changed || v != values[k];
         values[k] = v;
     }
+    if (changed) RequestRedraw();
     return changed;
 }
 
 TViewArrangement& TActorWindowState::ViewDefaults() {
-    return Config ? Config->actorViewDefaults : TEditWindowState::ViewDefaults();
+    TConfig* config = Services().config;
+    return config ? config->actorViewDefaults : TEditWindowState::ViewDefaults();
 }
 
 void TActorWindowState::ApplyViewDefaults(bool loading) {
     TEditWindowState::ApplyViewDefaults(loading);
-    if (!Config || !helper_) return;
+    TConfig* config = Services().config;
+    if (!config || !helper_) return;
     if (loading) {
-        helper_->showSelected = Config->defShowSelected;
-        helper_->showJointOrientation = Config->defShowJointOri;
+        helper_->showSelected = config->defShowSelected;
+        helper_->showJointOrientation = config->defShowJointOri;
     } else {
-        Config->defShowSelected = helper_->showSelected;
-        Config->defShowJointOri = helper_->showJointOrientation;
+        config->defShowSelected = helper_->showSelected;
+        config->defShowJointOri = helper_->showJointOrientation;
     }
 }
 
@@ -214,7 +220,8 @@ void TActorWindowState::RenderContent(TOpenGLContext& gl) {
         helper_->BuildGPUData(gl);
         gpuBuilt_ = true;
     }
-    const TRigColours colours = RigColoursOf(*Config, LDLibrary ? &LDLibrary->Materials() : nullptr);
+    TLDLibrary* library = Services().library;
+    const TRigColours colours = RigColoursOf(ConfigOrDefaults(), library ? &library->Materials() : nullptr);
     helper_->Draw(gl, CurrentModelView(), RenderMode(), colours);
 }
 
@@ -248,7 +255,6 @@ void TActorWindowState::InitState() {
 
 void TActorWindowState::Exchange(bool loading) {
     TEditWindowState::Exchange(loading);
-    if (loading) fresh_ = false;
     if (Element() && helper_) ExchangePose(loading);
 }
 
