@@ -28,8 +28,10 @@ void TPovLineWriter::AddComment(const std::string& text) {
 }
 
 void TPovLineWriter::AddCentredComment(const std::string& text) {
-    const int pad = (kPovColumns - static_cast<int>(indentation.size()) - static_cast<int>(text.size()) - 2) / 2;
-    lines.push_back(indentation + commentPrefix + std::string(static_cast<size_t>(std::max(0, pad)), ' ') + text);
+    const int pad =
+        (kPovColumns - static_cast<int>(indentation.size()) - static_cast<int>(text.size()) - 2) / 2;
+    lines.push_back(indentation + commentPrefix + std::string(static_cast<size_t>(std::max(0, pad)), ' ') +
+                    text);
 }
 
 void TPovLineWriter::AddBanner(char fill, const std::string& text, int emptyLines) {
@@ -131,6 +133,15 @@ int DigitCount(int64_t v) {
 std::string AlignRight(const std::string& text, int width) {
     if (static_cast<int>(text.size()) >= width) return text;
     return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+std::string FillValues(const std::string& text, const std::vector<std::string>& values) {
+    std::string s = text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const size_t p = s.find(mark); p != std::string::npos) s.replace(p, mark.size(), values[i]);
+    }
+    return s;
 }
 
 std::string TruncText(double v) {

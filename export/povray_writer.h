@@ -46,7 +46,9 @@ public:
 std::string PovReal(double v);
 // "<x, y, z>".
 std::string PovVector(double x, double y, double z);
-inline std::string PovVector(const TVec3& v) { return PovVector(v.x, v.y, v.z); }
+inline std::string PovVector(const TVec3& v) {
+    return PovVector(v.x, v.y, v.z);
+}
 // "<" + the first three elements of each row, row after row + ">".
 std::string PovMatrix(const TMatrix4& m);
 std::string PovSwitch(bool on);
@@ -61,6 +63,8 @@ std::string FrameTimeText(int64_t frames, int32_t fps);
 int DigitCount(int64_t v);
 // `text` right-aligned in `width` columns.
 std::string AlignRight(const std::string& text, int width);
+// A message text with %1, %2, ... replaced by the values.
+std::string FillValues(const std::string& text, const std::vector<std::string>& values);
 // The decimal text of v truncated toward zero ("-0" for -0.5).
 std::string TruncText(double v);
 

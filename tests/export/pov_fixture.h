@@ -41,11 +41,11 @@ inline std::string Replace(std::string text, const std::string& what, const std:
 
 // Changes to the demo package's text.
 struct TDemoChanges {
-    bool spotLight = false;   // a spot light "Spot" above the scene (falloff 50, radius 20)
+    bool spotLight = false;    // a spot light "Spot" above the scene (falloff 50, radius 20)
     bool threeCameras = false; // "Camera 2" and "Camera 3" besides "Camera 1"
-    bool noCameras = false;   // the animation without cameras
-    bool spring = false;      // a spring "Coil" from the minifig's head point to its left hand
-    bool stillCrate = false;  // the crate does not turn
+    bool noCameras = false;    // the animation without cameras
+    bool spring = false;       // a spring "Coil" from the minifig's head point to its left hand
+    bool stillCrate = false;   // the crate does not turn
 };
 
 inline std::string ChangedDemoPackage(const TDemoChanges& c) {
@@ -85,17 +85,18 @@ inline std::string ChangedDemoPackage(const TDemoChanges& c) {
         if (a != std::string::npos) text.erase(a, text.find('\n', a) + 1 - a);
     }
     if (c.spring)
-        text = Replace(text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",
-                       "   </Joints>\r\n"
-                       "   <Springs>\r\n"
-                       "    <Spring name=\"Coil\" innerDiameter=\"4.0000\" resolution=\"12\" rollAngle=\"0.0000\">\r\n"
-                       "     <Wire totWindings=\"10\" color=\"14\" thickness=\"1.0000\" resolution=\"6\"/>\r\n"
-                       "     <From joint=\"\" point=\"Head\" staticWindings=\"2\"/>\r\n"
-                       "     <To joint=\"leftArm\" point=\"Hand\" staticWindings=\"0\"/>\r\n"
-                       "    </Spring>\r\n"
-                       "   </Springs>\r\n"
-                       "  </Actor>\r\n"
-                       "  <Actor name=\"crate\"");
+        text = Replace(
+            text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",
+            "   </Joints>\r\n"
+            "   <Springs>\r\n"
+            "    <Spring name=\"Coil\" innerDiameter=\"4.0000\" resolution=\"12\" rollAngle=\"0.0000\">\r\n"
+            "     <Wire totWindings=\"10\" color=\"14\" thickness=\"1.0000\" resolution=\"6\"/>\r\n"
+            "     <From joint=\"\" point=\"Head\" staticWindings=\"2\"/>\r\n"
+            "     <To joint=\"leftArm\" point=\"Hand\" staticWindings=\"0\"/>\r\n"
+            "    </Spring>\r\n"
+            "   </Springs>\r\n"
+            "  </Actor>\r\n"
+            "  <Actor name=\"crate\"");
     return text;
 }
 
@@ -108,7 +109,8 @@ public:
         qv::RegisterAnimClasses();
         fs::copy(qvtest::SourceDir() / "data/demo", dir_.Path(), fs::copy_options::recursive);
         qvtest::WriteFile(dir_ / "demo.qpk", ChangedDemoPackage(changes));
-        qv::TLDLibrarySettings settings = qvx::LDrawSettingsFor((qvtest::SourceDir() / "data/ldraw-starter").string());
+        qv::TLDLibrarySettings settings =
+            qvx::LDrawSettingsFor((qvtest::SourceDir() / "data/ldraw-starter").string());
         settings.verbose = false;
         library_ = std::make_unique<qv::TLDLibrary>([settings] { return settings; });
         library_->ApplyCacheSetting();
@@ -190,8 +192,9 @@ inline std::string PovrayProgram() {
     return {};
 }
 
-#define POVTEST_NEED_POVRAY()                                                                                   \
-    if (povtest::PovrayProgram().empty()) GTEST_SKIP() << "POV-Ray is not installed (apt-get install povray)"
+#define POVTEST_NEED_POVRAY()                                                                                \
+    if (povtest::PovrayProgram().empty()) GTEST_SKIP() << "POV-Ray is not installed (apt-get install "       \
+                                                          "povray)"
 
 // A PNG's pixels as RGB rows; empty when it does not read.
 struct TImage {

@@ -10,12 +10,12 @@ namespace fs = std::filesystem;
 struct TCase {
     const char* name;
     qv::TOverwriteMode mode;
-    bool existing;                       // the three files exist already (and a stranger file)
-    TPovAnswer clear;                    // the answer to the clear question
-    std::vector<TPovAnswer> overwrite;   // the answers to the overwrite questions in turn
-    std::vector<std::string> asked;      // the questions, "clear" or the file names asked about
+    bool existing;                     // the three files exist already (and a stranger file)
+    TPovAnswer clear;                  // the answer to the clear question
+    std::vector<TPovAnswer> overwrite; // the answers to the overwrite questions in turn
+    std::vector<std::string> asked;    // the questions, "clear" or the file names asked about
     bool ok, cancelled;
-    std::vector<std::string> rewritten;  // the files written by this run
+    std::vector<std::string> rewritten; // the files written by this run
     bool strangerKept;
 };
 
@@ -25,18 +25,77 @@ TEST(PovrayExport, OverwritePolicyAndConfirmSeries) {
     using A = TPovAnswer;
     using M = qv::TOverwriteMode;
     const TCase cases[] = {
-        {"ask, nothing there", M::Ask, false, A::Yes, {}, {}, true, false, {"demo.pov", "demo.ini", "demo.sh"}, true},
-        {"ask, yes then no", M::Ask, true, A::Yes, {A::Yes, A::No}, {"demo.pov", "demo.ini"}, false, true,
-         {"demo.pov"}, true},
-        {"ask, all", M::Ask, true, A::Yes, {A::All}, {"demo.pov"}, true, false, {"demo.pov", "demo.ini", "demo.sh"},
+        {"ask, nothing there",
+         M::Ask,
+         false,
+         A::Yes,
+         {},
+         {},
+         true,
+         false,
+         {"demo.pov", "demo.ini", "demo.sh"},
+         true},
+        {"ask, yes then no",
+         M::Ask,
+         true,
+         A::Yes,
+         {A::Yes, A::No},
+         {"demo.pov", "demo.ini"},
+         false,
+         true,
+         {"demo.pov"},
+         true},
+        {"ask, all",
+         M::Ask,
+         true,
+         A::Yes,
+         {A::All},
+         {"demo.pov"},
+         true,
+         false,
+         {"demo.pov", "demo.ini", "demo.sh"},
          true},
         {"ask, cancel", M::Ask, true, A::Yes, {A::Cancel}, {"demo.pov"}, false, true, {}, true},
-        {"overwrite", M::Overwrite, true, A::Yes, {}, {}, true, false, {"demo.pov", "demo.ini", "demo.sh"}, true},
-        {"clear, yes", M::Clear, true, A::Yes, {}, {"clear"}, true, false, {"demo.pov", "demo.ini", "demo.sh"}, false},
-        {"clear, no: asked as ask", M::Clear, true, A::No, {A::Yes, A::Yes, A::No}, {"clear", "demo.pov", "demo.ini", "demo.sh"},
-         false, true, {"demo.pov", "demo.ini"}, true},
+        {"overwrite",
+         M::Overwrite,
+         true,
+         A::Yes,
+         {},
+         {},
+         true,
+         false,
+         {"demo.pov", "demo.ini", "demo.sh"},
+         true},
+        {"clear, yes",
+         M::Clear,
+         true,
+         A::Yes,
+         {},
+         {"clear"},
+         true,
+         false,
+         {"demo.pov", "demo.ini", "demo.sh"},
+         false},
+        {"clear, no: asked as ask",
+         M::Clear,
+         true,
+         A::No,
+         {A::Yes, A::Yes, A::No},
+         {"clear", "demo.pov", "demo.ini", "demo.sh"},
+         false,
+         true,
+         {"demo.pov", "demo.ini"},
+         true},
         {"clear, cancel", M::Clear, true, A::Cancel, {}, {"clear"}, false, true, {}, true},
-        {"clear, empty folder", M::Clear, false, A::Cancel, {}, {}, true, false, {"demo.pov", "demo.ini", "demo.sh"},
+        {"clear, empty folder",
+         M::Clear,
+         false,
+         A::Cancel,
+         {},
+         {},
+         true,
+         false,
+         {"demo.pov", "demo.ini", "demo.sh"},
          true},
     };
     for (const TCase& c : cases) {
@@ -58,7 +117,8 @@ TEST(PovrayExport, OverwritePolicyAndConfirmSeries) {
         const TPovExportResult r = ExportPovray(job, answers);
         std::vector<std::string> asked;
         for (const std::string& a : answers.asked)
-            asked.push_back(a.starts_with("clear") ? std::string("clear") : fs::path(a.substr(10)).filename().string());
+            asked.push_back(a.starts_with("clear") ? std::string("clear")
+                                                   : fs::path(a.substr(10)).filename().string());
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(r.ok, c.ok) << r.error;
         EXPECT_EQ(r.cancelled, c.cancelled);

@@ -73,8 +73,8 @@ TEST(PovrayFiles, CommandLineOfTheDefaults) {
     EXPECT_EQ(CommandLineParams(o, 12), "+I\"x.pov\" +Q11 +W800 +H450 +FN24 +KFF12 -A -D +O\"out put.png\"");
     // As arguments, a file with blanks keeps its quotes inside the argument; the user's words are split.
     EXPECT_EQ(CommandLineArguments(o, 12),
-              (std::vector<std::string>{"+I\"x.pov\"", "+Q11", "+W800", "+H450", "+FN24", "+KFF12", "-A", "-D",
-                                        "+Oout put.png"}));
+              (std::vector<std::string>{"+I\"x.pov\"", "+Q11", "+W800", "+H450", "+FN24", "+KFF12", "-A",
+                                        "-D", "+Oout put.png"}));
 }
 
 TEST(PovrayFiles, LaunchArgumentsNameTheIniInQuotes) {
@@ -106,7 +106,8 @@ TEST(PovrayFormats, NumbersNamesAndTimes) {
     EXPECT_EQ(PovReal(12.34567), "12.3457");
     EXPECT_EQ(ToPovIdentifier("parts/3001.dat"), "parts_3001_dat");
     EXPECT_EQ(ToPovIdentifier("3001.dat"), "_3001_dat");
-    EXPECT_EQ(ToPovIdentifier("/usr/share/ldraw/parts/s\\3001s01.dat"), "_usr_share_ldraw_parts_s_3001s01_dat");
+    EXPECT_EQ(ToPovIdentifier("/usr/share/ldraw/parts/s\\3001s01.dat"),
+              "_usr_share_ldraw_parts_s_3001s01_dat");
     EXPECT_EQ(ToPovIdentifier("a--b__c.dat"), "a_b_c_dat");
     EXPECT_EQ(FrameTimeText(100, 25), "0:00:04.00");
     EXPECT_EQ(FrameTimeText(3600 * 25 + 61 * 25 + 7, 25), "1:01:01.07");

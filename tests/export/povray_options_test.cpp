@@ -21,11 +21,12 @@ TPovrayOptions Load(const std::string& xml, TPovExchangeMode mode = TPovExchange
 }
 
 TEST(PovrayOptions, LoadingClampsWhatIsOutOfRange) {
-    const TPovrayOptions o = Load("<POV><Conversion lightMul=\"7.0000\" springRes=\"20\"/>"
-                                  "<ScriptOptions maxTrace=\"0\" maxInter=\"9999\" assumedGamma=\"0.5\"/>"
-                                  "<Radiosity recLimit=\"300\" maxSample=\"-1\"/>"
-                                  "<Rendering dimW=\"0\" dimH=\"9000\"><Antialias thresshold=\"3.5000\" depth=\"0\"/>"
-                                  "</Rendering></POV>");
+    const TPovrayOptions o =
+        Load("<POV><Conversion lightMul=\"7.0000\" springRes=\"20\"/>"
+             "<ScriptOptions maxTrace=\"0\" maxInter=\"9999\" assumedGamma=\"0.5\"/>"
+             "<Radiosity recLimit=\"300\" maxSample=\"-1\"/>"
+             "<Rendering dimW=\"0\" dimH=\"9000\"><Antialias thresshold=\"3.5000\" depth=\"0\"/>"
+             "</Rendering></POV>");
     EXPECT_EQ(o.lightMul, 5.0);
     EXPECT_EQ(o.springRes, 100);
     EXPECT_EQ(o.maxTrace, 1);
@@ -75,7 +76,8 @@ TEST(PovrayOptions, AMonitorWithoutIncludesInheritsTheConfiguration) {
     TPovrayOptions config;
     config.includes = {{"colors.inc", TPovIncludeKind::Free, TPovIncludeLocation::AfterHead}};
     config.lightMul = 2;
-    const TPovrayOptions o = Load("<POV><Conversion colorPrefix=\"col\"/></POV>", TPovExchangeMode::Monitor, &config);
+    const TPovrayOptions o =
+        Load("<POV><Conversion colorPrefix=\"col\"/></POV>", TPovExchangeMode::Monitor, &config);
     EXPECT_EQ(o.includes, config.includes);
     EXPECT_EQ(o.lightMul, 2.0); // missing attributes take the configuration's values
     EXPECT_EQ(o.colorPrefix, "col");

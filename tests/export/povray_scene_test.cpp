@@ -21,7 +21,8 @@ size_t Find(const Lines& l, const std::string& text, size_t from = 0) {
 }
 
 bool Contains(const Lines& l, const std::string& part) {
-    return std::any_of(l.begin(), l.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+    return std::any_of(l.begin(), l.end(),
+                       [&](const std::string& s) { return s.find(part) != std::string::npos; });
 }
 
 TEST(PovrayScene, AStillCharacterCostsOneMatrixPerPart) {
@@ -137,7 +138,9 @@ TEST(PovrayScene, SpringMacroAndGuardedParameters) {
     const Lines l = demo.Script(true, std::pair{0, 2}, &script);
     const size_t macro = Find(l, "#macro springMacro(diam, wireThick, totWin, startWin, endWin, length)");
     ASSERT_NE(macro, std::string::npos);
-    EXPECT_EQ(l[macro + 13], "    #local midYStep=(length-(startWin+endWin+1)*wireThick)/((totWin-startWin-endWin)*springRes);");
+    EXPECT_EQ(
+        l[macro + 13],
+        "    #local midYStep=(length-(startWin+endWin+1)*wireThick)/((totWin-startWin-endWin)*springRes);");
     EXPECT_EQ(l[macro + 37], "      #local P=vrotate(<0, wireR+yOfs, tubeR>, <0, pnt/springRes*360, 0>);");
     EXPECT_EQ(l[macro + 46], "#end");
     EXPECT_NE(Find(l, "#declare springRes=250;"), std::string::npos);
@@ -181,6 +184,28 @@ TEST(PovrayScene, SamplingLeavesThePlaybackAsItWas) {
     EXPECT_EQ(p.Loop(), loop);
     EXPECT_EQ(p.Simulate(), simulate);
     EXPECT_EQ(p.IntervalEnabled(), interval);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PovrayScene, OneOnOneConversionWritesEveryFileAsMeshesAndObjects) {
+    POVTEST_NEED_POVRAY();
+    povtest::TDemo demo;
+    ASSERT_TRUE(demo.Ok()) << demo.Error();
+    qvtest::TTempDir out;
+    qv::exporter::TPovrayOptions o = povtest::TDemo::SmallOptions(out.Path(), false);
+    o.conversionType = qv::exporter::TPovConversion::OneOnOne;
+    qv::exporter::TPovExportJob job = demo.Job(o, false);
+    qv::exporter::TPovPolicyAnswers answers;
+    ASSERT_TRUE(qv::exporter::ExportPovray(job, answers).ok);
+    const std::string script = qvtest::ReadFile(out / "demo.pov");
+    EXPECT_NE(script.find("//====LDraw files"), std::string::npos);
+    EXPECT_NE(script.find("triangle {<"), std::string::npos);
+    EXPECT_EQ(script.find("mesh2 {"), std::string::npos);
+    const qv::TCapturedRun run = povtest::RunPovray(out.Path(), {"demo.ini"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 } // namespace
