@@ -565,8 +565,8 @@ TPovLaunchPage::TPovLaunchPage(TPovrayOptions& options, const TPovPageContext& c
     if (context_.exportRun && ValidPovrayProgram(context_.config).empty())
         povrayMissing_ = KeyText(mkPovrayMainExeMissingOrInvalid);
     // The cluster is a choice of one export run; the settings do not keep it.
-    if (context_.slurmUnavailableReason)
-        slurmMissing_ = context_.slurmUnavailableReason();
+    if (context_.offerSlurm)
+        slurmMissing_ = TextOfKeyOr("PovSlurmLooking", "Looking for a Slurm cluster...");
     else
         slurm_->hide();
     connect(launch_, &QCheckBox::toggled, this, [this] { UpdateLaunch(); });
@@ -580,6 +580,11 @@ int TPovLaunchPage::CaptionKey() const {
 
 void TPovLaunchPage::Load() {
     TPovOptionsPage::Load();
+    UpdateLaunch();
+}
+
+void TPovLaunchPage::SetSlurmState(const std::string& unavailableReason) {
+    slurmMissing_ = unavailableReason;
     UpdateLaunch();
 }
 

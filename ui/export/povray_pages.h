@@ -34,8 +34,8 @@ struct TPovPageContext {
     double monitorAspect = 0;                // the monitor's ratio; 0 where there is no monitor
     const TOutputPathNames* names = nullptr; // the animation's names, to preview the path macros
     bool exportRun = false;                  // the pages of an export (not the settings' defaults)
-    // Whether rendering on the Slurm cluster can be offered, and why not (empty when it can).
-    std::function<std::string()> slurmUnavailableReason;
+    // Rendering on a Slurm cluster is offered beside Launch (SetSlurmState tells whether it can be used).
+    bool offerSlurm = false;
 };
 
 // The POV-Ray program named by the settings when it exists and can be run; empty otherwise.
@@ -158,6 +158,8 @@ public:
     // Render through the Slurm cluster instead of on this computer (a choice of this run, not stored).
     QCheckBox* SlurmBox() const { return slurm_; }
     bool RenderOnSlurm() const;
+    // Why the cluster cannot be used (empty: it can); until told, the page says it is still looking.
+    void SetSlurmState(const std::string& unavailableReason);
 
 private:
     void UpdateLaunch();
