@@ -20,7 +20,8 @@ TPovAnswer TPovPolicyAnswers::AskClearFolder(const std::string& folder) {
 }
 
 TPovAnswer TPovPolicyAnswers::AskOverwrite(const std::string& path) {
-    const size_t i = std::count_if(asked.begin(), asked.end(), [](const std::string& a) { return a.starts_with("overwrite "); });
+    const size_t i = std::count_if(asked.begin(), asked.end(),
+                                   [](const std::string& a) { return a.starts_with("overwrite "); });
     asked.push_back("overwrite " + path);
     if (overwriteAnswers.empty()) return TPovAnswer::Yes;
     return overwriteAnswers[std::min(i, overwriteAnswers.size() - 1)];
@@ -137,7 +138,9 @@ private:
 
     bool GenerateFile(TFileKind kind, const char* logText) {
         TLogBlock block(llInfo, logText);
-        const std::string& name = kind == TFileKind::Script ? o_.fileName : kind == TFileKind::Ini ? o_.iniName : o_.batName;
+        const std::string& name = kind == TFileKind::Script ? o_.fileName
+                                  : kind == TFileKind::Ini  ? o_.iniName
+                                                            : o_.batName;
         const std::string path = o_.dir + name;
         if (!MayWrite(path)) {
             block.Fail();
@@ -147,7 +150,8 @@ private:
         fs::create_directories(o_.dir, ec);
         if (!fs::is_directory(o_.dir, ec)) {
             Logger().AddFmt(llError, "Could not create directory \"%1\".", liNone, {o_.dir});
-            result_.error = Fill(TextOfKeyOr("CouldNotCreateDir", "The folder \"%1\" could not be created."), {o_.dir});
+            result_.error =
+                Fill(TextOfKeyOr("CouldNotCreateDir", "The folder \"%1\" could not be created."), {o_.dir});
             block.Fail();
             return false;
         }
@@ -158,6 +162,13 @@ private:
             in.options = &o_;
             if (!in.shouldContinue) in.shouldContinue = [this] { return !Cancelled(); };
             if (!in.allowOverwrite) in.allowOverwrite = [this](const std::string& p) { return MayWrite(p); };
+            if (!in.sample.progress)
+                in.sample.progress = [this](int column, int count) {
+                    q_.Progress(Fill(TextOfKeyOr("ProcessingFrameNrOfCnt", "Processing frame %1 of %2"),
+                                     {std::to_string(column + 1), std::to_string(count)}),
+                                column, count - 1);
+                    return !Cancelled();
+                };
             std::string error;
             TPovrayScript script;
             if (!script.Build(in, w, error)) {
@@ -185,7 +196,8 @@ private:
         std::string error;
         if (!SafeWriteFile(path, text, &error)) {
             Logger().AddFmt(llError, "Could not write file \"%1\".", liNone, {path});
-            result_.error = Fill(TextOfKeyOr("CouldNotWriteFile", "The file \"%1\" could not be written."), {path});
+            result_.error =
+                Fill(TextOfKeyOr("CouldNotWriteFile", "The file \"%1\" could not be written."), {path});
             block.Fail();
             return false;
         }
@@ -213,9 +225,11 @@ private:
             error = r.error;
         }
         if (!ok) {
-            Logger().Add(llError, "Launch of POV-Ray failed." + (error.empty() ? std::string() : " " + error));
-            result_.error = TextOfKeyOr("PovrayLaunchFailed",
-                                        "The POV-Ray program could not be started. Check its location in the settings.");
+            Logger().Add(llError,
+                         "Launch of POV-Ray failed." + (error.empty() ? std::string() : " " + error));
+            result_.error =
+                TextOfKeyOr("PovrayLaunchFailed",
+                            "The POV-Ray program could not be started. Check its location in the settings.");
         }
         return ok;
     }

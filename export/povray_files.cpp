@@ -60,7 +60,8 @@ std::vector<std::string> CommandLineArguments(const TPovrayOptions& o, int frame
         a.push_back("+W" + std::to_string(o.dimW));
         a.push_back("+H" + std::to_string(o.dimH));
     }
-    a.push_back(std::string("+F") + PictureFormatLetter(o.picFormat) + std::to_string(ColourDepthBits(o.colDepth)));
+    a.push_back(std::string("+F") + PictureFormatLetter(o.picFormat) +
+                std::to_string(ColourDepthBits(o.colDepth)));
     if (frames > 1) a.push_back("+KFF" + std::to_string(frames));
     if (o.antialias) {
         a.push_back("+A" + PovReal(o.aaThreshold));

@@ -42,12 +42,13 @@ void AreaLightAxes(const TVec3& position, const TVec3& pointAt, const TPovrayAre
 } // namespace
 
 std::string SpringParams(const TSpring& spring) {
-    const int total = spring.totWindings, from = spring.From().staticWindings, to = spring.To().staticWindings;
+    const int total = spring.totWindings, from = spring.From().staticWindings,
+              to = spring.To().staticWindings;
     auto windings = [](int w) { return w > 0 ? std::to_string(w) : std::string("0.0001"); };
     // At least one free winding, as the studio keeps it.
     const int safeTotal = std::max(total, from + to + 1);
-    return PovReal(spring.innerDiameter) + ", " + PovReal(spring.thickness) + ", " + std::to_string(safeTotal) +
-           ", " + windings(from) + ", " + windings(to);
+    return PovReal(spring.innerDiameter) + ", " + PovReal(spring.thickness) + ", " +
+           std::to_string(safeTotal) + ", " + windings(from) + ", " + windings(to);
 }
 
 void TPovFrameData::Clear() {
@@ -82,8 +83,9 @@ bool TPovFrameData::Sample(const TPovSampleInput& input, std::string& error) {
         }
     }
     if (count <= 0) {
-        error = TextOfKeyOr("ExportZeroRangeError",
-                            "The export range contains no frames. Choose another range or set an interval first.");
+        error = TextOfKeyOr(
+            "ExportZeroRangeError",
+            "The export range contains no frames. Choose another range or set an interval first.");
         Logger().Add(llError, "Current export range contains zero frames.");
         return false;
     }
@@ -122,7 +124,8 @@ bool TPovFrameData::Sample(const TPovSampleInput& input, std::string& error) {
     bool cancelled = false;
     for (int i = 0; i < count && !cancelled; ++i) {
         if (dynamic) {
-            Logger().AddFmt(llInfo, "Processing frame %1 of %2", liNone, {std::to_string(i + 1), std::to_string(count)});
+            Logger().AddFmt(llInfo, "Processing frame %1 of %2", liNone,
+                            {std::to_string(i + 1), std::to_string(count)});
             animation.EvaluateFrameBody(playback.FrameTimeMs(first + i));
         } else if (i == 0) {
             animation.EvaluateFrameBody(playback.FrameTimeMs(shown));

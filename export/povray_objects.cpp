@@ -36,25 +36,28 @@ void Lines(TPovLineWriter& w, std::initializer_list<const char*> lines) {
 
 // Macros are written at indentation 0, each followed by two empty lines.
 void MatrixMacro(TPovLineWriter& w) {
-    Lines(w, {"#macro getMatrix(indicesRow)", "  #local index=matrixIndices[indicesRow][frameNr];", "", "  matrix <",
-              "   matrices[index][0], matrices[index][1], matrices[index][2],",
+    Lines(w, {"#macro getMatrix(indicesRow)", "  #local index=matrixIndices[indicesRow][frameNr];", "",
+              "  matrix <", "   matrices[index][0], matrices[index][1], matrices[index][2],",
               "   matrices[index][3], matrices[index][4], matrices[index][5],",
               "   matrices[index][6], matrices[index][7], matrices[index][8],",
               "   matrices[index][9], matrices[index][10], matrices[index][11]", "  >", "#end", "", ""});
 }
 
 void VectorMacro(TPovLineWriter& w) {
-    Lines(w, {"#macro getVector(indicesRow)", "  #local index=vectorIndices[indicesRow][frameNr];", "", "  <",
-              "   vectors[index][0],", "   vectors[index][1],", "   vectors[index][2]", "  >", "#end", "", ""});
+    Lines(w,
+          {"#macro getVector(indicesRow)", "  #local index=vectorIndices[indicesRow][frameNr];", "", "  <",
+           "   vectors[index][0],", "   vectors[index][1],", "   vectors[index][2]", "  >", "#end", "", ""});
 }
 
 void ColourMacro(TPovLineWriter& w) {
-    Lines(w, {"#macro getColorRGB(indicesRow)", "  #local index=colorIndices[indicesRow][frameNr];", "", "  <",
-              "   colors[index][0],", "   colors[index][1],", "   colors[index][2]", "  >", "#end", "", ""});
+    Lines(w,
+          {"#macro getColorRGB(indicesRow)", "  #local index=colorIndices[indicesRow][frameNr];", "", "  <",
+           "   colors[index][0],", "   colors[index][1],", "   colors[index][2]", "  >", "#end", "", ""});
 }
 
 void NumberMacro(TPovLineWriter& w) {
-    Lines(w, {"#macro getNumber(indicesRow)", "  numbers[numberIndices[indicesRow][frameNr]]", "#end", "", ""});
+    Lines(w,
+          {"#macro getNumber(indicesRow)", "  numbers[numberIndices[indicesRow][frameNr]]", "#end", "", ""});
 }
 
 void IntMacro(TPovLineWriter& w) {
@@ -92,8 +95,8 @@ void IndexArray(TPovLineWriter& w, const std::string& name, const std::vector<co
 // Entries of `per` values each ("{a, b, c}"), separated by ", ", `perLine` entries to a line.
 template <class Entry>
 void EntryArray(TPovLineWriter& w, const std::vector<Entry>& entries, size_t per, int width) {
-    const int perLine =
-        std::max(1, (kPovColumns - static_cast<int>(w.indentation.size())) / (static_cast<int>(per) * width + 6));
+    const int perLine = std::max(1, (kPovColumns - static_cast<int>(w.indentation.size())) /
+                                        (static_cast<int>(per) * width + 6));
     std::string line;
     for (size_t i = 0; i < entries.size(); ++i) {
         line += "{";
@@ -260,10 +263,11 @@ void TPovFrameData::WriteData(TPovLineWriter& w) const {
         for (const std::vector<int>* row : intRowsList)
             for (int v : *row)
                 width = std::max(width, static_cast<int>(std::to_string(v).size()));
-        w.AddBanner('-',
-                    "Int array (used to control object visibility, light activity and the current camera depending "
-                    "on the current frame)",
-                    0);
+        w.AddBanner(
+            '-',
+            "Int array (used to control object visibility, light activity and the current camera depending "
+            "on the current frame)",
+            0);
         IndexArray(w, "ints", intRowsList, width);
         w.AddBanner('-', "Int macro", 0);
         IntMacro(w);
@@ -272,53 +276,54 @@ void TPovFrameData::WriteData(TPovLineWriter& w) const {
 
 void TPovFrameData::WriteSpringMacro(TPovLineWriter& w) {
     w.AddBanner('-', "Spring macro", 0);
-    Lines(w, {"#macro springMacro(diam, wireThick, totWin, startWin, endWin, length)",
-              "  union {",
-              "    #local wireR=wireThick/2;",
-              "    #local tubeR=diam/2+wireR;",
-              "",
-              "    #local pntCnt=totWin*springRes;",
-              "",
-              "    #local wireMidOfs=startWin*springRes;",
-              "    #local wireEndOfs=(totWin-endWin)*springRes;",
-              "",
-              "    #local startYStep=startWin*wireThick/wireMidOfs;",
-              "",
-              "    #local midYOfs=startWin*wireThick;",
-              "    #local midYStep=(length-(startWin+endWin+1)*wireThick)/((totWin-startWin-endWin)*springRes);",
-              "",
-              "    #local endYOfs=length-(endWin+1)*wireThick;",
-              "    #local endYStep=((endWin+1)*wireThick)/((endWin+1)*springRes);",
-              "",
-              "    #local prevP=<0, wireR, tubeR>;",
-              "    sphere {prevP, wireR}",
-              "",
-              "    #local pnt=1;",
-              "    #while (pnt<=pntCnt)",
-              "      #switch (pnt)",
-              "        #range (0, wireMidOfs-1)",
-              "          #local yOfs=pnt*startYStep;",
-              "        #break",
-              "",
-              "        #range (wireMidOfs, wireEndOfs-1)",
-              "          #local yOfs=midYOfs+(pnt-wireMidOfs)*midYStep;",
-              "        #break",
-              "",
-              "        #else",
-              "          #local yOfs=endYOfs+(pnt-wireEndOfs)*endYStep;",
-              "        #break",
-              "      #end",
-              "",
-              "      #local P=vrotate(<0, wireR+yOfs, tubeR>, <0, pnt/springRes*360, 0>);",
-              "",
-              "      sphere {P, wireR}",
-              "      cylinder {prevP, P, wireR}",
-              "      #local prevP=P;",
-              "",
-              "      #local pnt=pnt+1;",
-              "    #end",
-              "  }",
-              "#end"});
+    Lines(w,
+          {"#macro springMacro(diam, wireThick, totWin, startWin, endWin, length)",
+           "  union {",
+           "    #local wireR=wireThick/2;",
+           "    #local tubeR=diam/2+wireR;",
+           "",
+           "    #local pntCnt=totWin*springRes;",
+           "",
+           "    #local wireMidOfs=startWin*springRes;",
+           "    #local wireEndOfs=(totWin-endWin)*springRes;",
+           "",
+           "    #local startYStep=startWin*wireThick/wireMidOfs;",
+           "",
+           "    #local midYOfs=startWin*wireThick;",
+           "    #local midYStep=(length-(startWin+endWin+1)*wireThick)/((totWin-startWin-endWin)*springRes);",
+           "",
+           "    #local endYOfs=length-(endWin+1)*wireThick;",
+           "    #local endYStep=((endWin+1)*wireThick)/((endWin+1)*springRes);",
+           "",
+           "    #local prevP=<0, wireR, tubeR>;",
+           "    sphere {prevP, wireR}",
+           "",
+           "    #local pnt=1;",
+           "    #while (pnt<=pntCnt)",
+           "      #switch (pnt)",
+           "        #range (0, wireMidOfs-1)",
+           "          #local yOfs=pnt*startYStep;",
+           "        #break",
+           "",
+           "        #range (wireMidOfs, wireEndOfs-1)",
+           "          #local yOfs=midYOfs+(pnt-wireMidOfs)*midYStep;",
+           "        #break",
+           "",
+           "        #else",
+           "          #local yOfs=endYOfs+(pnt-wireEndOfs)*endYStep;",
+           "        #break",
+           "      #end",
+           "",
+           "      #local P=vrotate(<0, wireR+yOfs, tubeR>, <0, pnt/springRes*360, 0>);",
+           "",
+           "      sphere {P, wireR}",
+           "      cylinder {prevP, P, wireR}",
+           "      #local prevP=P;",
+           "",
+           "      #local pnt=pnt+1;",
+           "    #end",
+           "  }",
+           "#end"});
     w.AddEmpty(2);
 }
 
@@ -398,8 +403,8 @@ void TPovFrameData::WriteLights(TPovLineWriter& w) const {
         if (r.pointAtRow >= 0) w.AddLine("point_at " + VectorText(r.pointAtRow, r.pointAts));
         const TPovrayLightData& pov = l.Povray();
         if (r.numberRow >= 0) {
-            const std::string radius =
-                dynamic ? Call("getNumber", r.numberRow) : PovReal(pools.Numbers()[static_cast<size_t>(r.radii[0])]);
+            const std::string radius = dynamic ? Call("getNumber", r.numberRow)
+                                               : PovReal(pools.Numbers()[static_cast<size_t>(r.radii[0])]);
             w.AddLine("radius  " + radius);
             w.AddLine("falloff " + PovReal(pov.spot.falloff / 100 + 1) + "*" + radius);
             w.AddLine("tightness " + PovReal(pov.spot.tightness));
@@ -407,8 +412,9 @@ void TPovFrameData::WriteLights(TPovLineWriter& w) const {
         if (r.widthRow >= 0) {
             w.AddLine("#if (includeAreaLights)");
             w.Indent();
-            w.AddLine("area_light " + VectorText(r.heightRow, r.heights) + " " + VectorText(r.widthRow, r.widths) +
-                      " " + std::to_string(pov.area.widthDens) + " " + std::to_string(pov.area.heightDens));
+            w.AddLine("area_light " + VectorText(r.heightRow, r.heights) + " " +
+                      VectorText(r.widthRow, r.widths) + " " + std::to_string(pov.area.widthDens) + " " +
+                      std::to_string(pov.area.heightDens));
             w.AddLine("adaptive " + std::to_string(pov.area.adaptiveLevel));
             if (pov.area.jitter) w.AddLine("jitter");
             if (pov.area.circular) w.AddLine("circular");

@@ -11,8 +11,8 @@
 namespace qv::exporter {
 
 const char* const kPovIncludeKindNames[4] = {"free", "copy", "rel", "abs"};
-const char* const kPovIncludeLocationNames[10] = {"afterHead",  "afterConsts", "afterEnv",    "afterMat",
-                                                  "afterLDraw", "afterData",   "afterChars",  "afterLights",
+const char* const kPovIncludeLocationNames[10] = {"afterHead",  "afterConsts", "afterEnv",   "afterMat",
+                                                  "afterLDraw", "afterData",   "afterChars", "afterLights",
                                                   "afterCams",  "afterGlobal"};
 const char* const kPovPicFormatNames[4] = {"sysDef", "png", "tga", "ctga"};
 const char* const kPovColDepthNames[3] = {"8bit", "16bit", "24bit"};
@@ -37,7 +37,9 @@ void ExchangeEnum(TKQXMLElement& e, std::string_view attr, T def, bool loading, 
         if (text == names[i]) value = static_cast<T>(i);
 }
 
-template <class T> void Clamp(T& v, T lo, T hi) { v = std::clamp(v, lo, hi); }
+template <class T> void Clamp(T& v, T lo, T hi) {
+    v = std::clamp(v, lo, hi);
+}
 
 // Paths are stored with "/"; older files may hold "\".
 void ExchangePath(TKQXMLElement& e, std::string_view attr, const std::string& def, bool loading,
@@ -83,7 +85,8 @@ void ExchangeIncludes(TKQXMLElement& e, bool loading, TPovrayOptions& o, const T
         item->ExchangeStr("kind", "", false, false, kind);
         item->ExchangeStr("location", "", false, false, location);
     }
-    for (size_t i = o.includes.size(); i < items.size(); ++i) list->Remove(items[i]);
+    for (size_t i = o.includes.size(); i < items.size(); ++i)
+        list->Remove(items[i]);
 }
 
 } // namespace
@@ -147,10 +150,13 @@ void ExchangePovrayOptions(TKQXMLElement& element, bool loading, TPovExchangeMod
     // Saving omits what equals the built-in defaults; loading fills what is missing from the defaults,
     // which for a monitor's copy are the configuration's options.
     const TPovrayOptions builtIn;
-    const TPovrayOptions& d = loading && mode == TPovExchangeMode::Monitor && configOptions ? *configOptions : builtIn;
+    const TPovrayOptions& d =
+        loading && mode == TPovExchangeMode::Monitor && configOptions ? *configOptions : builtIn;
     if (loading) ClearOptions(o);
     const bool monitor = mode == TPovExchangeMode::Monitor;
-    auto pathName = [monitor](const char* name, const char* monitorName) { return monitor ? monitorName : name; };
+    auto pathName = [monitor](const char* name, const char* monitorName) {
+        return monitor ? monitorName : name;
+    };
     auto child = [&](TKQXMLElement& parent, std::string_view name) -> TKQXMLElement* {
         return loading ? parent.FindChild(name) : parent.FindOrAddChild(name);
     };
@@ -229,16 +235,25 @@ std::string CheckOptions(const TPovrayOptions& o) {
                     name);
     };
     if (o.dir.empty())
-        return text("NoTargetDirectorySpecified", "No target folder has been given. Choose the folder to export to.");
-    if (o.fileName.empty()) return text("NoFileNameSpecified", "No file name has been given for the POV-Ray script. Enter a file name.");
+        return text("NoTargetDirectorySpecified",
+                    "No target folder has been given. Choose the folder to export to.");
+    if (o.fileName.empty())
+        return text("NoFileNameSpecified",
+                    "No file name has been given for the POV-Ray script. Enter a file name.");
     if (!IsValidFileName(o.fileName)) return invalid(o.fileName);
-    if (o.colorPrefix.empty()) return text("NoColorPrefixSpecified", "No color prefix has been given. Enter a prefix for the color names.");
+    if (o.colorPrefix.empty())
+        return text("NoColorPrefixSpecified",
+                    "No color prefix has been given. Enter a prefix for the color names.");
     if (o.genBAT) {
-        if (o.batName.empty()) return text("NoBatFileNameSpecified", "No batch file name has been given. Enter a name for the batch file.");
+        if (o.batName.empty())
+            return text("NoBatFileNameSpecified",
+                        "No batch file name has been given. Enter a name for the batch file.");
         if (!IsValidFileName(o.batName)) return invalid(o.batName);
     }
     if (o.genINI) {
-        if (o.iniName.empty()) return text("NoIniFileNameSpecified", "No INI file name has been given. Enter a name for the INI file.");
+        if (o.iniName.empty())
+            return text("NoIniFileNameSpecified",
+                        "No INI file name has been given. Enter a name for the INI file.");
         if (!IsValidFileName(o.iniName)) return invalid(o.iniName);
     }
     return {};
@@ -254,17 +269,23 @@ void ExpandPaths(TPovrayOptions& o, const TOutputPathNames& names) {
 
 char PictureFormatLetter(TPovPicFormat f) {
     switch (f) {
-    case TPovPicFormat::Tga: return 'T';
-    case TPovPicFormat::CTga: return 'C';
-    default: return 'N'; // POV-Ray on Unix has no system format: PNG stands in for it
+    case TPovPicFormat::Tga:
+        return 'T';
+    case TPovPicFormat::CTga:
+        return 'C';
+    default:
+        return 'N'; // POV-Ray on Unix has no system format: PNG stands in for it
     }
 }
 
 int ColourDepthBits(TPovColDepth d) {
     switch (d) {
-    case TPovColDepth::Bit8: return 8;
-    case TPovColDepth::Bit16: return 16;
-    default: return 24;
+    case TPovColDepth::Bit8:
+        return 8;
+    case TPovColDepth::Bit16:
+        return 16;
+    default:
+        return 24;
     }
 }
 

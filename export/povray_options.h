@@ -86,7 +86,7 @@ struct TPovrayOptions {
     // Execute
     bool genINI = true, genBAT = false, launch = true, launchExit = true;
     std::string iniName = ":prjName:.ini";
-    std::string iniUsrTxt; // several lines
+    std::string iniUsrTxt;                // several lines
     std::string batName = ":prjName:.sh"; // a POSIX sh script on this platform
     std::string cmdParams;
 

@@ -25,7 +25,8 @@ int RealColumnWidth(double lo, double hi) {
 }
 
 template <class T>
-int TPovPools::Pool(std::vector<T>& pool, std::vector<std::pair<int64_t, int>>& keys, const T& v, int64_t key) {
+int TPovPools::Pool(std::vector<T>& pool, std::vector<std::pair<int64_t, int>>& keys, const T& v,
+                    int64_t key) {
     auto it = std::lower_bound(keys.begin(), keys.end(), std::pair<int64_t, int>{key, INT32_MIN});
     for (; it != keys.end() && it->first == key; ++it)
         if (std::memcmp(&pool[static_cast<size_t>(it->second)], &v, sizeof(T)) == 0) return it->second;

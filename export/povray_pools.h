@@ -31,8 +31,8 @@ public:
 
 private:
     // Sorted (key, index) pairs; equal keys are compared entry by entry.
-    template <class T> int Pool(std::vector<T>& pool, std::vector<std::pair<int64_t, int>>& keys, const T& v,
-                                int64_t key);
+    template <class T>
+    int Pool(std::vector<T>& pool, std::vector<std::pair<int64_t, int>>& keys, const T& v, int64_t key);
     std::vector<TPovMatrix> matrices_;
     std::vector<TPovVec> vectors_;
     std::vector<TPovColour> colours_;

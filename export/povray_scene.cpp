@@ -49,15 +49,16 @@ std::string TPovrayScript::Identifier(const TLDContent* content) const {
 }
 
 void TPovrayScript::CollectContents() {
-    // The contents of the characters' parts, each once; below them every model and part they refer to.
-    // Each content stands before every content that refers to it. Parts are leaves: their sub-files are
-    // in their optimised data.
+    // The contents of the characters' parts, each once; below them every content they refer to. Each
+    // content stands before every content that refers to it. In the high-level conversion parts are
+    // leaves (their sub-files are in their optimised data); one-on-one follows every reference.
+    const bool oneOnOne = o_->conversionType == TPovConversion::OneOnOne;
     contents.clear();
     std::unordered_set<const TLDContent*> visited, onPath;
     std::function<void(TLDContent*)> visit = [&](TLDContent* c) {
         if (!c || visited.count(c) || onPath.count(c)) return;
         onPath.insert(c);
-        if (!c->IsPart())
+        if (oneOnOne || !c->IsPart())
             for (const LDRefRec& r : c->References())
                 visit(r.content);
         onPath.erase(c);
@@ -68,16 +69,19 @@ void TPovrayScript::CollectContents() {
         for (const TPovPartRecord& p : ch.parts)
             visit(p.content);
     // Contents that render nothing go: parts without faces (POV-Ray refuses an empty mesh) and models
-    // whose references all render nothing.
+    // whose references all render nothing; one-on-one, a content renders when it or a content it refers
+    // to has faces of its own.
     std::unordered_set<const TLDContent*> renders;
     for (TLDContent* c : contents) {
         bool yes = false;
-        if (c->IsPart()) {
+        if (oneOnOne) {
+            yes = !c->Triangles().empty() || !c->Quads().empty();
+        } else if (c->IsPart()) {
             yes = HasFaces(*c);
-        } else {
+        }
+        if (!yes && (oneOnOne || !c->IsPart()))
             for (const LDRefRec& r : c->References())
                 if (renders.count(r.content)) yes = true;
-        }
         if (yes) renders.insert(c);
     }
     std::erase_if(contents, [&](TLDContent* c) { return !renders.count(c); });
@@ -99,8 +103,16 @@ void TPovrayScript::AssignIdentifiers() {
 
 std::vector<uint32_t> TPovrayScript::CollectColours() const {
     std::set<uint32_t> set{16};
+    const bool oneOnOne = o_->conversionType == TPovConversion::OneOnOne;
     for (TLDContent* c : contents) {
-        if (c->IsPart()) {
+        if (oneOnOne) {
+            for (const TLDTriangle& t : c->Triangles())
+                set.insert(static_cast<uint32_t>(t.colour));
+            for (const TLDQuad& q : c->Quads())
+                set.insert(static_cast<uint32_t>(q.colour));
+            for (const LDRefRec& r : c->References())
+                set.insert(static_cast<uint32_t>(r.colour));
+        } else if (c->IsPart()) {
             for (const auto& record : c->OptimisedData().batches)
                 set.insert(static_cast<uint32_t>(UnpackBatch(record).colour));
         } else {
@@ -139,7 +151,8 @@ bool TPovrayScript::Build(const TPovScriptInput& input, TPovLineWriter& w, std::
          L::AfterData},
         {[&] {
              if (frames.HasSprings()) TPovFrameData::WriteSpringMacro(w);
-             frames.WriteCharacters(w, o_->colorPrefix, [this](const TLDContent* c) { return Identifier(c); });
+             frames.WriteCharacters(w, o_->colorPrefix,
+                                    [this](const TLDContent* c) { return Identifier(c); });
          },
          L::AfterChars},
         {[&] { frames.WriteLights(w); }, L::AfterLights},
@@ -174,10 +187,12 @@ void TPovrayScript::WriteIncludes(TPovLineWriter& w, TPovIncludeLocation locatio
             if (!exists || !input_->allowOverwrite || input_->allowOverwrite(target)) {
                 fs::copy_file(f->name, target, fs::copy_options::overwrite_existing, ec);
                 if (ec) {
-                    Logger().AddFmt(llError, "Could not copy file \"%1\" to \"%2\".", liNone, {f->name, target});
+                    Logger().AddFmt(llError, "Could not copy file \"%1\" to \"%2\".", liNone,
+                                    {f->name, target});
                     if (input_->notice)
-                        input_->notice(Fill(TextOfKeyOr("CouldNotCopyFile", "The file \"%1\" could not be copied to \"%2\"."),
-                                            {f->name, target}));
+                        input_->notice(Fill(
+                            TextOfKeyOr("CouldNotCopyFile", "The file \"%1\" could not be copied to \"%2\"."),
+                            {f->name, target}));
                 }
             }
         } else if (f->kind == TPovIncludeKind::Rel) {
@@ -210,21 +225,24 @@ void TPovrayScript::WriteHeader(TPovLineWriter& w) const {
     const size_t range = static_cast<size_t>(o_->exportRange);
     std::string rangeText = kRangeNames[range % 3];
     if (frames.dynamic)
-        rangeText += ", frames " + std::to_string(frames.first) + " to " + std::to_string(frames.last) + " (" +
-                     FrameTimeText(frames.first, frames.fps) + " - " + FrameTimeText(frames.last, frames.fps) + ")";
+        rangeText += ", frames " + std::to_string(frames.first) + " to " + std::to_string(frames.last) +
+                     " (" + FrameTimeText(frames.first, frames.fps) + " - " +
+                     FrameTimeText(frames.last, frames.fps) + ")";
     w.AddComment(" Export range: " + rangeText);
     w.AddComment(" Length: " + (frames.dynamic ? std::to_string(frames.count) + " frames, " +
                                                      FrameTimeText(frames.count, frames.fps)
                                                : std::string("zero length scene")));
     w.AddBanner('-', "", 0);
     w.AddComment("");
-    w.AddCentredComment("To render this script with all options set in the exporter use the following parameters.");
+    w.AddCentredComment(
+        "To render this script with all options set in the exporter use the following parameters.");
     w.AddCentredComment(CommandLineParams(*o_, frames.count));
     w.AddComment("");
     w.AddBanner('-', "", 0);
     w.AddComment("");
     w.AddCentredComment("-==NOTE==-");
-    w.AddCentredComment("Without a display (a batch job, a remote shell) add -D: the system's povray.ini may open one.");
+    w.AddCentredComment(
+        "Without a display (a batch job, a remote shell) add -D: the system's povray.ini may open one.");
     w.AddComment("");
     w.AddBanner('=', "", 2);
 }
@@ -241,7 +259,8 @@ void TPovrayScript::WriteConstants(TPovLineWriter& w) const {
     w.Indent();
     w.AddComment("Use the fixed aspect ratio from the Quarvenith monitor preview.");
     w.AddComment("  Keep in mind the resulting rendering may be stretched or compacted.");
-    w.AddComment("  To prevent this you should use a rendering output width and height whom result in a aspectRatio of " +
+    w.AddComment("  To prevent this you should use a rendering output width and height whom result in a "
+                 "aspectRatio of " +
                  r + ".");
     w.AddLine("#declare aspectRatio=" + r + ";");
     w.Unindent();
@@ -249,33 +268,39 @@ void TPovrayScript::WriteConstants(TPovLineWriter& w) const {
     w.Indent();
     w.AddComment("Calculate aspect ratio based upon the rendering output width and height.");
     w.AddComment("  Keep in mind the composition may differ from the Quarvenith monitor preview.");
-    w.AddComment("  To force an identical composition, you must use a width and height whom result in a aspectRatio of " +
+    w.AddComment("  To force an identical composition, you must use a width and height whom result in a "
+                 "aspectRatio of " +
                  r + ".");
     w.AddLine("#declare aspectRatio=image_width/image_height;");
     w.Unindent();
     w.AddLine("#end");
     w.AddEmpty();
     w.AddComment("OpenGL uses a vertical FOV, POV-Ray uses a horizontal one.");
-    w.AddComment("  So to get a identical composition we need to convert the vertical one to a horizontal one.");
+    w.AddComment(
+        "  So to get a identical composition we need to convert the vertical one to a horizontal one.");
     w.AddComment("  yFOV is static at the moment, but might get anielm control in the future.");
     w.AddLine("#declare yFOV=60;");
     w.AddLine("#declare xFOV=(2*atan(aspectRatio*tan((yFOV/180*pi)/2)))/pi*180;");
     w.AddEmpty();
     const std::string n = std::to_string(frames.dynamic ? frames.count : 1);
     w.AddComment("Frame control");
-    w.AddComment("  By default POV-Ray works with frames counting from 1, Arrays etc prefer starting with 0.");
+    w.AddComment(
+        "  By default POV-Ray works with frames counting from 1, Arrays etc prefer starting with 0.");
     w.AddComment("  Fix this by subtracting the initial_frame number (this way it works in all cases).");
-    w.AddComment("  Be aware that specifying a \"final_frame\" of above " + n + " might result in unexpected behaviour.");
-    w.AddComment("  Don't try to render a subset of frames by changing the initial_frame and final_frame command/ini "
-                 "parameters.");
+    w.AddComment("  Be aware that specifying a \"final_frame\" of above " + n +
+                 " might result in unexpected behaviour.");
+    w.AddComment(
+        "  Don't try to render a subset of frames by changing the initial_frame and final_frame command/ini "
+        "parameters.");
     w.AddComment("  Instead use the \"subset_start_frame\" and \"subset_end_frame\" parameters for this.");
     w.AddComment("  But keep in mind this uses the first frame is 1 notation.");
     w.AddLine("#declare frameCnt=" + n + ";");
     w.AddLine("#declare frameNr=frame_number-initial_frame;");
     w.AddEmpty();
     w.AddComment("Light rgb multiplication factor");
-    w.AddComment("  The POV-Ray rendering can seem to be considerably darker then the monitor preview due to the "
-                 "material properties.");
+    w.AddComment(
+        "  The POV-Ray rendering can seem to be considerably darker then the monitor preview due to the "
+        "material properties.");
     w.AddComment("  You can tweak those results by using this multiplier if needed.");
     w.AddLine("#declare lightMul=" + PovReal(o_->lightMul) + ";");
     w.AddEmpty();
@@ -289,8 +314,9 @@ void TPovrayScript::WriteConstants(TPovLineWriter& w) const {
     w.AddEmpty();
     if (frames.HasSprings()) {
         w.AddComment("Spring detail control");
-        w.AddComment("  Controls the smoothness of springs, the higher the smoother. Very high values can increase "
-                     "rendering time considerably.");
+        w.AddComment(
+            "  Controls the smoothness of springs, the higher the smoother. Very high values can increase "
+            "rendering time considerably.");
         w.AddLine("#declare springRes=" + std::to_string(o_->springRes) + ";");
         w.AddEmpty();
     }
@@ -317,29 +343,37 @@ void TPovrayScript::WriteMaterials(TPovLineWriter& w) const {
         const TLDMaterial* found = materials.Lookup(nr, true, &fallback);
         const TLDMaterial m = found ? *found : materials.FallbackMaterial();
         if (!found) fallback = true;
-        w.AddBanner('-', "Texture for LDraw color " + std::to_string(nr) + (m.descr.empty() ? "" : " \"" + m.descr + "\""),
+        w.AddBanner('-',
+                    "Texture for LDraw color " + std::to_string(nr) +
+                        (m.descr.empty() ? "" : " \"" + m.descr + "\""),
                     0);
         if (fallback && nr != 16) {
-            Logger().AddFmt(llWarning,
-                            "There is no material information for color number %1, fallback defaults for \"unknown "
-                            "color\" will be used.",
-                            liNone, {std::to_string(nr)});
+            Logger().AddFmt(
+                llWarning,
+                "There is no material information for color number %1, fallback defaults for \"unknown "
+                "color\" will be used.",
+                liNone, {std::to_string(nr)});
             w.AddEmpty();
-            w.AddComment("Quarvenith has no material information for this color number, The \"Unknown color\" "
-                         "defaults will be used instead.");
-            w.AddComment("You need to add custom information about this color number in a material file to get the "
-                         "correct/expected results.");
+            w.AddComment(
+                "Quarvenith has no material information for this color number, The \"Unknown color\" "
+                "defaults will be used instead.");
+            w.AddComment(
+                "You need to add custom information about this color number in a material file to get the "
+                "correct/expected results.");
             w.AddComment(docs);
             w.AddEmpty();
         } else if (m.isAuto) {
-            Logger().AddFmt(llWarning,
-                            "Color number %1 has calculated material, you might want to define 'real' material for it.",
-                            liNone, {std::to_string(nr)});
+            Logger().AddFmt(
+                llWarning,
+                "Color number %1 has calculated material, you might want to define 'real' material for it.",
+                liNone, {std::to_string(nr)});
             w.AddEmpty();
-            w.AddComment("Quarvenith has no real material information for this color number, It was calculated as "
-                         "selected in the configuration.");
-            w.AddComment("You might want to add a 'real' definition in a material file to get the correct/expected "
-                         "results.");
+            w.AddComment(
+                "Quarvenith has no real material information for this color number, It was calculated as "
+                "selected in the configuration.");
+            w.AddComment(
+                "You might want to add a 'real' definition in a material file to get the correct/expected "
+                "results.");
             w.AddComment(docs);
             w.AddEmpty();
         }
@@ -347,8 +381,8 @@ void TPovrayScript::WriteMaterials(TPovLineWriter& w) const {
         w.Indent();
         w.AddLine("pigment {");
         w.Indent();
-        w.AddLine("rgbft <" + PovReal(m.colRGB.r) + ", " + PovReal(m.colRGB.g) + ", " + PovReal(m.colRGB.b) + ", " +
-                  PovReal(m.pigFT.filter) + ", " + PovReal(m.pigFT.transmit) + ">");
+        w.AddLine("rgbft <" + PovReal(m.colRGB.r) + ", " + PovReal(m.colRGB.g) + ", " + PovReal(m.colRGB.b) +
+                  ", " + PovReal(m.pigFT.filter) + ", " + PovReal(m.pigFT.transmit) + ">");
         w.Unindent();
         w.AddLine("}");
         w.AddLine("");
@@ -412,20 +446,25 @@ void TPovrayScript::WriteMaterials(TPovLineWriter& w) const {
         w.AddLine("}");
         w.AddEmpty(2);
         if (fallback && nr != 16) {
-            w.AddNote(Fill(TextOfKeyOr("PovExpUnknownMatHint",
-                                       "There is no material information for color number %1; the \"unknown color\" "
-                                       "defaults were used."),
-                           {std::to_string(nr)}));
-            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."), {kMaterialDocsAddress}),
+            w.AddNote(Fill(
+                TextOfKeyOr("PovExpUnknownMatHint",
+                            "There is no material information for color number %1; the \"unknown color\" "
+                            "defaults were used."),
+                {std::to_string(nr)}));
+            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
+                           {kMaterialDocsAddress}),
                       true);
         } else if (m.isAuto) {
             w.AddNote(Fill(TextOfKeyOr("PovExpCalcMatHint", "Color number %1 has a calculated material."),
                            {std::to_string(nr)}));
-            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."), {kMaterialDocsAddress}),
+            w.AddNote(Fill(TextOfKeyOr("SeeWebsiteForMoreInfo", "See %1 for more information."),
+                           {kMaterialDocsAddress}),
                       true);
         }
     }
-    w.AddBanner('-', "Default (used for everything ending up beeing rendered while still having 16 or 24 as color number).",
+    w.AddBanner('-',
+                "Default (used for everything ending up beeing rendered while still having 16 or 24 as color "
+                "number).",
                 0);
     w.AddLine("#default {");
     w.Indent();
@@ -448,12 +487,25 @@ void TPovrayScript::WriteLDraw(TPovLineWriter& w) const {
             w.AddComment(line);
         w.AddEmpty();
     };
+    if (o_->conversionType == TPovConversion::OneOnOne) {
+        w.AddBanner('=', "LDraw files", 1);
+        for (TLDContent* c : contents) {
+            w.AddBanner('-', "LDraw part : \"" + Identifier(c) + "\"", 0);
+            original(*c);
+            headerBlock(*c);
+            WriteOneOnOne(w, *c);
+            w.AddEmpty();
+        }
+        w.AddEmpty();
+        return;
+    }
     w.AddBanner('=', "LDraw parts", 1);
     for (TLDContent* c : contents) {
         if (!c->IsPart()) continue;
         w.AddBanner('-', "Part \"" + Identifier(c) + "\"", 0);
         original(*c);
-        w.AddComment("ALL VECTOR AND MATRIX INFORMATION REMAIN COPYRIGHTED BY THEIR ORIGINAL LDRAW FILE AUTHORS!");
+        w.AddComment(
+            "ALL VECTOR AND MATRIX INFORMATION REMAIN COPYRIGHTED BY THEIR ORIGINAL LDRAW FILE AUTHORS!");
         w.AddEmpty();
         // The header comments of the part and of every file below it, each once.
         std::unordered_set<const TLDContent*> seen;
@@ -494,7 +546,8 @@ void TPovrayScript::WritePart(TPovLineWriter& w, TLDContent& part) const {
             width = std::max(width, static_cast<int>(TruncText(x).size()));
     width += 5;
     {
-        const int perLine = std::max(1, (kPovColumns - static_cast<int>(w.indentation.size())) / (3 * width + 8));
+        const int perLine =
+            std::max(1, (kPovColumns - static_cast<int>(w.indentation.size())) / (3 * width + 8));
         std::string line;
         for (size_t i = 0; i < d.vertices.size(); ++i) {
             const TVec3& v = d.vertices[i];
@@ -516,7 +569,8 @@ void TPovrayScript::WritePart(TPovLineWriter& w, TLDContent& part) const {
         batches.push_back(UnpackBatch(record));
     std::vector<int32_t> textures;
     for (const TLDBatch& b : batches)
-        if (b.colour != 16 && b.colour != 24 && std::find(textures.begin(), textures.end(), b.colour) == textures.end())
+        if (b.colour != 16 && b.colour != 24 &&
+            std::find(textures.begin(), textures.end(), b.colour) == textures.end())
             textures.push_back(b.colour);
     if (!textures.empty()) {
         w.AddEmpty();
@@ -613,6 +667,62 @@ void TPovrayScript::WriteModel(TPovLineWriter& w, const TLDContent& model) const
     }
     w.Unindent();
     if (isUnion) w.AddLine("}");
+}
+
+void TPovrayScript::WriteOneOnOne(TPovLineWriter& w, const TLDContent& c) const {
+    // The own faces grouped by colour in order of first appearance (triangles first, then quads split
+    // into p1 p2 p3 and p1 p3 p4), then the references that render.
+    struct TGroup {
+        int32_t colour;
+        std::vector<std::array<TVec3, 3>> triangles;
+    };
+    std::vector<TGroup> groups;
+    auto group = [&](int32_t colour) -> TGroup& {
+        for (TGroup& g : groups)
+            if (g.colour == colour) return g;
+        groups.push_back({colour, {}});
+        return groups.back();
+    };
+    for (const TLDTriangle& t : c.Triangles())
+        group(t.colour).triangles.push_back(t.p);
+    for (const TLDQuad& q : c.Quads()) {
+        TGroup& g = group(q.colour);
+        g.triangles.push_back({q.p[0], q.p[1], q.p[2]});
+        g.triangles.push_back({q.p[0], q.p[2], q.p[3]});
+    }
+    std::vector<const LDRefRec*> refs;
+    for (const LDRefRec& r : c.References())
+        if (!Identifier(r.content).empty()) refs.push_back(&r);
+    const bool isUnion = groups.size() + refs.size() >= 2;
+    std::string prefix = "#declare " + Identifier(&c) + " = ";
+    if (isUnion) {
+        w.AddLine(prefix + "union {");
+        w.Indent();
+        prefix.clear();
+    }
+    for (const TGroup& g : groups) {
+        w.AddLine(prefix + "mesh {");
+        w.Indent();
+        for (const auto& t : g.triangles)
+            w.AddLine("triangle {" + PovVector(t[0]) + ", " + PovVector(t[1]) + ", " + PovVector(t[2]) + "}");
+        if (g.colour != 16 && g.colour != 24)
+            w.AddLine(PovTexture(o_->colorPrefix, static_cast<uint32_t>(g.colour)));
+        w.Unindent();
+        w.AddLine("}");
+    }
+    for (const LDRefRec* r : refs) {
+        w.AddLine(prefix + "object {");
+        w.Indent();
+        w.AddLine(Identifier(r->content));
+        w.AddLine("matrix " + PovMatrix(r->matrix));
+        if (r->colour != 16) w.AddLine(PovTexture(o_->colorPrefix, static_cast<uint32_t>(r->colour)));
+        w.Unindent();
+        w.AddLine("}");
+    }
+    if (isUnion) {
+        w.Unindent();
+        w.AddLine("}");
+    }
 }
 
 void TPovrayScript::WriteGlobalSettings(TPovLineWriter& w) const {

@@ -65,6 +65,7 @@ private:
     void WriteLDraw(TPovLineWriter& w) const;
     void WritePart(TPovLineWriter& w, TLDContent& part) const;
     void WriteModel(TPovLineWriter& w, const TLDContent& model) const;
+    void WriteOneOnOne(TPovLineWriter& w, const TLDContent& content) const;
     void WriteGlobalSettings(TPovLineWriter& w) const;
     void WriteIncludes(TPovLineWriter& w, TPovIncludeLocation location) const;
 

@@ -28,8 +28,10 @@ void TPovLineWriter::AddComment(const std::string& text) {
 }
 
 void TPovLineWriter::AddCentredComment(const std::string& text) {
-    const int pad = (kPovColumns - static_cast<int>(indentation.size()) - static_cast<int>(text.size()) - 2) / 2;
-    lines.push_back(indentation + commentPrefix + std::string(static_cast<size_t>(std::max(0, pad)), ' ') + text);
+    const int pad =
+        (kPovColumns - static_cast<int>(indentation.size()) - static_cast<int>(text.size()) - 2) / 2;
+    lines.push_back(indentation + commentPrefix + std::string(static_cast<size_t>(std::max(0, pad)), ' ') +
+                    text);
 }
 
 void TPovLineWriter::AddBanner(char fill, const std::string& text, int emptyLines) {

@@ -46,7 +46,9 @@ public:
 std::string PovReal(double v);
 // "<x, y, z>".
 std::string PovVector(double x, double y, double z);
-inline std::string PovVector(const TVec3& v) { return PovVector(v.x, v.y, v.z); }
+inline std::string PovVector(const TVec3& v) {
+    return PovVector(v.x, v.y, v.z);
+}
 // "<" + the first three elements of each row, row after row + ">".
 std::string PovMatrix(const TMatrix4& m);
 std::string PovSwitch(bool on);

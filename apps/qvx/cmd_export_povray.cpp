@@ -59,7 +59,8 @@ int TakeOptions(TContext& ctx, TPovCmdOptions& o) {
         } else if (word == "--slurm") {
             o.slurm = true;
         } else if (word == "--jobs" && hasValue) {
-            if (!qv::TryStrToInt(a[++i], o.jobs) || o.jobs < 1) return ctx.Usage("--jobs takes a number of 1 or more");
+            if (!qv::TryStrToInt(a[++i], o.jobs) || o.jobs < 1)
+                return ctx.Usage("--jobs takes a number of 1 or more");
         } else if (word.starts_with("--")) {
             return ctx.Usage("unknown option " + word);
         } else if (o.file.empty()) {
@@ -127,12 +128,15 @@ int CmdExportPovray(TContext& ctx) {
     qv::TAnimation& animation = session.Animation();
     qv::TMonitor* monitor = nullptr;
     for (int i = 0; i < animation.Monitors().Count() && !monitor; ++i)
-        if (qv::SameText(animation.Monitors().At(i)->GetName(), o.monitor)) monitor = animation.Monitors().At(i);
-    if (!monitor) return ctx.Fail("the animation \"" + o.animation + "\" has no monitor \"" + o.monitor + "\"");
+        if (qv::SameText(animation.Monitors().At(i)->GetName(), o.monitor))
+            monitor = animation.Monitors().At(i);
+    if (!monitor)
+        return ctx.Fail("the animation \"" + o.animation + "\" has no monitor \"" + o.monitor + "\"");
 
     // The options: the configuration's, then the monitor's own from the project when it keeps them.
     ex::TPovrayOptions configOptions, options;
-    qv::TKQXMLElement* exportElement = config.Get().Root() ? config.Get().Root()->FindChild("Export") : nullptr;
+    qv::TKQXMLElement* exportElement =
+        config.Get().Root() ? config.Get().Root()->FindChild("Export") : nullptr;
     if (qv::TKQXMLElement* pov = exportElement ? exportElement->FindChild("POV") : nullptr)
         ex::ExchangePovrayOptions(*pov, true, ex::TPovExchangeMode::Config, configOptions, nullptr,
                                   config.Get().ProgramFolder());
@@ -156,7 +160,8 @@ int CmdExportPovray(TContext& ctx) {
     qv::TCamera* currentCamera = nullptr;
     qv::TMonitorCameras& slots = monitor->Cameras();
     for (int i = 0; i < slots.Count() && !currentCamera && !currentCameraName.empty(); ++i)
-        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName)) currentCamera = slots.At(i)->GetCamera();
+        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName))
+            currentCamera = slots.At(i)->GetCamera();
     if (!currentCamera && slots.Count() > 0) currentCamera = slots.At(0)->GetCamera();
 
     // The export range: the whole animation, or the --frames window.
@@ -167,7 +172,8 @@ int CmdExportPovray(TContext& ctx) {
     names.appDir = config.Get().ProgramFolder();
     names.prjDir = qv::WithSeparator(fs::path(path).parent_path().string());
     names.prjName = qv::FileNameNoExt(fs::path(path).filename().string());
-    names.pkDir = package ? qv::WithSeparator(fs::path(package->FileName()).parent_path().string()) : names.prjDir;
+    names.pkDir =
+        package ? qv::WithSeparator(fs::path(package->FileName()).parent_path().string()) : names.prjDir;
     names.pkName = package ? package->GetName() : names.prjName;
     names.aniName = animation.GetName();
     options.dir = qv::WithSeparator(qv::MakeAbsolute({}, o.out));
@@ -222,7 +228,8 @@ int CmdExportPovray(TContext& ctx) {
     render.jobs = o.jobs;
     if (o.slurm && !ex::SlurmAvailable()) return ctx.Fail("Slurm is not available on this machine");
     const ex::TPovRenderResult rendered = o.slurm ? ex::RenderOnSlurm(render) : ex::RenderLocal(render);
-    if (!rendered.ok) return ctx.Fail(rendered.error.empty() ? std::string("POV-Ray failed") : rendered.error);
+    if (!rendered.ok)
+        return ctx.Fail(rendered.error.empty() ? std::string("POV-Ray failed") : rendered.error);
     ctx.out << "frames_written: " << rendered.framesWritten.size() << '\n';
     if (!rendered.missingFrames.empty()) {
         std::string list;
