@@ -12,6 +12,7 @@
 #include "tests/gui/workspace_fixture.h"
 #include "tests/support/test_env.h"
 #include "ui/config/config_dialog.h"
+#include "ui/export/povray_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,12 @@ TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
                             {"Animation", 0, 20},
                             {"Cameras, Lights, Variables and Characters", 1, 21},
                             {"Monitors", 1, 23},
+                            {"POV-Ray Export", 2, 26},
+                            {"Conversion", 3, 27},
+                            {"Include Files", 3, 28},
+                            {"Quality Options", 3, 29},
+                            {"Render Options", 3, 30},
+                            {"Launch Options", 3, 31},
                             {"Sequences", 1, 32}};
     TfrmConfig dialog(*config_);
     std::vector<Row> shown;
@@ -154,8 +161,33 @@ TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
         EXPECT_TRUE(dialog.IsPageShown(expected[i].index));
     }
     EXPECT_EQ(dialog.PageCount(), 35);
-    for (int hidden : {6, 14, 15, 22, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34})
+    for (int hidden : {6, 14, 15, 22, 24, 25, 33, 34})
         EXPECT_FALSE(dialog.IsPageShown(hidden)) << hidden;
+}
+
+TEST_F(ConfigDialogTest, ThePovRayPagesEditTheSettingsOptions) {
+    TfrmConfig dialog(*config_);
+    EXPECT_EQ(Find<QSpinBox>(dialog, "dimW")->value(), 800) << "the built-in defaults";
+    Find<QSpinBox>(dialog, "dimW")->setValue(640);
+    Find<QComboBox>(dialog, "exportRange")->setCurrentIndex(0);
+    Find<QLineEdit>(dialog, "cmdParams")->setText("+WT2");
+    dialog.OkButton()->click();
+    const exporter::TPovrayOptions stored = ConfigPovrayOptions(*config_);
+    EXPECT_EQ(stored.dimW, 640);
+    EXPECT_EQ(stored.exportRange, TExportRange::All);
+    EXPECT_EQ(stored.cmdParams, "+WT2");
+    EXPECT_EQ(stored.dimH, 450) << "untouched options keep their values";
+    // Saved with the settings and read back from the file.
+    ASSERT_TRUE(config_->Save());
+    TConfig reread(TConfigFolders{program_.string() + "/", home_.Path().string() + "/"});
+    ASSERT_TRUE(reread.LoadConfig());
+    EXPECT_EQ(ConfigPovrayOptions(reread).dimW, 640);
+    // Cancel keeps what is stored.
+    TfrmConfig again(*config_);
+    EXPECT_EQ(Find<QSpinBox>(again, "dimW")->value(), 640);
+    Find<QSpinBox>(again, "dimW")->setValue(100);
+    again.CancelButton()->click();
+    EXPECT_EQ(ConfigPovrayOptions(*config_).dimW, 640);
 }
 
 TEST_F(ConfigDialogTest, TheLastPageIsRememberedWhetherOkOrCancel) {

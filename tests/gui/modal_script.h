@@ -4,6 +4,7 @@
 // fails the test and is closed, so a test never hangs on a dialog.
 
 #include "ui/browser/file_browser_window.h"
+#include "ui/common/progress_window.h"
 #include "ui/common/universal_dialog.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,8 @@ private:
     void Poll() {
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible()) return;
+        // A progress window asks nothing: it closes by itself when its work is done.
+        if (qobject_cast<qv::TfrmProgress*>(w)) return;
         // A window handled before shows again as the active one while a window it opened closes.
         for (const QPointer<QWidget>& h : handled_)
             if (h == w) return;

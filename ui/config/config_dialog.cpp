@@ -7,6 +7,7 @@
 #include "model/object_data.h"
 #include "ui/config/config_pages.h"
 #include "ui/common/qt_platform.h"
+#include "ui/export/povray_settings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -63,12 +64,12 @@ const TPageDef kPages[] = {
     {mkMonitors, nullptr, 1, NewMonitorsPage},
     {mkFrameBufferExport, nullptr, 2, NewFrameBufferExportPage, true},
     {mkLDRExport, nullptr, 2, NewLDRExportPage, true},
-    {mkPOVExport, nullptr, 2, NewPOVExportPage, true},
-    {mkConversion, nullptr, 3, NewEmptyPage, true},
-    {mkIncludeFiles, nullptr, 3, NewEmptyPage, true},
-    {mkQualityOptions, nullptr, 3, NewEmptyPage, true},
-    {mkRenderOptions, nullptr, 3, NewEmptyPage, true},
-    {mkLaunchOptions, nullptr, 3, NewEmptyPage, true},
+    {mkPOVExport, nullptr, 2, NewPOVExportPage},
+    {mkConversion, nullptr, 3, NewPovConversionConfigPage},
+    {mkIncludeFiles, nullptr, 3, NewPovIncludeConfigPage},
+    {mkQualityOptions, nullptr, 3, NewPovQualityConfigPage},
+    {mkRenderOptions, nullptr, 3, NewPovRenderConfigPage},
+    {mkLaunchOptions, nullptr, 3, NewPovLaunchConfigPage},
     {mkSeqs, nullptr, 1, NewSeqsPage},
     {mkScripting, nullptr, 1, NewScriptingPage, true},
     {mkColors, nullptr, 2, NewScriptColorsPage, true},
@@ -257,9 +258,18 @@ bool TfrmConfig::BrowseProgram(int titleKey, QLineEdit* field) {
     return true;
 }
 
+exporter::TPovrayOptions& TfrmConfig::PovrayOptions() {
+    if (!povray_) povray_ = std::make_unique<exporter::TPovrayOptions>(ConfigPovrayOptions(config_));
+    return *povray_;
+}
+
 void TfrmConfig::accept() {
     for (TConfigPage* page : pages_)
         page->Save();
+    if (povray_) {
+        exporter::ClampOptions(*povray_);
+        StoreConfigPovrayOptions(config_, *povray_);
+    }
     config_.Validate();
     config_.ApplyTexts();
     config_.UpdateDerivedColours();

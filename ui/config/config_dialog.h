@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -18,6 +19,9 @@ class QTreeWidgetItem;
 
 namespace qv {
 
+namespace exporter {
+struct TPovrayOptions;
+}
 class TConfig;
 class TConfigPage;
 
@@ -56,6 +60,8 @@ public:
     void LDrawFolderChanged(const QString& storedFolder);
     // Re-reads every caption (after the language changed).
     void Recaption();
+    // The POV-Ray options the POV-Ray pages edit: read from the settings on first use, written back by OK.
+    exporter::TPovrayOptions& PovrayOptions();
 
 protected:
     void accept() override;
@@ -75,6 +81,7 @@ private:
     QPushButton* cancel_ = nullptr;
     std::vector<TConfigPage*> pages_;
     std::vector<QTreeWidgetItem*> items_;
+    std::unique_ptr<exporter::TPovrayOptions> povray_;
 };
 
 // Shows the configuration dialog over `owner`; true when the user pressed OK.

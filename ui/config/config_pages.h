@@ -141,6 +141,12 @@ TConfigPage* NewMonitorsPage(TfrmConfig& dialog);
 TConfigPage* NewFrameBufferExportPage(TfrmConfig& dialog);
 TConfigPage* NewLDRExportPage(TfrmConfig& dialog);
 TConfigPage* NewPOVExportPage(TfrmConfig& dialog);
+// The POV-Ray options' pages, as the export dialog shows them, bound to the settings' options.
+TConfigPage* NewPovConversionConfigPage(TfrmConfig& dialog);
+TConfigPage* NewPovIncludeConfigPage(TfrmConfig& dialog);
+TConfigPage* NewPovQualityConfigPage(TfrmConfig& dialog);
+TConfigPage* NewPovRenderConfigPage(TfrmConfig& dialog);
+TConfigPage* NewPovLaunchConfigPage(TfrmConfig& dialog);
 TConfigPage* NewSeqsPage(TfrmConfig& dialog);
 TConfigPage* NewScriptingPage(TfrmConfig& dialog);
 TConfigPage* NewScriptColorsPage(TfrmConfig& dialog);

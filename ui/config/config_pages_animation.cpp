@@ -6,6 +6,7 @@
 #include "ui/config/config_dialog.h"
 #include "ui/config/config_pages.h"
 #include "ui/common/qt_platform.h"
+#include "ui/export/povray_pages.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -188,6 +189,28 @@ public:
     }
 };
 
+// One page of the POV-Ray options, bound to the options the dialog keeps for all five.
+class TPovOptionsConfigPage : public TConfigPage {
+public:
+    TPovOptionsConfigPage(TfrmConfig& dialog, int index) : TConfigPage(dialog) {
+        TPovPageContext context;
+        context.config = &config_;
+        page_ = NewPovrayPage(index, dialog.PovrayOptions(), context, this);
+        Root()->addWidget(page_);
+    }
+    void Load() override {
+        TConfigPage::Load();
+        page_->Load();
+    }
+    void Save() override {
+        TConfigPage::Save();
+        page_->Save();
+    }
+
+private:
+    TPovOptionsPage* page_ = nullptr;
+};
+
 class TSeqsPage : public TConfigPage {
 public:
     explicit TSeqsPage(TfrmConfig& dialog) : TConfigPage(dialog) {
@@ -233,6 +256,21 @@ TConfigPage* NewLDRExportPage(TfrmConfig& dialog) {
 }
 TConfigPage* NewPOVExportPage(TfrmConfig& dialog) {
     return new TPOVExportPage(dialog);
+}
+TConfigPage* NewPovConversionConfigPage(TfrmConfig& dialog) {
+    return new TPovOptionsConfigPage(dialog, 0);
+}
+TConfigPage* NewPovIncludeConfigPage(TfrmConfig& dialog) {
+    return new TPovOptionsConfigPage(dialog, 1);
+}
+TConfigPage* NewPovQualityConfigPage(TfrmConfig& dialog) {
+    return new TPovOptionsConfigPage(dialog, 2);
+}
+TConfigPage* NewPovRenderConfigPage(TfrmConfig& dialog) {
+    return new TPovOptionsConfigPage(dialog, 3);
+}
+TConfigPage* NewPovLaunchConfigPage(TfrmConfig& dialog) {
+    return new TPovOptionsConfigPage(dialog, 4);
 }
 TConfigPage* NewSeqsPage(TfrmConfig& dialog) {
     return new TSeqsPage(dialog);

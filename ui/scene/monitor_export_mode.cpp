@@ -1,11 +1,19 @@
 // The monitor window's frame-buffer export mode: the export rectangle in the panel (drawing, grabbing its
 // pixels, dragging its edges), the commands that turn the mode on and size it, and its status line.
+#include "anim/cameras.h"
 #include "app/config.h"
+#include "app/key_text.h"
 #include "app/language.h"
 #include "app/message_keys.h"
+#include "export/povray_options.h"
+#include "foundation/path_utils.h"
+#include "ldraw/ld_library.h"
+#include "model/package.h"
+#include "model/project_manager.h"
 #include "render/gl_api.h"
-#include "ui/scene/monitor_window.h"
 #include "ui/common/resource_images.h"
+#include "ui/export/povray_export_run.h"
+#include "ui/scene/monitor_window.h"
 
 #include <QAction>
 #include <QLabel>
@@ -160,6 +168,55 @@ void TFrmeMonitorWindow::BuildExportCommands() {
     });
     max->setIcon(CommandIcon("RC_24_MONEXPGLMAXRES"));
     max->setToolTip(Qs(KeyText(mkMaximumFrameBufferExportSizeHint)));
+    QAction* pov = NewCommand("actExpPOV", Qs(TextOfKeyOr("ExportToPovray", "Export to POV-Ray...")), QKeySequence(),
+                              [this] { ExportToPovray(); });
+    pov->setIcon(CommandIcon("RC_24_MONEXPPOV"));
+}
+
+void TFrmeMonitorWindow::ExportToPovray() {
+    TAnimation* animation = animation_.As<TAnimation>();
+    if (!animation || !Config) return;
+    TPovMonitorExport e;
+    e.animation = animation;
+    e.library = LDLibrary;
+    e.config = Config;
+    e.aspect = state_->aspect;
+    // The camera on show: the selected slot's (the output slot shows the animation's output camera).
+    if (TMonitorCamera* slot = state_->Selected()) e.currentCamera = slot->GetCamera();
+    // The options live in the window's stored state, which the project keeps.
+    if (TMonitor* monitor = Monitor())
+        for (int i = 0; i < monitor->WindowStateCount() && !e.windowState; ++i)
+            if (auto* stored = dynamic_cast<TMonitorStoredState*>(monitor->WindowStateAt(i));
+                stored && stored->live.lock() == state_)
+                e.windowState = stored->Element();
+    if (!e.windowState) {
+        if (!povOptions_) povOptions_ = std::make_unique<exporter::TPovrayOptions>();
+        e.sessionOptions = povOptions_.get();
+    }
+    // The output-path macros and the script's header.
+    TQVXPackage* package = animation->OwningPackage();
+    const std::string project = ProjectManager ? ProjectManager->FileName() : std::string();
+    e.names.appDir = Config->ProgramFolder();
+    e.names.prjDir = !project.empty() ? FolderOfPath(project)
+                     : package       ? package->PackageFolder()
+                                     : std::string();
+    e.names.prjName = !project.empty() ? FileNameNoExt(project) : std::string();
+    e.names.pkDir = package ? FolderOfPath(package->FileName()) : e.names.prjDir;
+    e.names.pkName = package ? package->PackageName() : std::string();
+    e.names.aniName = animation->GetName();
+    e.info.projectName = e.names.prjName;
+    e.info.projectFile = project;
+    e.info.animationName = animation->GetName();
+    if (package) {
+        e.info.packageName = package->PackageName();
+        e.info.packageFile = package->FileName();
+        if (const TAuthorData* author = package->Author()) {
+            e.info.authorName = author->name;
+            e.info.authorEmail = author->email;
+            e.info.authorWebsite = author->website;
+        }
+    }
+    ExportMonitorToPovray(e, this);
 }
 
 void TFrmeMonitorWindow::UpdateExportCommands() {
@@ -178,6 +235,15 @@ void TFrmeMonitorWindow::UpdateExportCommands() {
     for (const auto& [name, inMode] : std::array<std::pair<const char*, bool>, 4>{
              {{"actExpGIF", true}, {"actExpBMP", true}, {"actExpLDR", false}, {"actExpPOV", false}}})
         if (QAction* a = Command(name)) a->setEnabled(inMode == on);
+    // A disabled command says why.
+    QAction* pov = commands_.at("actExpPOV");
+    const bool hasAnimation = animation_.As<TAnimation>() != nullptr;
+    pov->setEnabled(!on && hasAnimation);
+    pov->setToolTip(Qs(!hasAnimation ? TextOfKeyOr("PovNoAnimation", "This monitor belongs to no animation to export.")
+                       : on ? TextOfKeyOr("PovLeaveFrameBufferMode",
+                                          "Leave the frame buffer export mode to export to POV-Ray.")
+                            : KeyText(mkPovrayExportHint)));
+    pov->setStatusTip(pov->toolTip());
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
+#include "export/povray_options.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
@@ -319,7 +320,7 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     BuildCommands();
     for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
                              "actAddCameras", "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect",
-                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize"})
+                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize", "actExpPOV"})
         bar->addAction(commands_.at(name));
 }
 

@@ -23,6 +23,9 @@ class QTimer;
 
 namespace qv {
 
+namespace exporter {
+struct TPovrayOptions;
+}
 class TAnimationScene;
 class TMonitor;
 
@@ -109,7 +112,7 @@ public:
     // A command by its object name ("actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev",
     // "actNext", "actKbNone", "actKbPos", "actKbLookAt", "actKbAngles", "actShowLookAt", "actScreenshot",
     // "actAspect", "actAddCameras", "actDeleteCamera", "actEdit", "actFrameBufferExport",
-    // "actMaxExportSize").
+    // "actMaxExportSize", "actExpPOV").
     QAction* Command(const std::string& name) const;
     QString StatusText() const;
 
@@ -130,6 +133,8 @@ private:
     void BuildExportCommands();
     // What the export mode allows: no layout changes, adding or editing while it is on.
     void UpdateExportCommands();
+    // "Export to POV-Ray...": the monitor's POV-Ray export with its dialog.
+    void ExportToPovray();
     bool HandleKey(QKeyEvent* event) override;
     void TreeSelected(TQVXObject*) override {}
     void Changed();
@@ -144,6 +149,8 @@ private:
     QString notice_;
     int noticeSerial_ = 0;
     std::map<std::string, QAction*> commands_;
+    // The POV-Ray options while the window has no stored state to keep them in.
+    std::unique_ptr<exporter::TPovrayOptions> povOptions_;
 };
 
 // A monitor window's status line: the paint time and frame rate, then the selected camera's values.
