@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,10 +22,14 @@ using TResult = qvtest::TQvxResult;
 // folder as the build puts them there.
 TResult RunColors(std::vector<std::string> extra) {
     fs::create_directories(fs::path(qv::ProgramFolder()) / "material");
-    for (const char* name : {"official.xml", "povray.xml"})
-        fs::copy_file(qvtest::SourceDir() / "materials" / name,
-                      fs::path(qv::ProgramFolder()) / "material" / name,
-                      fs::copy_options::overwrite_existing);
+    // Other tests read these files at the same time: each copy lands beside its target and is renamed
+    // over it, so no reader ever sees a half-written file.
+    for (const char* name : {"official.xml", "povray.xml"}) {
+        const fs::path target = fs::path(qv::ProgramFolder()) / "material" / name;
+        const fs::path partial = target.string() + ".tmp" + std::to_string(::getpid());
+        fs::copy_file(qvtest::SourceDir() / "materials" / name, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, target);
+    }
     qvtest::TTempDir home;
     qvtest::TScopedEnv homeVar("QUARVENITH_HOME", home.Path().c_str());
     std::vector<std::string> args = {"ldraw", "colors"};
