@@ -1,27 +1,20 @@
 #include "foundation/child_process.h"
 
+#include "foundation/spawn_setup.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace qv {
 
 namespace {
-
-int StatusToCode(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
 
 // An unnamed file for the child's output: gone from the file system from the start, so nothing is left
 // behind whatever happens to either process.
@@ -37,21 +30,6 @@ int OpenAnonymousFile() {
     if (fd >= 0) ::unlink(name.c_str());
     return fd;
 }
-
-struct TSpawnSetup {
-    posix_spawnattr_t attr{};
-    posix_spawn_file_actions_t actions{};
-    TSpawnSetup() {
-        posix_spawnattr_init(&attr);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~TSpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    TSpawnSetup(const TSpawnSetup&) = delete;
-    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
-};
 
 } // namespace
 
@@ -104,35 +82,11 @@ bool TChildProcess::Start(const std::string& program, const std::vector<std::str
         return false;
     }
 
-    TSpawnSetup setup;
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-    posix_spawnattr_setflags(&setup.attr,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, outputFd_, 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, outputFd_, 2);
-    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str());
-
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    const int rc = detail::SpawnInOwnGroup(
+        {program, arguments, workingFolder, {SIGPIPE, SIGTERM, SIGINT}, outputFd_}, pid);
     if (rc != 0) {
-        error_ = "cannot start " + program + (workingFolder.empty() ? "" : " in " + workingFolder) + ": " +
-                 std::strerror(rc);
+        error_ = detail::SpawnErrorText(program, workingFolder, rc);
         Close();
         return false;
     }
@@ -147,7 +101,8 @@ bool TChildProcess::Running() {
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == 0) return true;
         if (r < 0 && errno == EINTR) continue;
-        exitCode_ = r == pid_ ? StatusToCode(status) : 255; // 255: reaped elsewhere, outcome unknown
+        // 255: reaped elsewhere, outcome unknown
+        exitCode_ = r == pid_ ? detail::ExitCodeOfStatus(status) : 255;
         return false;
     }
 }
@@ -159,7 +114,7 @@ int TChildProcess::Wait() {
     for (;;) {
         const pid_t r = ::waitpid(pid_, &status, 0);
         if (r == pid_) {
-            exitCode_ = StatusToCode(status);
+            exitCode_ = detail::ExitCodeOfStatus(status);
             break;
         }
         if (r < 0 && errno == EINTR) continue;

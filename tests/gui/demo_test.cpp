@@ -6,7 +6,6 @@
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
-#include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "ui/scene/monitor_window.h"
 
@@ -24,15 +23,8 @@ TEST(FirstStart, OpensTheDemoProjectAndPlaysItInItsMonitor) {
     ASSERT_TRUE(fs::exists(starter / "parts/973.dat"));
     qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
     TStudio studio;
-    {
-        // A first start asks about the online check; nothing else.
-        qvtest::TModalScript script;
-        script.Answer("check online for new versions", TMsgButton::No);
-        ASSERT_TRUE(studio.Start({}));
-        TFrmWorkSpace* main = studio.MainWindow();
-        main->resize(1280, 1000);
-        ASSERT_TRUE(qvtest::WaitFor([main] { return main->WorkspaceInitialized(); }, 20000));
-    }
+    // A first start asks about the online check; nothing else.
+    ASSERT_NE(qvtest::StartFirstTime(studio), nullptr);
     EXPECT_EQ(fs::path(ProjectManager->FileName()), home.Path() / "demo/demo.qpj")
         << "the user's copy, not the shipped files";
     // The demo's layout is whole: opening it warns of nothing.

@@ -281,14 +281,7 @@ TEST(PovrayExportWalk, TheDemosMonitorExportsAndPovRayRendersTheFrames) {
     ASSERT_TRUE(fs::exists(starter / "parts/973.dat"));
     qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
     TStudio studio;
-    {
-        qvtest::TModalScript script;
-        script.Answer("check online for new versions", TMsgButton::No);
-        ASSERT_TRUE(studio.Start({}));
-        TFrmWorkSpace* main = studio.MainWindow();
-        main->resize(1280, 1000);
-        ASSERT_TRUE(qvtest::WaitFor([main] { return main->WorkspaceInitialized(); }, 20000));
-    }
+    ASSERT_NE(qvtest::StartFirstTime(studio), nullptr);
     auto* monitor = studio.MainWindow()->findChild<TFrmeMonitorWindow*>();
     ASSERT_NE(monitor, nullptr);
     std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();

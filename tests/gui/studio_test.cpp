@@ -1,6 +1,7 @@
 #include "tests/gui/studio_test.h"
 
 #include "anim/sequences.h"
+#include "tests/gui/modal_script.h"
 #include "ui/anim/seq_edit_panel.h"
 #include "ui/anim/sequence_window.h"
 #include "ui/workspace/window_manager.h"
@@ -60,6 +61,15 @@ TStudioTest::TStudioTest() {
     WriteFile(home / "data/config.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                                         "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" "
                                         "enabled=\"false\"/>\r\n</QuarvenithConfigFile>\r\n");
+}
+
+qv::TFrmWorkSpace* StartFirstTime(qv::TStudio& studio) {
+    TModalScript script;
+    script.Answer("check online for new versions", qv::TMsgButton::No);
+    if (!studio.Start({})) return nullptr;
+    qv::TFrmWorkSpace* main = studio.MainWindow();
+    main->resize(1280, 1000);
+    return WaitFor([main] { return main->WorkspaceInitialized(); }, 20000) ? main : nullptr;
 }
 
 qv::TFrmWorkSpace* TStudioTest::Start(const fs::path& library, const std::vector<std::string>& arguments) {

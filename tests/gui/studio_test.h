@@ -34,6 +34,11 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // Opens `sequence`'s window the way the object tree does and waits for it; none when it did not come.
 qv::TFrmeSequenceWindow* OpenSequenceWindow(qv::TFrmWorkSpace* main, qv::TSequence& sequence);
 
+// Starts `studio` as on a first start on a machine with no configuration (the online question answered
+// No), lays its workspace out at 1280x1000 and waits for it: the demo project opens and plays. None when
+// start-up failed or the workspace did not come.
+qv::TFrmWorkSpace* StartFirstTime(qv::TStudio& studio);
+
 class TStudioTest : public ::testing::Test {
 protected:
     TStudioTest();
