@@ -8,7 +8,6 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
-#include "model/object_manager.h"
 #include "model/package.h"
 #include "rig/joints.h"
 
@@ -410,11 +409,6 @@ const TQVXClassInfo TCameras::kClass{
     .className = "TCameras", .base = &TAnimationItems::kClass, .nameRecord = &kCamerasName};
 const TPackageItemClass TCameras::kItemClass{&TCameras::kClass, "Cameras", &AddPackageItemOf<TCameras>};
 
-TPackageItem* TCamerasSubRoot::NewItem(IWorkspace*) {
-    auto* cameras = dynamic_cast<TCameras*>(Parent());
-    return cameras ? &cameras->NewCamera(Kind()) : nullptr;
-}
-
 void TCameras::InitItemClass() {
     TAnimationItems::InitItemClass();
     deletable_ = false;
@@ -433,45 +427,12 @@ const TPackageItemClass* TCameras::ChildClass(int index) const {
     return index >= 0 && index < 3 ? kinds[index] : nullptr;
 }
 
-TCamerasSubRoot& TCameras::SubRoot(uint8_t kind) const {
-    switch (kind) {
-    case ckFirstPerson:
-        return *FindChildOfClass<TFirstPersonCameras>();
-    case ckThirdPerson:
-        return *FindChildOfClass<TThirdPersonCameras>();
-    default:
-        return *FindChildOfClass<TAdvancedCameras>();
-    }
-}
-
-bool TCameras::IsNameFree(const TQVXObject* excluded, const std::string& name) const {
-    for (TCamera* c : CollectCameras())
-        if (c != excluded && SameText(c->GetName(), name)) return false;
-    return true;
-}
-
 TCameraCounts TCameras::CountCameras() const {
     TCameraCounts c{.firstPerson = SubRoot(ckFirstPerson).Count(),
                     .thirdPerson = SubRoot(ckThirdPerson).Count(),
                     .advanced = SubRoot(ckAdvanced).Count()};
     c.total = c.firstPerson + c.thirdPerson + c.advanced;
     return c;
-}
-
-std::vector<TCamera*> TCameras::CollectCameras() const {
-    std::vector<TCamera*> list;
-    for (uint8_t kind : {ckFirstPerson, ckThirdPerson, ckAdvanced}) {
-        const TCamerasSubRoot& sub = SubRoot(kind);
-        for (int i = 0; i < sub.Count(); ++i)
-            list.push_back(sub.At(i));
-    }
-    return list;
-}
-
-TCamera* TCameras::FindCamera(const std::string& name) const {
-    for (TCamera* c : CollectCameras())
-        if (SameText(c->GetName(), name)) return c;
-    return nullptr;
 }
 
 TCamera* TCameras::DefaultCamera() const {
@@ -487,29 +448,9 @@ TCameras::ListCameras(const std::vector<TCamera*>& exclude) const {
     return list;
 }
 
-TCamera& TCameras::NewCamera(uint8_t kind) {
-    TCamerasSubRoot& sub = SubRoot(kind);
-    auto& camera = static_cast<TCamera&>(sub.ChildClass(0)->add(sub));
-    MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
-    return camera;
-}
-
-void TCameras::DeleteCamera(TCamera& camera) {
-    if (ObjectManager) ObjectManager->ForgetObject(camera);
-    auto* animation = dynamic_cast<TAnimation*>(Parent());
-    if (animation)
-        for (int i = 0; i < camera.ElementCount(); ++i)
-            animation->ElementRemoved(camera.ElementAt(i));
-    if (animation) animation->CameraGoing(camera);
-    if (TQVXObject* holder = camera.Parent()) holder->DeleteChild(&camera);
-    MarkPackageModified();
-    if (animation) animation->ResolveNames();
-}
-
-void TCameras::DeleteAllCameras() {
-    for (TCamera* c : CollectCameras())
-        DeleteCamera(*c);
+void TCameras::ItemGoing(TAnimationElmAwareItem& camera) {
+    if (auto* animation = dynamic_cast<TAnimation*>(Parent()))
+        animation->CameraGoing(static_cast<TCamera&>(camera));
 }
 
 } // namespace qv

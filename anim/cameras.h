@@ -4,7 +4,7 @@
 // animatable values; whatever the kind, a camera yields an eye, a target, three view vectors and a view
 // matrix. A camera has no projection: the view that shows it chooses one.
 
-#include "anim/animation_items.h"
+#include "anim/item_container.h"
 #include "foundation/vector_math.h"
 #include "model/value_records.h"
 
@@ -163,15 +163,10 @@ private:
     TDoubleValueObjData* roll_ = nullptr;
 };
 
-class TCamerasSubRoot : public TAnimationItems {
+class TCamerasSubRoot : public TItemSubRoot<TCamera, TCameras> {
 public:
     static const TQVXClassInfo kClass;
     const TQVXClassInfo& ClassInfo() const override { return kClass; }
-    int ChildClassCount() const override { return 1; }
-    virtual uint8_t Kind() const = 0;
-    TPackageItem* NewItem(IWorkspace* workspace) override;
-    int Count() const { return ChildCount(); }
-    TCamera* At(int i) const { return static_cast<TCamera*>(ChildAt(i)); }
 };
 
 #define QV_CAMERA_SUBROOT(Name, Child, kind)                                                                 \
@@ -190,7 +185,7 @@ struct TCameraCounts {
     int firstPerson = 0, thirdPerson = 0, advanced = 0, total = 0;
 };
 
-class TCameras : public TAnimationItems {
+class TCameras : public TItemContainer<TCamera, TCamerasSubRoot> {
     QV_PACKAGE_ITEM_CLASS
 public:
     void InitItemClass() override;
@@ -198,23 +193,26 @@ public:
     int ChildClassCount() const override { return 3; }
     const TPackageItemClass* ChildClass(int index) const override;
     bool ReuseExisting(int) const override { return true; }
-    bool IsNameFree(const TQVXObject* excluded, const std::string& name) const override;
 
-    TCamerasSubRoot& SubRoot(uint8_t kind) const;
+    TCamerasSubRoot& SubRoot(uint8_t kind) const { return SubRootOfKind(kind); }
     TCameraCounts CountCameras() const;
     int Count() const { return CountCameras().total; }
     // Case-insensitive, first person, then third person, then advanced.
-    TCamera* FindCamera(const std::string& name) const;
+    TCamera* FindCamera(const std::string& name) const { return FindItem(name); }
     // The first camera of the first non-empty kind, in that order.
     TCamera* DefaultCamera() const;
     // Every camera, first person first, each kind in child order.
-    std::vector<TCamera*> CollectCameras() const;
+    std::vector<TCamera*> CollectCameras() const { return CollectItems(); }
     // Names and cameras in that order, without those in `exclude`.
     std::vector<std::pair<std::string, TCamera*>>
     ListCameras(const std::vector<TCamera*>& exclude = {}) const;
-    TCamera& NewCamera(uint8_t kind);
-    void DeleteCamera(TCamera& camera);
-    void DeleteAllCameras();
+    TCamera& NewCamera(uint8_t kind) { return NewItemOfKind(kind); }
+    void DeleteCamera(TCamera& camera) { DeleteItem(camera); }
+    void DeleteAllCameras() { DeleteAllItems(); }
+
+protected:
+    // The output camera moves on to the default camera; monitors showing the camera drop it.
+    void ItemGoing(TAnimationElmAwareItem& camera) override;
 };
 
 } // namespace qv

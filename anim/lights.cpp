@@ -389,11 +389,6 @@ const TQVXClassInfo TLights::kClass{
     .className = "TLights", .base = &TAnimationItems::kClass, .nameRecord = &kLightsName};
 const TPackageItemClass TLights::kItemClass{&TLights::kClass, "Lights", &AddPackageItemOf<TLights>};
 
-TPackageItem* TLightsSubRoot::NewItem(IWorkspace*) {
-    auto* lights = dynamic_cast<TLights*>(Parent());
-    return lights ? &lights->NewLight(Kind()) : nullptr;
-}
-
 void TLights::InitItemClass() {
     TAnimationItems::InitItemClass();
     deletable_ = false;
@@ -414,63 +409,12 @@ const TPackageItemClass* TLights::ChildClass(int index) const {
     return index >= 0 && index < 4 ? kinds[index] : nullptr;
 }
 
-TLightsSubRoot& TLights::SubRootOfKind(uint8_t kind) const {
-    switch (kind) {
-    case lkDirectional:
-        return *FindChildOfClass<TDirectionalLights>();
-    case lkPoint:
-        return *FindChildOfClass<TPointLights>();
-    default:
-        return *FindChildOfClass<TSpotLights>();
-    }
-}
-
-bool TLights::IsNameFree(const TQVXObject* excluded, const std::string& name) const {
-    for (TLight* l : CollectLights())
-        if (l != excluded && SameText(l->GetName(), name)) return false;
-    return true;
-}
-
 TLightCounts TLights::CountLights() const {
     TLightCounts c{.directional = SubRootOfKind(lkDirectional).Count(),
                    .point = SubRootOfKind(lkPoint).Count(),
                    .spot = SubRootOfKind(lkSpot).Count()};
     c.total = c.directional + c.point + c.spot;
     return c;
-}
-
-std::vector<TLight*> TLights::CollectLights() const {
-    std::vector<TLight*> list;
-    for (uint8_t kind : {lkDirectional, lkPoint, lkSpot}) {
-        const TLightsSubRoot& sub = SubRootOfKind(kind);
-        for (int i = 0; i < sub.Count(); ++i)
-            list.push_back(sub.At(i));
-    }
-    return list;
-}
-
-TLight& TLights::NewLight(uint8_t kind) {
-    TLightsSubRoot& sub = SubRootOfKind(kind);
-    auto& light = static_cast<TLight&>(sub.ChildClass(0)->add(sub));
-    BumpGeneration();
-    MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
-    return light;
-}
-
-void TLights::DeleteLight(TLight& light) {
-    if (ObjectManager) ObjectManager->ForgetObject(light);
-    if (IAniElmHost* host = light.GetAnimation())
-        for (int i = 0; i < light.ElementCount(); ++i)
-            host->ElementRemoved(light.ElementAt(i));
-    if (TQVXObject* holder = light.Parent()) holder->DeleteChild(&light);
-    BumpGeneration();
-    MarkPackageModified();
-}
-
-void TLights::DeleteAllLights() {
-    for (TLight* l : CollectLights())
-        DeleteLight(*l);
 }
 
 void TLights::AfterExchange(bool loading) {

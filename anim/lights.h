@@ -4,7 +4,7 @@
 // them into fixed-function OpenGL lights, as many as the context offers; the POV-Ray settings each light
 // carries are corrected into their ranges after every load and edit.
 
-#include "anim/animation_items.h"
+#include "anim/item_container.h"
 #include "foundation/vector_math.h"
 #include "model/value_records.h"
 
@@ -80,6 +80,7 @@ public:
     bool Active() const { return active_->Value(); }
     void SetActive(bool on);
     bool RenderInPreview() const { return renderInPreview_; }
+    // Bumps the lights' generation: the preview builds its list of lights again.
     void SetRenderInPreview(bool on);
     bool RenderInPovray() const { return renderInPovray_; }
     void SetRenderInPovray(bool on) { renderInPovray_ = on; }
@@ -148,15 +149,10 @@ private:
     TRGBDoubleValueObjData* color_ = nullptr;
 };
 
-class TLightsSubRoot : public TAnimationItems {
+class TLightsSubRoot : public TItemSubRoot<TLight, TLights> {
 public:
     static const TQVXClassInfo kClass;
     const TQVXClassInfo& ClassInfo() const override { return kClass; }
-    int ChildClassCount() const override { return 1; }
-    virtual uint8_t Kind() const = 0;
-    TPackageItem* NewItem(IWorkspace* workspace) override;
-    int Count() const { return ChildCount(); }
-    TLight* At(int i) const { return static_cast<TLight*>(ChildAt(i)); }
 };
 
 #define QV_LIGHT_SUBROOT(Name, Child, kind)                                                                  \
@@ -175,7 +171,7 @@ struct TLightCounts {
     int directional = 0, point = 0, spot = 0, total = 0;
 };
 
-class TLights : public TAnimationItems {
+class TLights : public TItemContainer<TLight, TLightsSubRoot> {
     QV_PACKAGE_ITEM_CLASS
 public:
     void InitItemClass() override;
@@ -185,27 +181,20 @@ public:
     int ChildClassCount() const override { return 4; }
     const TPackageItemClass* ChildClass(int index) const override;
     bool ReuseExisting(int) const override { return true; }
-    bool IsNameFree(const TQVXObject* excluded, const std::string& name) const override;
     // Packages before structure version 1.1 kept "GlobalLights": each becomes a directional light.
     void AfterExchange(bool loading) override;
 
     TGlobalAmbientLight& Ambient() const { return *FindChildOfClass<TGlobalAmbientLight>(); }
-    TLightsSubRoot& SubRootOfKind(uint8_t kind) const;
     TLightCounts CountLights() const;
     int Count() const { return CountLights().total; }
     // Directional, then point, then spot lights, each in child order (not the ambient light).
-    std::vector<TLight*> CollectLights() const;
-    TLight& NewLight(uint8_t kind);
-    void DeleteLight(TLight& light);
-    void DeleteAllLights();
-    // Bumped whenever the set of lights or a preview flag changes: views rebuild their preview list.
-    int Generation() const { return generation_; }
-    void BumpGeneration() { ++generation_; }
+    std::vector<TLight*> CollectLights() const { return CollectItems(); }
+    TLight& NewLight(uint8_t kind) { return NewItemOfKind(kind); }
+    void DeleteLight(TLight& light) { DeleteItem(light); }
+    void DeleteAllLights() { DeleteAllItems(); }
 
 private:
     void ConvertOldLight(const TKQXMLElement& old);
-
-    int generation_ = 0;
 };
 
 // The lights the preview draws: those marked for it, in collection order, at most `hardwareLights` (a

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 namespace qv {
 
@@ -32,7 +33,107 @@ void WarnIfDataRootReadOnly() {
     ShowNotice(kProductName, text);
 }
 
+// A step that can no longer run is a wiring mistake: said in the log and on stderr, never dropped.
+void ReportLate(const std::string& name) {
+    const std::string text =
+        "The step \"" + name + "\" was registered after its place was passed; it did not run.";
+    Logger().Add(llWarning, text);
+    std::cerr << kProductName << ": " << text << '\n';
+}
+
 } // namespace
+
+const char* StepName(TStartStep step) {
+    static const char* const kNames[] = {"SetTitle",
+                                         "TooltipPause",
+                                         "CreateConfig",
+                                         "ColourTable",
+                                         "CreateLanguage",
+                                         "CreateResources",
+                                         "CreateLDLibrary",
+                                         "CreateWindowManager",
+                                         "CreateObjectManager",
+                                         "CreatePackageManager",
+                                         "CreateProjectManager",
+                                         "CreateWorkspaces"};
+    static_assert(std::size(kNames) == static_cast<size_t>(TStartStep::Count));
+    return kNames[static_cast<int>(step)];
+}
+
+const char* StepName(TFreeStep step) {
+    static const char* const kNames[] = {"ProjectManager", "PackageManager", "ObjectManager", "LDLibrary",
+                                         "Resources",      "Language",       "Config"};
+    static_assert(std::size(kNames) == static_cast<size_t>(TFreeStep::Count));
+    return kNames[static_cast<int>(step)];
+}
+
+const char* StepName(TWorkspaceStep step) {
+    static const char* const kNames[] = {"EnsureLDrawDir",   "LDrawLibrary",    "LibraryPackages",
+                                         "StartWindowTimer", "DeprecatedFiles", "OnlineCheck"};
+    static_assert(std::size(kNames) == static_cast<size_t>(TWorkspaceStep::Count));
+    return kNames[static_cast<int>(step)];
+}
+
+const char* StepName(TDeinitStep step) {
+    static const char* const kNames[] = {"ObjectManagerClosing", "FreeWindowManager"};
+    static_assert(std::size(kNames) == static_cast<size_t>(TDeinitStep::Count));
+    return kNames[static_cast<int>(step)];
+}
+
+// ---- TStepList ----
+
+template <class E, class Fn> bool TStepList<E, Fn>::Set(E step, Fn fn) {
+    const int i = static_cast<int>(step);
+    fixed_[i] = std::move(fn);
+    return i > current_ || (i == current_ && stage_ < 1);
+}
+
+template <class E, class Fn> bool TStepList<E, Fn>::Insert(TStepPlace<E> place, std::string name, Fn fn) {
+    if (Has(name)) throw std::logic_error("the step \"" + name + "\" is registered twice");
+    const int i = static_cast<int>(place.step);
+    (place.before ? before_ : after_)[i].push_back({std::move(name), std::move(fn)});
+    // A step added to the list being run still runs: the lists are read by index.
+    return i > current_ || (i == current_ && stage_ <= (place.before ? 0 : 2));
+}
+
+template <class E, class Fn>
+bool TStepList<E, Fn>::Run(E first, E last, const std::function<bool(const Fn&)>& run) {
+    // Each step runs from a copy: a step may add others, which moves the lists.
+    auto runList = [&](const std::vector<TEntry>& list) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            const TEntry entry = list[k];
+            if (!run(entry.fn)) return false;
+        }
+        return true;
+    };
+    for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
+        current_ = i;
+        stage_ = 0;
+        if (!runList(before_[i])) return false;
+        stage_ = 1;
+        const Fn fixed = fixed_[i];
+        if (!run(fixed)) return false;
+        stage_ = 2;
+        if (!runList(after_[i])) return false;
+        stage_ = 3;
+    }
+    return true;
+}
+
+template <class E, class Fn> void TStepList<E, Fn>::AddMissing(std::vector<std::string>& out) const {
+    for (int i = 0; i < kCount; ++i)
+        if (!fixed_[i]) out.push_back(StepName(static_cast<E>(i)));
+}
+
+template <class E, class Fn> bool TStepList<E, Fn>::Has(const std::string& name) const {
+    for (int i = 0; i < kCount; ++i) {
+        if (name == StepName(static_cast<E>(i))) return true;
+        for (const auto* list : {&before_[i], &after_[i]})
+            for (const TEntry& e : *list)
+                if (e.name == name) return true;
+    }
+    return false;
+}
 
 std::string ChooseFirstProject(const TProjectChoiceInput& in, const TPathExists& exists) {
     if (!in.fileArgument.empty() && ClassifyFileKind(ExtensionOf(in.fileArgument)) == fkProject &&
@@ -58,18 +159,55 @@ void TApplicationSpine::SetProjectHandlers(std::function<bool(const std::string&
     newProject_ = std::move(create);
 }
 
-bool TApplicationSpine::RunStep(TStartStep step) {
-    const TStep& fn = start_[static_cast<int>(step)];
-    return !fn || fn();
+void TApplicationSpine::SetStep(TStartStep step, TStep fn) {
+    if (!start_.Set(step, std::move(fn))) ReportLate(StepName(step));
+}
+void TApplicationSpine::SetStep(TFreeStep step, TAction fn) {
+    if (!free_.Set(step, std::move(fn))) ReportLate(StepName(step));
+}
+void TApplicationSpine::SetStep(TWorkspaceStep step, TAction fn) {
+    if (!workspace_.Set(step, std::move(fn))) ReportLate(StepName(step));
+}
+void TApplicationSpine::SetStep(TDeinitStep step, TAction fn) {
+    if (!deinit_.Set(step, std::move(fn))) ReportLate(StepName(step));
 }
 
-void TApplicationSpine::Run(const TAction& action) {
-    if (action) action();
+void TApplicationSpine::InsertStep(TStepPlace<TStartStep> place, std::string name, TStep fn) {
+    if (!start_.Insert(place, name, std::move(fn))) ReportLate(name);
+}
+void TApplicationSpine::InsertStep(TStepPlace<TFreeStep> place, std::string name, TAction fn) {
+    if (!free_.Insert(place, name, std::move(fn))) ReportLate(name);
+}
+void TApplicationSpine::InsertStep(TStepPlace<TWorkspaceStep> place, std::string name, TAction fn) {
+    if (!workspace_.Insert(place, name, std::move(fn))) ReportLate(name);
+}
+void TApplicationSpine::InsertStep(TStepPlace<TDeinitStep> place, std::string name, TAction fn) {
+    if (!deinit_.Insert(place, name, std::move(fn))) ReportLate(name);
+}
+
+std::vector<std::string> TApplicationSpine::MissingSteps() const {
+    std::vector<std::string> missing;
+    start_.AddMissing(missing);
+    free_.AddMissing(missing);
+    workspace_.AddMissing(missing);
+    deinit_.AddMissing(missing);
+    return missing;
+}
+
+bool TApplicationSpine::RunStart(TStartStep first, TStartStep last, bool fatal) {
+    return start_.Run(first, last, [fatal](const TStep& fn) { return !fn || fn() || !fatal; });
+}
+
+template <class E> void TApplicationSpine::RunActions(TStepList<E, TAction>& list, E first, E last) {
+    list.Run(first, last, [](const TAction& fn) {
+        if (fn) fn();
+        return true;
+    });
 }
 
 bool TApplicationSpine::InitializeApplication(const std::vector<std::string>& arguments,
                                               const TPathExists& exists) {
-    RunStep(TStartStep::SetTitle);
+    RunStart(TStartStep::SetTitle, TStartStep::SetTitle, false);
     if (lock_) {
         ISingleInstance::TResult r = ISingleInstance::TResult::Error;
         try {
@@ -110,26 +248,16 @@ bool TApplicationSpine::InitializeApplication(const std::vector<std::string>& ar
 }
 
 bool TApplicationSpine::RunStartSteps() {
-    RunStep(TStartStep::TooltipPause);
+    RunStart(TStartStep::TooltipPause, TStartStep::TooltipPause, false);
     if (!Log) Log = new TLog();
     Log->AddFmt(llInfo, "Initializing %1.", liOpen, {kProductText});
     ShowSplash();
-    if (!RunStep(TStartStep::CreateConfig) || !RunStep(TStartStep::BoneShapes) ||
-        !RunStep(TStartStep::ColourTable))
-        return false;
+    if (!RunStart(TStartStep::CreateConfig, TStartStep::ColourTable, true)) return false;
     WarnIfDataRootReadOnly();
     // The log file can only be opened now: its folder and the number of files kept come from the settings.
     if (Log->LogFolder().empty()) Log->SetLogFolder(LogFolder());
     Log->OpenFile();
-    if (!RunStep(TStartStep::CreateLanguage) || !RunStep(TStartStep::CreateResources)) return false;
-    try {
-        RunStep(TStartStep::BindOpenGL); // views report a missing OpenGL themselves
-    } catch (const std::exception&) {
-    }
-    for (int s = static_cast<int>(TStartStep::CreateInputManager); s < static_cast<int>(TStartStep::Count);
-         ++s)
-        if (!RunStep(static_cast<TStartStep>(s))) return false;
-    return true;
+    return RunStart(TStartStep::CreateLanguage, TStartStep::CreateWorkspaces, true);
 }
 
 bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fileKind) {
@@ -137,10 +265,7 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
     fileKind = fkNone;
     if (anotherInstance_ || workspaceDone_) return false;
     workspaceDone_ = true;
-    for (TWorkspaceStep s :
-         {TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::LDrawLibrary, TWorkspaceStep::LibraryPackages,
-          TWorkspaceStep::SuggestionPackages, TWorkspaceStep::StartLiveInput})
-        Run(workspace_[static_cast<int>(s)]);
+    RunActions(workspace_, TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::LibraryPackages);
 
     bool result = true;
     try {
@@ -156,22 +281,20 @@ bool TApplicationSpine::InitializeWorkspace(std::string& fileName, TFileKind& fi
         result = false;
     }
     Logger().AddFmt(llInfo, "Done initializing, have fun using %1.", liClose, {kProductText});
-    Run(workspace_[static_cast<int>(TWorkspaceStep::StartWindowTimer)]);
+    RunActions(workspace_, TWorkspaceStep::StartWindowTimer, TWorkspaceStep::StartWindowTimer);
     HideSplash(0);
     if (fileKind == fkProject) {
         fileName.clear();
         fileKind = fkNone;
     }
-    Run(workspace_[static_cast<int>(TWorkspaceStep::DeprecatedFiles)]);
-    Run(workspace_[static_cast<int>(TWorkspaceStep::OnlineCheck)]);
+    RunActions(workspace_, TWorkspaceStep::DeprecatedFiles, TWorkspaceStep::OnlineCheck);
     return result;
 }
 
 void TApplicationSpine::DeinitializeApplication() {
     if (anotherInstance_) return;
     Logger().AddFmt(llInfo, "Deinitializing %1.", liOpen, {kProductText});
-    for (const TAction& a : deinit_)
-        Run(a);
+    RunActions(deinit_, TDeinitStep::ObjectManagerClosing, TDeinitStep::FreeWindowManager);
 }
 
 void TApplicationSpine::FinalizeApplication() {
@@ -180,8 +303,7 @@ void TApplicationSpine::FinalizeApplication() {
         lock_->Release();
         lockHeld_ = false;
     }
-    for (const TAction& a : free_)
-        Run(a);
+    RunActions(free_, TFreeStep::ProjectManager, TFreeStep::Config);
     Logger().Done();
     delete Log;
     Log = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // The program's spine: the start-up sequence, the single-instance rule, the order in which the
 // process-wide managers are created and freed, the first project, and the shut-down sequence.
-// Managers are created "as far as they exist": each layer registers its steps into the fixed order,
-// and a step nobody registered is skipped.
+// Each sequence lists the steps that exist, in their fixed order; each layer registers its steps into
+// it (SetStep). A layer that comes later adds a step of its own at its place (InsertStep), so the
+// order never names a step nobody provides. A registered step runs when its sequence does; one that
+// can no longer run (registered after its place was passed) is reported in the log.
 
 #include "app/command_line.h"
 
@@ -15,26 +17,18 @@ namespace qv {
 
 // The steps of InitializeApplication that others provide, in their fixed order.
 enum class TStartStep : int {
-    SetTitle,           // application title "Quarvenith"
-    TooltipPause,       // tooltip hide pause 10000 ms
-    CreateConfig,       // create, load and validate the configuration
-    BoneShapes,         // shared bone shape table
-    ColourTable,        // axis and point-definition colours
-    CreateLanguage,     // language manager; failure is fatal
-    CreateResources,    // resource manager; failure is fatal
-    BindOpenGL,         // result ignored
-    CreateInputManager, // gets the tablet and joystick flags from the switches
-    CreateScriptEngine,
+    SetTitle,        // application title "Quarvenith"
+    TooltipPause,    // tooltip hide pause 10000 ms
+    CreateConfig,    // create, load and validate the configuration
+    ColourTable,     // axis and point-definition colours
+    CreateLanguage,  // language manager; failure is fatal
+    CreateResources, // resource manager; failure is fatal
     CreateLDLibrary,
-    CreateSuggestionDB,
     CreateWindowManager,
     CreateObjectManager,
-    CreateActionClasses,
     CreatePackageManager,
     CreateProjectManager,
     CreateWorkspaces, // workspace windows, created but not shown
-    CreateMiniFigGen,
-    LoadMiniFigGen,
     Count
 };
 
@@ -42,16 +36,11 @@ enum class TStartStep : int {
 enum class TFreeStep : int {
     ProjectManager,
     PackageManager,
-    ActionClasses,
     ObjectManager,
-    SuggestionDB,
     LDLibrary,
-    ScriptEngine,
-    InputManager,
     Resources,
     Language,
     Config, // saves config.xml while being freed
-    MiniFigGen,
     Count
 };
 
@@ -60,8 +49,6 @@ enum class TWorkspaceStep : int {
     EnsureLDrawDir,
     LDrawLibrary,
     LibraryPackages,
-    SuggestionPackages,
-    StartLiveInput,
     StartWindowTimer,
     DeprecatedFiles,
     OnlineCheck,
@@ -69,7 +56,55 @@ enum class TWorkspaceStep : int {
 };
 
 // The steps of DeinitializeApplication that others provide.
-enum class TDeinitStep : int { StopLiveInput, ObjectManagerClosing, FreeWindowManager, Count };
+enum class TDeinitStep : int { ObjectManagerClosing, FreeWindowManager, Count };
+
+// The names of the steps ("CreateLDLibrary"), as the log and MissingSteps give them.
+const char* StepName(TStartStep step);
+const char* StepName(TFreeStep step);
+const char* StepName(TWorkspaceStep step);
+const char* StepName(TDeinitStep step);
+
+// Where an added step goes: right before or right after a step of the fixed order. Steps added at
+// the same place keep the order they were added in.
+template <class E> struct TStepPlace {
+    E step;
+    bool before = false;
+};
+template <class E> constexpr TStepPlace<E> StepBefore(E step) {
+    return {step, true};
+}
+template <class E> constexpr TStepPlace<E> StepAfter(E step) {
+    return {step, false};
+}
+
+// One sequence: the fixed steps with what was registered for them, and the named steps added
+// around them. It remembers how far it has run, so a step registered too late can be reported.
+template <class E, class Fn> class TStepList {
+public:
+    static constexpr int kCount = static_cast<int>(E::Count);
+    // Both return false when the place was passed already: the step will not run.
+    bool Set(E step, Fn fn);
+    bool Insert(TStepPlace<E> place, std::string name, Fn fn); // a name given twice throws logic_error
+    // Runs the steps from `first` through `last` with those added around them, in order, each through
+    // `run(fn)` (fn is empty for a fixed step nobody registered); stops when `run` returns false. A step
+    // added meanwhile runs when its place is still ahead.
+    bool Run(E first, E last, const std::function<bool(const Fn&)>& run);
+    // The fixed steps nobody registered.
+    void AddMissing(std::vector<std::string>& out) const;
+
+private:
+    struct TEntry {
+        std::string name;
+        Fn fn;
+    };
+    bool Has(const std::string& name) const;
+
+    std::array<Fn, kCount> fixed_{};
+    std::array<std::vector<TEntry>, kCount> before_{}, after_{};
+    // The fixed step being run and how far: 0 the steps before it, 1 itself, 2 the steps after it, 3
+    // done. Every place behind that is passed.
+    int current_ = -1, stage_ = 0;
+};
 
 // The single-instance lock and the hand-over of a file to the running instance.
 class ISingleInstance {
@@ -114,10 +149,19 @@ public:
     TApplicationSpine();
     ~TApplicationSpine();
 
-    void SetStep(TStartStep step, TStep fn) { start_[static_cast<int>(step)] = std::move(fn); }
-    void SetStep(TFreeStep step, TAction fn) { free_[static_cast<int>(step)] = std::move(fn); }
-    void SetStep(TWorkspaceStep step, TAction fn) { workspace_[static_cast<int>(step)] = std::move(fn); }
-    void SetStep(TDeinitStep step, TAction fn) { deinit_[static_cast<int>(step)] = std::move(fn); }
+    // What a layer provides for a step of the fixed order.
+    void SetStep(TStartStep step, TStep fn);
+    void SetStep(TFreeStep step, TAction fn);
+    void SetStep(TWorkspaceStep step, TAction fn);
+    void SetStep(TDeinitStep step, TAction fn);
+    // A step of a layer that comes later, named for the log and for other steps added at the same
+    // place: InsertStep(StepAfter(TStartStep::CreateResources), "CreateInputManager", ...).
+    void InsertStep(TStepPlace<TStartStep> place, std::string name, TStep fn);
+    void InsertStep(TStepPlace<TFreeStep> place, std::string name, TAction fn);
+    void InsertStep(TStepPlace<TWorkspaceStep> place, std::string name, TAction fn);
+    void InsertStep(TStepPlace<TDeinitStep> place, std::string name, TAction fn);
+    // The fixed steps of every sequence that nobody registered (the studio registers them all).
+    std::vector<std::string> MissingSteps() const;
     void SetSingleInstance(ISingleInstance* lock) { lock_ = lock; }
     void SetSplashHost(ISplashHost* host) { splash_ = host; }
     // Opens files of one kind (project, package, ...) for OpenFileByKind.
@@ -152,13 +196,14 @@ public:
 
 private:
     bool RunStartSteps();
-    bool RunStep(TStartStep step);
-    void Run(const TAction& action);
+    // Runs the start steps from `first` through `last`; a failed one ends the start when `fatal`.
+    bool RunStart(TStartStep first, TStartStep last, bool fatal);
+    template <class E> void RunActions(TStepList<E, TAction>& list, E first, E last);
 
-    std::array<TStep, static_cast<int>(TStartStep::Count)> start_;
-    std::array<TAction, static_cast<int>(TFreeStep::Count)> free_;
-    std::array<TAction, static_cast<int>(TWorkspaceStep::Count)> workspace_;
-    std::array<TAction, static_cast<int>(TDeinitStep::Count)> deinit_;
+    TStepList<TStartStep, TStep> start_;
+    TStepList<TFreeStep, TAction> free_;
+    TStepList<TWorkspaceStep, TAction> workspace_;
+    TStepList<TDeinitStep, TAction> deinit_;
     std::array<TFileOpener, 5> openers_;
     std::function<TProjectChoiceInput()> projectChoiceInput_;
     std::function<bool(const std::string&)> openProject_;

@@ -340,10 +340,12 @@ void TQVXPackages::AfterCreate2() {
 
 void TQVXPackages::CmdAdd() {
     if (!PackageManager || !PackageManager->Host().chooseFiles) return;
-    TPackageFileRequest request;
+    TFileRequest request;
     request.multiple = true;
+    request.lastFolderFirst = true; // packages to add: where the user took the last ones
     request.title = KeyText(mkPackAdd);
     request.browserSetting = library_ ? "libPack" : "prjPack";
+    request.extensions = {kPackageExtension};
     if (library_)
         request.startFolder = WithSeparator(PackageManager->Settings().LibDefDir());
     else if (!library_ && PackageManager->Host().projectFolder)

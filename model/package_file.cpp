@@ -169,9 +169,10 @@ bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
     if (!PackageManager || !PackageManager->Host().chooseFiles) return false;
     const bool library = IsLibraryPackage();
     for (;;) {
-        TPackageFileRequest request;
+        TFileRequest request;
         request.save = true;
         request.browserSetting = library ? "libPack" : "prjPack";
+        request.extensions = {kPackageExtension};
         request.startFolder = !fileName_.empty()
                                   ? WithSeparator(std::filesystem::path(fileName_).parent_path().string())
                                   : PackageFolder();
@@ -179,7 +180,8 @@ bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
                             ? FormatMsg(KeyText(mkSavePackageAs), {FileNameNoExt(fileName_)})
                             : KeyText(mkPackSave);
         request.askOverwrite = settings_.PkgAskOverwrite();
-        request.suggestedName = fileName_.empty() ? std::string() : FileNameNoExt(fileName_);
+        request.suggestedName =
+            fileName_.empty() ? std::string() : FileNameNoExt(fileName_) + "." + kPackageExtension;
         if (!PackageManager->Host().chooseFiles(request) || request.files.empty()) return false;
         const std::string chosen = EnsureExtension(request.files.front(), kPackageExtension);
         if (PackageManager->CheckCanSave(chosen, library, this)) {

@@ -6,6 +6,7 @@
 // configuration. Without groups handed over it makes and owns its own pair (qvx, tests).
 
 #include "app/core_settings.h"
+#include "app/file_request.h"
 #include "app/log.h"
 #include "model/confirm_info.h"
 #include "model/object_handle.h"
@@ -24,19 +25,6 @@ class TQVXPackage;
 class TQVXPackages;
 struct TPackageLoadReport;
 
-// A file dialog request of the package commands (the user interface answers it).
-struct TPackageFileRequest {
-    bool save = false;     // a save dialog (one file), else an open dialog
-    bool multiple = false; // open: several files may be chosen
-    bool askOverwrite = false;
-    std::string title;
-    std::string startFolder;
-    std::string browserSetting; // "libPack" or "prjPack"
-    std::string extension = "qpk";
-    std::string suggestedName;
-    std::vector<std::string> files; // the chosen files on return
-};
-
 // What the package manager needs from the rest of the program. Every member may be empty, and then
 // the step is skipped (or, for the file dialog, the operation cancelled).
 struct TPackageHost {
@@ -53,7 +41,7 @@ struct TPackageHost {
     // Posts the object manager's deferred delete of an item.
     std::function<void(int code, TObjectHandle item)> postDeferredDelete;
     // Shows a file dialog; false when cancelled.
-    std::function<bool(TPackageFileRequest& request)> chooseFiles;
+    TFileChooser chooseFiles;
     // Shows an object (its window) after it was added or created.
     std::function<void(TQVXObject& object)> showObject;
 };

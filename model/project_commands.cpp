@@ -110,15 +110,17 @@ void TProjectManager::CmdLoad(IWorkspace* workspace) {
 
 void TProjectManager::OpenProjectDialog(IWorkspace* workspace) {
     if (!host_.chooseFile) return;
-    TProjectFileRequest request;
+    TFileRequest request;
     request.title = KeyText(mkPrjLoad);
     request.browserSetting = "project";
+    request.extensions = {kProjectExtension};
     // Headless both folders are empty, and so is the start folder.
     const std::string lastLoadDir = settings_.PrjLastLoadDir();
     request.startFolder = FolderExists(lastLoadDir) ? lastLoadDir : settings_.PrjDefDir();
-    if (!host_.chooseFile(request) || request.fileName.empty()) return;
-    settings_.SetPrjLastLoadDir(WithSeparator(fs::path(request.fileName).parent_path().string()));
-    OpenProject(workspace, request.fileName, false, true);
+    if (!host_.chooseFile(request) || request.files.empty()) return;
+    const std::string& chosen = request.files.front();
+    settings_.SetPrjLastLoadDir(WithSeparator(fs::path(chosen).parent_path().string()));
+    OpenProject(workspace, chosen, false, true);
 }
 
 void TProjectManager::CmdSave() {

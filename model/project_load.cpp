@@ -104,13 +104,13 @@ void TProjectManager::LoadPackages() {
             Problem(llError, "Package \"%1\" not found.", {path}, liNone);
             std::string located;
             if (AskYesNo(FormatMsg(KeyText(mkPrjPackNotFoundLocate), {path})) && host_.chooseFile) {
-                TProjectFileRequest request;
+                TFileRequest request;
                 request.title =
                     FormatMsg(KeyText(mkPrjLocatePackage), {std::filesystem::path(path).filename().string()});
                 request.startFolder = WithSeparator(std::filesystem::path(path).parent_path().string());
                 request.browserSetting = "prjPack";
-                request.extension = "qpk";
-                if (host_.chooseFile(request)) located = request.fileName;
+                request.extensions = {"qpk"};
+                if (host_.chooseFile(request) && !request.files.empty()) located = request.files.front();
             }
             if (located.empty()) {
                 log_.AddFmt(llInfo, "Project package \"%1\" skipped.", liNone, {path});

@@ -399,16 +399,18 @@ void TProjectManager::RefreshItems() {
 
 bool TProjectManager::ChooseProjectFile(bool saveAs, std::string& fileName) {
     if (!host_.chooseFile) return false;
-    TProjectFileRequest request;
+    TFileRequest request;
     request.save = true;
     request.askOverwrite = settings_.PrjAskOverwrite();
     request.title = KeyText(saveAs ? mkPrjSaveAs : mkPrjSave);
     request.startFolder = ProjectFolder();
     if (request.startFolder.empty()) request.startFolder = settings_.PrjDefDir();
     request.browserSetting = "project";
-    request.fileName = fileName_.empty() ? std::string() : FileNameNoExt(fileName_) + "." + kProjectExtension;
-    if (!host_.chooseFile(request) || request.fileName.empty()) return false;
-    fileName = EnsureExtension(request.fileName, kProjectExtension);
+    request.extensions = {kProjectExtension};
+    request.suggestedName =
+        fileName_.empty() ? std::string() : FileNameNoExt(fileName_) + "." + kProjectExtension;
+    if (!host_.chooseFile(request) || request.files.empty()) return false;
+    fileName = EnsureExtension(request.files.front(), kProjectExtension);
     return true;
 }
 

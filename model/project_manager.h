@@ -9,6 +9,7 @@
 // this version does not read is kept as it was loaded, so a project survives a round trip unchanged.
 
 #include "app/core_settings.h"
+#include "app/file_request.h"
 #include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/confirm_info.h"
@@ -60,20 +61,9 @@ public:
     virtual bool SavePackageAs(TQVXObject& package) = 0;
 };
 
-// A file dialog of the project commands.
-struct TProjectFileRequest {
-    bool save = false;
-    bool askOverwrite = false;
-    std::string title;
-    std::string startFolder;
-    std::string browserSetting; // "project" or "prjPack"
-    std::string extension = kProjectExtension;
-    std::string fileName; // suggested; the chosen file on return
-};
-
 // Dialogs and outside services of the project manager. Empty members cancel what needs them.
 struct TProjectHost {
-    std::function<bool(TProjectFileRequest& request)> chooseFile;
+    TFileChooser chooseFile;
     IFolderChooser* folderChooser = nullptr;
 };
 

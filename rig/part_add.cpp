@@ -55,11 +55,13 @@ std::string ProposedRedirectName(const std::string& folder, const std::string& f
 // Writes the stand-in for a library part; the file the part then uses, or empty when nothing is added.
 std::string SaveRedirect(IRigDialogs* dialogs, const std::string& folder, const std::string& file,
                          const std::string& libraryName) {
-    TLDrawFileRequest save{.save = true,
-                           .title = KeyText(mkSaveLDrawFile),
-                           .startFolder = folder,
-                           .extensions = {"ldr"},
-                           .suggestedName = ProposedRedirectName(folder, file)};
+    TFileRequest save{.save = true,
+                      .askOverwrite = true,
+                      .title = KeyText(mkSaveLDrawFile),
+                      .startFolder = folder,
+                      .browserSetting = "LDraw",
+                      .extensions = {"ldr"},
+                      .suggestedName = ProposedRedirectName(folder, file)};
     if (!dialogs || !dialogs->ChooseLDrawFiles(save) || save.files.empty()) return {};
     std::string target = save.files.front();
     if (FileExtension(target).empty()) target += ".ldr";
@@ -128,8 +130,7 @@ TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>&
     if (path) {
         files.push_back(*path);
     } else {
-        TLDrawFileRequest open{
-            .multiple = true, .title = KeyText(mkSelectOneOrMoreLDraw), .startFolder = folder};
+        TFileRequest open = LDrawOpenRequest(KeyText(mkSelectOneOrMoreLDraw), folder, true);
         if (!dialogs || !dialogs->ChooseLDrawFiles(open)) return nullptr;
         files = open.files;
     }

@@ -94,9 +94,9 @@ bool TPart::BindFile() {
         const std::string question = FormatMsg(KeyText(mkPartFileNotFoundLocate),
                                                {disk, package ? package->GetName() : std::string()});
         if (AskYesNo(question)) {
-            TLDrawFileRequest request{.title = FormatMsg(KeyText(mkPartLocateFile),
-                                                         {std::filesystem::path(disk).filename().string()}),
-                                      .startFolder = WithSeparator(FolderOfPath(disk))};
+            TFileRequest request = LDrawOpenRequest(
+                FormatMsg(KeyText(mkPartLocateFile), {std::filesystem::path(disk).filename().string()}),
+                WithSeparator(FolderOfPath(disk)), false);
             if (IRigDialogs* dialogs = RigDialogs(); dialogs && dialogs->ChooseLDrawFiles(request))
                 chosen = request.files.empty() ? std::string() : request.files.front();
         }

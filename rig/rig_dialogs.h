@@ -4,6 +4,7 @@
 // the two points of a bone. The studio installs its widgets; without an
 // installed chooser every choice counts as cancelled, so headless runs never wait for anyone.
 
+#include "app/file_request.h"
 #include "rig/joints.h"
 
 #include <string>
@@ -17,16 +18,9 @@ class TPart;
 class TPartBone;
 class TPartPoint;
 
-// An open or save dialog for LDraw files.
-struct TLDrawFileRequest {
-    bool save = false;     // a save dialog (one file), else an open dialog
-    bool multiple = false; // open: several files may be chosen
-    std::string title{};
-    std::string startFolder{};             // with "/"
-    std::vector<std::string> extensions{}; // without dots; empty: the LDraw extensions
-    std::string suggestedName{};           // save: the proposed file name (without folder)
-    std::vector<std::string> files{};      // the chosen files (absolute) on return
-};
+// Choosing LDraw files to open, in the "LDraw" browser: the LDraw extensions, starting where the user
+// took the last ones (parts mostly come from one place in the library).
+TFileRequest LDrawOpenRequest(const std::string& title, const std::string& startFolder, bool multiple);
 
 // The sub-models of a multi-part file to add as parts, and the prefix of their names.
 struct TSubModelRequest {
@@ -78,7 +72,7 @@ class IRigDialogs {
 public:
     virtual ~IRigDialogs() = default;
     // False when cancelled (or nothing was chosen).
-    virtual bool ChooseLDrawFiles(TLDrawFileRequest& request) = 0;
+    virtual bool ChooseLDrawFiles(TFileRequest& request) = 0;
     virtual bool ChooseSubModels(TSubModelRequest& request) = 0;
     // Only ever returns true with two points that form a valid bone (CheckPoints gives 3).
     virtual bool ChooseBonePoints(TBonePointsRequest& request) = 0;

@@ -1,5 +1,7 @@
 #include "apps/qvx/actor_session.h"
 
+#include "apps/qvx/command_options.h"
+
 #include "anim/ani_elements.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
@@ -72,10 +74,7 @@ int TActorSession::Open(TContext& ctx, const TActorOptions& o, qv::TLDLibrary* l
     if (!actor) return ctx.Fail("the package has no actor \"" + o.actor + "\"");
     if (actor->Incomplete()) return ctx.Fail("the actor \"" + o.actor + "\" has no main part");
     if (!library) {
-        qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
-        settings.enableCaching = false;
-        settings.verbose = false;
-        ownLibrary_ = std::make_unique<qv::TLDLibrary>([settings] { return settings; });
+        ownLibrary_ = OpenLibrary(o.library, {.caching = false});
         library = ownLibrary_.get();
     }
     packageFile_ = file;

@@ -3,6 +3,7 @@
 // `--detail moving` in the detail a playing monitor uses.
 
 #include "apps/qvx/anim_session.h"
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/picture_limits.h"
 #include "apps/qvx/qvx_commands.h"
 
@@ -30,11 +31,13 @@ struct TAnimRenderOptions {
     bool haveFrames = false;
     int32_t first = 0, last = -1;
     int width = 640, height = 360;
-    qv::TLDDetail detail = qv::TLDDetail::Full;
+    std::optional<qv::TLDDetail> detail; // full unless asked
 };
 
 int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    if (int rc = TakeSizeOption(ctx, o.width, o.height); rc >= 0) return rc;
+    if (int rc = TakeDetailOption(ctx, o.detail, "--detail takes full or moving"); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& word = a[i];
@@ -49,13 +52,6 @@ int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
             if (!ParseFrames(a[++i], o.first, o.last))
                 return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
             o.haveFrames = true;
-        } else if (word == "--detail" && hasValue) {
-            const std::string& d = a[++i];
-            if (d != "full" && d != "moving") return ctx.Usage("--detail takes full or moving");
-            o.detail = d == "full" ? qv::TLDDetail::Full : qv::TLDDetail::Moving;
-        } else if (word == "--size" && hasValue) {
-            if (!ParsePictureSize(a[++i], o.width, o.height))
-                return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (word.starts_with("--")) {
             return ctx.Usage("unknown option " + word);
         } else if (o.file.empty()) {
@@ -108,12 +104,7 @@ int CmdAnimRender(TContext& ctx) {
     if (int rc = TakeOptions(ctx, o); rc >= 0) return rc;
     TScopedLog log;
     const TCommandConfig config;
-    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
-    settings.verbose = false;
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
-    library.ResetSpecialMaterials();
-    library.ReloadMaterials();
+    const std::unique_ptr<qv::TLDLibrary> library = OpenLibrary(o.library, {.materials = true});
     TAnimSession session;
     if (int rc = session.Open(ctx, o.file, o.animation); rc >= 0) return rc;
     qv::TAnimation& animation = session.Animation();
@@ -145,7 +136,7 @@ int CmdAnimRender(TContext& ctx) {
     if (!surface.SetSize(o.width, o.height)) return ctx.Fail("could not create the off-screen framebuffer");
     int rc = kOk;
     {
-        qv::TAnimationScene scene(animation, library);
+        qv::TAnimationScene scene(animation, *library);
         const size_t width = std::max<size_t>(4, std::to_string(frameCount).size());
         std::vector<uint8_t> rgb;
         double drawSeconds = 0;
@@ -154,7 +145,8 @@ int CmdAnimRender(TContext& ctx) {
             session.EvaluateFrame(f);
             const auto start = std::chrono::steady_clock::now();
             ClearBackground(config.Get());
-            scene.Draw(gl, *camera, {0, 0, o.width, o.height}, {.detail = o.detail});
+            scene.Draw(gl, *camera, {0, 0, o.width, o.height},
+                       {.detail = o.detail.value_or(qv::TLDDetail::Full)});
             glFinish();
             triangles += scene.DrawnTriangles();
             drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

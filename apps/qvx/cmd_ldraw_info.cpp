@@ -1,6 +1,7 @@
 // qvx ldraw info / load-all: load LDraw files through the library as the program does and report what
 // was read: counts, references, BFC state, totals over the reference tree, and the defects met.
 
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "app/config.h"
@@ -46,15 +47,6 @@ int ParseOptions(TContext& ctx, TOptions& o, bool wantsFile) {
     return -1;
 }
 
-// The library as the program sets it up, with the LDraw folder from the command line, LDRAWDIR or the
-// configuration; no watching and no version question in a one-shot tool.
-qv::TLDLibrarySettings SettingsFor(const TOptions& o, bool caching) {
-    qv::TLDLibrarySettings s = LDrawSettingsFor(o.library);
-    s.enableCaching = caching;
-    s.verbose = o.log && s.verbose;
-    return s;
-}
-
 long PeakRssKB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -87,9 +79,9 @@ int CmdLDrawInfo(TContext& ctx) {
     if (int rc = ParseOptions(ctx, o, true); rc >= 0) return rc;
     TScopedLog log;
     const auto start = std::chrono::steady_clock::now();
-    qv::TLDLibrarySettings settings = SettingsFor(o, !o.noCache);
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
+    const std::unique_ptr<qv::TLDLibrary> own =
+        OpenLibrary(o.library, {.caching = !o.noCache, .verbose = o.log});
+    qv::TLDLibrary& library = *own;
     qv::TLDContent* c = library.GetContent(qv::MakeAbsolute({}, o.file));
     if (o.log) log.Print(ctx.json ? ctx.err : ctx.out);
     if (!c) return ctx.Fail("could not read \"" + o.file + "\"");
@@ -143,12 +135,12 @@ int CmdLDrawLoadAll(TContext& ctx) {
     if (int rc = ParseOptions(ctx, o, false); rc >= 0) return rc;
     TScopedLog log;
     const auto start = std::chrono::steady_clock::now();
-    qv::TLDLibrarySettings settings = SettingsFor(o, o.cache);
-    if (!settings.ldrawValid) return ctx.Fail("no LDraw library (give --library DIR or set LDRAWDIR)");
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
+    const std::unique_ptr<qv::TLDLibrary> own =
+        OpenLibrary(o.library, {.caching = o.cache, .verbose = o.log, .needsFolder = true});
+    if (!own) return ctx.Fail("no LDraw library (give --library DIR or set LDRAWDIR)");
+    qv::TLDLibrary& library = *own;
     std::string partsFolder;
-    for (const qv::TLDrawSearchFolder& f : settings.searchFolders)
+    for (const qv::TLDrawSearchFolder& f : library.SearchFolders())
         if (f.tag == 0) partsFolder = f.folder; // p/ comes first, parts/ second
     std::vector<std::string> names;
     for (const auto& [folded, real] : library.FolderIndex().FilesOf(partsFolder))

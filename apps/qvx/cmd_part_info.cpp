@@ -1,6 +1,7 @@
 // qvx part info: the parts of a package as the program binds them, with what the LDraw library makes
 // of their files, their points and their bones.
 
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
 
@@ -110,13 +111,12 @@ int CmdPartInfo(TContext& ctx) {
                                    : nullptr;
     if (!package) return ctx.Fail("the package \"" + ctx.args[0] + "\" could not be loaded");
 
-    qv::TLDLibrarySettings settings = LDrawSettingsFor(libraryDir);
-    settings.enableCaching = false;
-    qv::TLDLibrary library([settings] { return settings; });
+    const std::unique_ptr<qv::TLDLibrary> library =
+        OpenLibrary(libraryDir, {.caching = false, .verbose = true});
     std::vector<TPartFacts> facts;
     if (const auto* parts = dynamic_cast<const qv::TParts*>(package->Container(qv::TStdContainer::Parts)))
         for (int i = 0; i < parts->Count(); ++i) {
-            TPartFacts f{parts->At(i), library.GetContent(parts->At(i)->File())};
+            TPartFacts f{parts->At(i), library->GetContent(parts->At(i)->File())};
             if (f.content) f.content->CountTrianglesAndQuads(f.triangles, f.quads);
             facts.push_back(f);
         }

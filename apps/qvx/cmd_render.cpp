@@ -3,6 +3,7 @@
 // being dragged, with the parts' low-detail meshes; --detail chooses the meshes of either.
 
 #include "apps/qvx/actor_session.h"
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/output_files.h"
 #include "apps/qvx/picture_limits.h"
 #include "apps/qvx/qvx_commands.h"
@@ -45,22 +46,17 @@ constexpr int32_t kMaxOrbitFrames = 3600;
 // Returns an exit code when the arguments are wrong, else -1.
 int ParseOptions(TContext& ctx, TRenderOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    if (int rc = TakeSizeOption(ctx, o.width, o.height); rc >= 0) return rc;
+    if (int rc = TakeDetailOption(ctx, o.detail, "unknown detail \"%1\" (full or moving)"); rc >= 0)
+        return rc;
     const auto& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& arg = a[i];
         const bool hasValue = i + 1 < a.size();
         if (arg == "--ortho") {
             o.ortho = true;
-        } else if (arg == "--detail" && hasValue) {
-            const std::string& v = a[++i];
-            if (v != "full" && v != "moving")
-                return ctx.Usage("unknown detail \"" + v + "\" (full or moving)");
-            o.detail = v == "full" ? qv::TLDDetail::Full : qv::TLDDetail::Moving;
         } else if (arg == "--out" && hasValue) {
             o.out = a[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (!ParsePictureSize(a[++i], o.width, o.height))
-                return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
         } else if (arg == "--view" && hasValue) {
             o.view = a[++i];
             if (o.view != "iso" && (!qv::ViewKindFromName(o.view) || o.view == "perspective"))
@@ -151,12 +147,8 @@ int CmdRender(TContext& ctx) {
     TScopedLog log;
 
     auto start = std::chrono::steady_clock::now();
-    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
-    settings.verbose = false;
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
-    library.ResetSpecialMaterials();
-    library.ReloadMaterials();
+    const std::unique_ptr<qv::TLDLibrary> own = OpenLibrary(o.library, {.materials = true});
+    qv::TLDLibrary& library = *own;
     TScene scene;
     TActorSession session;
     if (!actor.actor.empty()) {

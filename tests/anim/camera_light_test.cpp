@@ -263,5 +263,64 @@ TEST_F(SceneItems, AnOldGlobalLightBecomesADirectionalLight) {
     EXPECT_NE(text.str().find("<Light name=\"Sun 1\">"), std::string::npos) << text.str();
 }
 
+// The container hooks, once for both kinds: cameras and lights add and delete through one template.
+template <class Container> struct Kinds;
+template <> struct Kinds<TCameras> {
+    static TCameras& Of(TAnimation& a) { return a.Cameras(); }
+    static constexpr uint8_t kFirst = ckFirstPerson, kLast = ckAdvanced;
+};
+template <> struct Kinds<TLights> {
+    static TLights& Of(TAnimation& a) { return a.Lights(); }
+    static constexpr uint8_t kFirst = lkDirectional, kLast = lkSpot;
+};
+
+template <class Container> class ItemContainerHooks : public SceneItems {
+protected:
+    Container& Items() { return Kinds<Container>::Of(*animation); }
+};
+using ContainerKinds = ::testing::Types<TCameras, TLights>;
+TYPED_TEST_SUITE(ItemContainerHooks, ContainerKinds);
+
+TYPED_TEST(ItemContainerHooks, EveryAddAndDeleteBumpsTheGeneration) {
+    TypeParam& items = this->Items();
+    int generation = items.Generation();
+    auto bumped = [&] {
+        const bool changed = items.Generation() != generation;
+        generation = items.Generation();
+        return changed;
+    };
+    auto& first = items.NewItemOfKind(Kinds<TypeParam>::kFirst);
+    EXPECT_TRUE(bumped()) << "a new item";
+    // The tree's "New" of a kind's sub-container goes the same way.
+    TPackageItem* fromTree = items.SubRootOfKind(Kinds<TypeParam>::kLast).NewItem(nullptr);
+    ASSERT_NE(fromTree, nullptr);
+    EXPECT_TRUE(bumped()) << "a new item from the tree";
+    EXPECT_EQ(items.CollectItems().back(), fromTree);
+    const std::string name = first.GetName(), path = first.ElementAt(0).GetPath();
+    EXPECT_NE(this->animation->Elements().FindElement(path), nullptr);
+    items.DeleteItem(first);
+    EXPECT_TRUE(bumped()) << "a deleted item";
+    EXPECT_EQ(items.FindItem(name), nullptr);
+    EXPECT_EQ(this->animation->Elements().FindElement(path), nullptr);
+    items.DeleteAllItems();
+    EXPECT_TRUE(bumped()) << "all deleted";
+    EXPECT_TRUE(items.CollectItems().empty());
+    EXPECT_TRUE(this->package->ModifiedFlag());
+}
+
+TYPED_TEST(ItemContainerHooks, ADeleteResolvesTheAnimationsStoredNamesAgain) {
+    TAnimation& animation = *this->animation;
+    TCamera& output = animation.Cameras().NewCamera(ckThirdPerson);
+    output.SetItemName("Out");
+    animation.SetOutputCamera(&output);
+    // A rename reaches the stored name only when the animation resolves its names again.
+    output.SetItemName("Renamed");
+    ASSERT_EQ(animation.OutputCameraName(), "Out");
+    TypeParam& items = this->Items();
+    items.DeleteItem(items.NewItemOfKind(Kinds<TypeParam>::kLast));
+    EXPECT_EQ(animation.OutputCameraName(), "Renamed");
+    EXPECT_EQ(animation.OutputCamera(), &output);
+}
+
 } // namespace
 } // namespace qv::test

@@ -366,7 +366,8 @@ TEST_F(ResourceSpineTest, AMissingPackIsAFatalStartAndTheLogFileSaysWhy) {
     const std::string path = (home / "resources.qrp").string();
     RegisterResourceSteps(spine, path);
     bool laterRan = false;
-    spine.SetStep(TStartStep::CreateInputManager, [&] { return laterRan = true; });
+    spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateInputManager",
+                     [&] { return laterRan = true; });
     EXPECT_FALSE(spine.InitializeApplication({}));
     EXPECT_FALSE(laterRan);
     ASSERT_EQ(platform.dialog.Shown().size(), 1u);

@@ -57,42 +57,52 @@ protected:
 TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMiniFigs) {
     spine.SetSingleInstance(&lock);
     spine.SetSplashHost(&splash);
+    auto create = [](const char* name) {
+        return [n = std::string(name)] {
+            Log->Add(llDetail, "create " + n);
+            return true;
+        };
+    };
+    auto free = [](const char* name) { return [n = std::string(name)] { Log->Add(llDetail, "free " + n); }; };
+    // The layers still to come add their managers at their places, before or after the steps of this
+    // version registered theirs: the place decides the order, not the time of registration.
+    spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateInputManager", create("InputManager"));
+    spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", create("ScriptEngine"));
+    spine.InsertStep(StepAfter(TFreeStep::PackageManager), "FreeActionClasses",
+                     free("AniActionClassManager"));
+    spine.InsertStep(StepAfter(TFreeStep::LDLibrary), "FreeScriptEngine", free("ScriptEngine"));
+    spine.InsertStep(StepAfter(TFreeStep::LDLibrary), "FreeInputManager", free("InputManager"));
     const std::pair<TStartStep, const char*> creates[] = {
         {TStartStep::CreateConfig, "Config"},
         {TStartStep::CreateLanguage, "LanguageManager"},
         {TStartStep::CreateResources, "ResourceManager"},
-        {TStartStep::CreateInputManager, "InputManager"},
-        {TStartStep::CreateScriptEngine, "ScriptEngine"},
         {TStartStep::CreateLDLibrary, "LDLibrary"},
-        {TStartStep::CreateSuggestionDB, "SuggestionDBManager"},
         {TStartStep::CreateWindowManager, "WindowManager"},
         {TStartStep::CreateObjectManager, "ObjectManager"},
-        {TStartStep::CreateActionClasses, "AniActionClassManager"},
         {TStartStep::CreatePackageManager, "PackageManager"},
         {TStartStep::CreateProjectManager, "ProjectManager"},
-        {TStartStep::CreateMiniFigGen, "MiniFigGenManager"},
     };
     for (const auto& [step, name] : creates)
-        spine.SetStep(step, [n = std::string(name)] {
-            Log->Add(llDetail, "create " + n);
-            return true;
-        });
+        spine.SetStep(step, create(name));
+    spine.InsertStep(StepAfter(TStartStep::CreateLDLibrary), "CreateSuggestionDB",
+                     create("SuggestionDBManager"));
+    spine.InsertStep(StepBefore(TStartStep::CreatePackageManager), "CreateActionClasses",
+                     create("AniActionClassManager"));
+    spine.InsertStep(StepAfter(TStartStep::CreateWorkspaces), "CreateMiniFigGen",
+                     create("MiniFigGenManager"));
     const std::pair<TFreeStep, const char*> frees[] = {
         {TFreeStep::ProjectManager, "ProjectManager"},
         {TFreeStep::PackageManager, "PackageManager"},
-        {TFreeStep::ActionClasses, "AniActionClassManager"},
         {TFreeStep::ObjectManager, "ObjectManager"},
-        {TFreeStep::SuggestionDB, "SuggestionDBManager"},
         {TFreeStep::LDLibrary, "LDLibrary"},
-        {TFreeStep::ScriptEngine, "ScriptEngine"},
-        {TFreeStep::InputManager, "InputManager"},
         {TFreeStep::Resources, "ResourceManager"},
         {TFreeStep::Language, "LanguageManager"},
         {TFreeStep::Config, "Config"},
-        {TFreeStep::MiniFigGen, "MiniFigGenManager"},
     };
     for (const auto& [step, name] : frees)
-        spine.SetStep(step, [n = std::string(name)] { Log->Add(llDetail, "free " + n); });
+        spine.SetStep(step, free(name));
+    spine.InsertStep(StepAfter(TFreeStep::ObjectManager), "FreeSuggestionDB", free("SuggestionDBManager"));
+    spine.InsertStep(StepAfter(TFreeStep::Config), "FreeMiniFigGen", free("MiniFigGenManager"));
     spine.SetStep(TDeinitStep::FreeWindowManager, [] { Log->Add(llDetail, "free WindowManager"); });
 
     ASSERT_TRUE(spine.InitializeApplication({}));
@@ -123,16 +133,38 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
         order.push_back(body);
         pos = end;
     }
-    std::vector<std::string> expected = {"Initializing Quarvenith 1.2.", "create Config",
-                                         "Removing old logfiles.", "Nothing to do."};
-    for (size_t i = 1; i < std::size(creates); ++i)
-        expected.push_back(std::string("create ") + creates[i].second);
-    expected.push_back("Done initializing, have fun using Quarvenith 1.2.");
-    expected.push_back("Deinitializing Quarvenith 1.2.");
-    expected.push_back("free WindowManager");
-    for (const auto& [step, name] : frees)
-        expected.push_back(std::string("free ") + name);
-    expected.push_back("Done.");
+    const std::vector<std::string> expected = {"Initializing Quarvenith 1.2.",
+                                               "create Config",
+                                               "Removing old logfiles.",
+                                               "Nothing to do.",
+                                               "create LanguageManager",
+                                               "create ResourceManager",
+                                               "create InputManager",
+                                               "create ScriptEngine",
+                                               "create LDLibrary",
+                                               "create SuggestionDBManager",
+                                               "create WindowManager",
+                                               "create ObjectManager",
+                                               "create AniActionClassManager",
+                                               "create PackageManager",
+                                               "create ProjectManager",
+                                               "create MiniFigGenManager",
+                                               "Done initializing, have fun using Quarvenith 1.2.",
+                                               "Deinitializing Quarvenith 1.2.",
+                                               "free WindowManager",
+                                               "free ProjectManager",
+                                               "free PackageManager",
+                                               "free AniActionClassManager",
+                                               "free ObjectManager",
+                                               "free SuggestionDBManager",
+                                               "free LDLibrary",
+                                               "free ScriptEngine",
+                                               "free InputManager",
+                                               "free ResourceManager",
+                                               "free LanguageManager",
+                                               "free Config",
+                                               "free MiniFigGenManager",
+                                               "Done."};
     EXPECT_EQ(order, expected);
 }
 
@@ -158,10 +190,88 @@ TEST_F(SpineTest, AFailedLanguageStepEndsStartWithTheFatalDialogAndFreesWhatExis
 }
 
 TEST_F(SpineTest, AnErrorRaisedByAStepIsAFailedStart) {
-    spine.SetStep(TStartStep::CreateScriptEngine, []() -> bool { throw std::runtime_error("no memory"); });
+    spine.InsertStep(StepAfter(TStartStep::CreateLDLibrary), "CreateScriptEngine",
+                     []() -> bool { throw std::runtime_error("no memory"); });
     EXPECT_FALSE(spine.InitializeApplication({}));
     EXPECT_EQ(Bodies().back(), ".Error: no memory");
     spine.FinalizeApplication();
+}
+
+// The order lists only the steps of this version; the studio provides them all (see the GUI tests).
+TEST_F(SpineTest, TheFixedOrderNamesOnlyStepsThatExist) {
+    EXPECT_EQ(spine.MissingSteps(), (std::vector<std::string>{"SetTitle",
+                                                              "TooltipPause",
+                                                              "CreateConfig",
+                                                              "ColourTable",
+                                                              "CreateLanguage",
+                                                              "CreateResources",
+                                                              "CreateLDLibrary",
+                                                              "CreateWindowManager",
+                                                              "CreateObjectManager",
+                                                              "CreatePackageManager",
+                                                              "CreateProjectManager",
+                                                              "CreateWorkspaces",
+                                                              "ProjectManager",
+                                                              "PackageManager",
+                                                              "ObjectManager",
+                                                              "LDLibrary",
+                                                              "Resources",
+                                                              "Language",
+                                                              "Config",
+                                                              "EnsureLDrawDir",
+                                                              "LDrawLibrary",
+                                                              "LibraryPackages",
+                                                              "StartWindowTimer",
+                                                              "DeprecatedFiles",
+                                                              "OnlineCheck",
+                                                              "ObjectManagerClosing",
+                                                              "FreeWindowManager"}));
+    spine.SetStep(TStartStep::CreateLDLibrary, [] { return true; });
+    spine.InsertStep(StepAfter(TStartStep::CreateLDLibrary), "CreateScriptEngine", [] { return true; });
+    const std::vector<std::string> missing = spine.MissingSteps();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "CreateLDLibrary"), 0);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "CreateScriptEngine"), 0);
+    // A step has one name: a second step of the same name is a wiring mistake.
+    EXPECT_THROW(
+        spine.InsertStep(StepBefore(TStartStep::CreateConfig), "CreateScriptEngine", [] { return true; }),
+        std::logic_error);
+    EXPECT_THROW(spine.InsertStep(StepAfter(TFreeStep::Config), "Config", [] {}), std::logic_error);
+}
+
+// A step registered while its sequence runs still runs when its place is ahead; one whose place was
+// passed says so instead of being dropped.
+TEST_F(SpineTest, AStepRegisteredAfterItsPlaceWasPassedIsReported) {
+    std::vector<std::string> ran;
+    auto step = [&ran](const char* name) {
+        return [&ran, n = std::string(name)] {
+            ran.push_back(n);
+            return true;
+        };
+    };
+    spine.SetStep(TStartStep::CreateLDLibrary, [&] {
+        ran.push_back("CreateLDLibrary");
+        spine.InsertStep(StepAfter(TStartStep::CreateLDLibrary), "CreateSuggestionDB",
+                         step("CreateSuggestionDB"));
+        spine.InsertStep(StepBefore(TStartStep::CreateWorkspaces), "CreateScriptEngine",
+                         step("CreateScriptEngine"));
+        spine.InsertStep(StepAfter(TStartStep::CreateConfig), "CreateInputManager",
+                         step("CreateInputManager"));
+        spine.InsertStep(StepBefore(TStartStep::CreateLDLibrary), "LoadOld", step("LoadOld"));
+        return true;
+    });
+    ASSERT_TRUE(spine.InitializeApplication({}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"CreateLDLibrary", "CreateSuggestionDB", "CreateScriptEngine"}));
+    spine.SetStep(TStartStep::CreateWorkspaces, step("CreateWorkspaces"));
+    spine.SetStep(TFreeStep::Config, [&ran] { ran.push_back("FreeConfig"); });
+    const std::vector<std::string> bodies = Bodies();
+    for (const char* name : {"CreateInputManager", "LoadOld", "CreateWorkspaces"})
+        EXPECT_EQ(std::count(bodies.begin(), bodies.end(),
+                             std::string(".Warning: The step \"") + name +
+                                 "\" was registered after its place was passed; it did not run."),
+                  1)
+            << name;
+    spine.FinalizeApplication();
+    EXPECT_EQ(ran.back(), "FreeConfig");
 }
 
 TEST_F(SpineTest, ASecondInstanceHandsOverAnAbsolutePathAndTouchesNothing) {

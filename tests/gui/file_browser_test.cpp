@@ -8,11 +8,13 @@
 #include "app/platform_headless.h"
 #include "foundation/text_utils.h"
 #include "model/object_data.h"
+#include "rig/rig_dialogs.h"
 #include "tests/support/test_env.h"
 #include "ui/browser/file_browser.h"
 #include "ui/browser/file_browser_grid.h"
 #include "ui/browser/file_browser_tree.h"
 #include "ui/browser/file_browser_window.h"
+#include "ui/common/file_request_qt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -509,6 +511,95 @@ TEST_F(FileBrowserTest, BrowseFilesShowsTheBrowserModallyAndReturnsTheChoice) {
     EXPECT_FALSE(BrowseFiles(cancelled));
     EXPECT_EQ(cancelled.fileName, "before.dat");
     EXPECT_EQ(cancelled.folder, Dir(parts));
+}
+
+// Every file the core asks for (projects, packages, LDraw files) comes as one request, answered by one
+// adapter: what the browser shows comes from the request, what was chosen goes back as absolute paths.
+TEST_F(FileBrowserTest, OneFileRequestServesLDrawFilesPackagesAndProjects) {
+    const std::string fresh = Config->DataRoot() + "Projects/"; // a default folder not made yet
+    const struct {
+        const char* what;
+        TFileRequest request;
+        std::string start, nameField;
+        std::function<void(TFrmFileBrowser*)> act;
+        bool chosen;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"several LDraw files",
+         LDrawOpenRequest("Select One or More LDraw Files", Dir(parts), true),
+         Dir(parts),
+         "",
+         [](TFrmFileBrowser* d) {
+             d->Grid()->setCurrentItem(d->Grid()->FindRow("Upper.DAT"));
+             d->Grid()->FindRow("3001.dat")->setSelected(true);
+             d->SelectButton()->click();
+         },
+         true,
+         {Dir(parts) + "3001.dat", Dir(parts) + "Upper.DAT"}},
+        {"a package to save",
+         {.save = true,
+          .title = "Save Package",
+          .startFolder = Dir(projects),
+          .browserSetting = "prjPack",
+          .extensions = {"qpk"},
+          .suggestedName = "Robots.qpk"},
+         Dir(projects),
+         "Robots.qpk",
+         [](TFrmFileBrowser* d) { d->SelectButton()->click(); },
+         true,
+         {Dir(projects) + "Robots.qpk"}},
+        {"one name with a semicolon",
+         {.save = true, .startFolder = Dir(projects), .extensions = {"qpk"}},
+         Dir(projects),
+         "",
+         [](TFrmFileBrowser* d) {
+             d->FileNameEdit()->setText("a;b.qpk");
+             d->SelectButton()->click();
+         },
+         true,
+         {Dir(projects) + "a;b.qpk"}},
+        {"a suggestion with its folder",
+         {.save = true,
+          .startFolder = Dir(parts),
+          .browserSetting = "project",
+          .extensions = {"qpj"},
+          .suggestedName = Dir(projects / "sub") + "Mine.qpj"},
+         Dir(projects / "sub"),
+         "Mine.qpj",
+         [](TFrmFileBrowser* d) { d->SelectButton()->click(); },
+         true,
+         {Dir(projects / "sub") + "Mine.qpj"}},
+        {"a project to open, cancelled",
+         {.title = "Open Project", .startFolder = fresh, .browserSetting = "project", .extensions = {"qpj"}},
+         fresh,
+         "",
+         [](TFrmFileBrowser* d) { d->CancelButton()->click(); },
+         false,
+         {"kept"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileRequest request = c.request;
+        if (!c.chosen) request.files = {"kept"};
+        std::string title, start, nameField;
+        bool nameFieldShown = false;
+        WhenBrowserShows([&](TFrmFileBrowser* d) {
+            title = d->windowTitle().toStdString();
+            start = d->SelectedFolder();
+            nameFieldShown = d->FileNameEdit() && d->FileNameEdit()->isVisible();
+            if (nameFieldShown) nameField = d->FileNameEdit()->text().toStdString();
+            c.act(d);
+        });
+        EXPECT_EQ(ChooseFiles(request), c.chosen);
+        if (!request.title.empty()) EXPECT_EQ(title, request.title);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(nameFieldShown, request.save);
+        EXPECT_EQ(nameField, c.nameField);
+        EXPECT_EQ(request.files, c.files);
+    }
+    EXPECT_TRUE(fs::is_directory(fresh)) << "the browser opens in the default folder it was sent to";
+    EXPECT_EQ(Config->FileBrowser("LDraw").lastDir, Dir(parts));
+    EXPECT_EQ(Config->FileBrowser("prjPack").lastDir, Dir(projects));
 }
 
 TEST_F(FileBrowserTest, TheLocationFieldGoesToATypedFolderOrFileAndSaysWhatIsWrong) {

@@ -219,7 +219,7 @@ TEST_F(PackageBench, ANewPackageIsUnnamedUntilSavedAndStartsWithTheDefaultAuthor
     EXPECT_EQ(package.GetName(), "<" + KeyText(mkPackTmpName) + ">");
     EXPECT_TRUE(package.IsModified());
     const std::string file = (tmp / "prj" / "Fresh.qpk").string();
-    manager.Host().chooseFiles = [&](TPackageFileRequest& request) {
+    manager.Host().chooseFiles = [&](TFileRequest& request) {
         EXPECT_TRUE(request.save);
         EXPECT_EQ(request.title, KeyText(mkPackSave));
         request.files = {(tmp / "prj" / "Fresh").string()};

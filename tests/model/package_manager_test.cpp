@@ -80,7 +80,7 @@ TEST_F(PackageBench, SavingOverAnotherLoadedPackageIsRefusedAndTheDialogReturns)
     TQVXPackage* b = manager.LoadPackageFile(CopyFixture("minimal.qpk", "prj", "B.qpk"), false, false);
     ASSERT_NE(b, nullptr);
     std::vector<std::string> answers = {a, (tmp / "prj" / "C.qpk").string()};
-    manager.Host().chooseFiles = [&](TPackageFileRequest& request) {
+    manager.Host().chooseFiles = [&](TFileRequest& request) {
         request.files = {answers.front()};
         answers.erase(answers.begin());
         return true;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PackageBench, ClosingNeverDropsAPackageWhoseSaveWasCancelled) {
     TQVXPackage& fresh = manager.NewPackageIn(false);
     fresh.SetNote("work");
-    manager.Host().chooseFiles = [](TPackageFileRequest&) { return false; };
+    manager.Host().chooseFiles = [](TFileRequest&) { return false; };
     platform.dialog.Answer(TMsgButton::Yes);
     TConfirmInfo confirm;
     EXPECT_FALSE(manager.CloseAll(false, true, true, &confirm));
@@ -232,7 +232,7 @@ TEST_F(PackageBench, ABrowserCancelledOrAFailedWriteStopsTheWholeSeries) {
         // A folder where the chosen file would go makes the write fail.
         std::filesystem::create_directories(tmp / "prj/blocked.qpk");
         int browsed = 0;
-        manager.Host().chooseFiles = [&](TPackageFileRequest& request) {
+        manager.Host().chooseFiles = [&](TFileRequest& request) {
             ++browsed;
             if (!c.failWrite) return false;
             request.files = {(tmp / "prj/blocked.qpk").string()};
@@ -262,7 +262,7 @@ TEST_F(PackageBench, ABrowserCancelledOrAFailedWriteStopsTheWholeSeries) {
 TEST_F(PackageBench, ClosingOnePackageKeepsItWhenItsSaveIsBrokenOff) {
     TQVXPackage& fresh = manager.NewPackageIn(false);
     fresh.SetNote("work");
-    manager.Host().chooseFiles = [](TPackageFileRequest&) { return false; };
+    manager.Host().chooseFiles = [](TFileRequest&) { return false; };
     platform.dialog.Answer(TMsgButton::Yes);
     manager.ClosePackage(fresh, true);
     ASSERT_EQ(manager.Group(false).Packages().size(), 1u);

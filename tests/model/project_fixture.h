@@ -71,12 +71,12 @@ protected:
         delete Log;
         Log = new TLog();
         CreateProjectManager(&packages);
-        ProjectManager->Host().chooseFile = [this](TProjectFileRequest& r) {
+        ProjectManager->Host().chooseFile = [this](TFileRequest& r) {
             requests.push_back(r);
             if (answers.empty()) return false;
-            r.fileName = answers.front();
+            if (!answers.front().empty()) r.files = {answers.front()};
             answers.erase(answers.begin());
-            return !r.fileName.empty();
+            return !r.files.empty();
         };
         ProjectManager->NewProject(true, true, true, true);
     }
@@ -108,7 +108,7 @@ protected:
 
     qvtest::TTempDir dir;
     FakePackages packages;
-    std::vector<TProjectFileRequest> requests;
+    std::vector<TFileRequest> requests;
     std::vector<std::string> answers;
 };
 

@@ -28,7 +28,7 @@ namespace qv::test {
 // Rig dialogs answering from queues; an empty queue cancels.
 class TQueuedRigDialogs : public IRigDialogs {
 public:
-    bool ChooseLDrawFiles(TLDrawFileRequest& request) override {
+    bool ChooseLDrawFiles(TFileRequest& request) override {
         fileRequests.push_back(request);
         if (files.empty()) return false;
         request.files = files.front();
@@ -54,7 +54,7 @@ public:
     std::deque<std::vector<std::string>> files;
     std::deque<TSubModelRequest> subModels;
     std::deque<std::pair<TPartPoint*, TPartPoint*>> bonePoints;
-    std::vector<TLDrawFileRequest> fileRequests;
+    std::vector<TFileRequest> fileRequests;
     std::vector<TSubModelRequest> subModelRequests;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// The studio's answers to the file requests of the project and package commands: every one opens the
-// program's file browser. The studio does not start without them (see CheckChoosersInstalled), so a
-// command can never fall back to silently doing nothing because no chooser was there.
+// The studio's choosers of the project and package managers: file requests open the program's file
+// browser (ui/common/file_request_qt.h). The studio does not start without them (see MissingChoosers),
+// so a command can never fall back to silently doing nothing because no chooser was there.
 
 #include "model/project_manager.h"
 
@@ -10,12 +10,6 @@
 namespace qv {
 
 class TPackageManager;
-struct TPackageFileRequest;
-
-// Answers a package file request through the browser (open one or several, or save one).
-bool ChoosePackageFiles(TPackageFileRequest& request);
-// Answers a project file request through the browser.
-bool ChooseProjectFile(TProjectFileRequest& request);
 
 // The project manager's dialogs in the studio.
 TProjectHost StudioProjectHost(IFolderChooser& folderChooser);

@@ -3,12 +3,10 @@
 #include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
-#include "foundation/path_utils.h"
-#include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
 #include "rig/parts.h"
-#include "ui/browser/file_browser.h"
+#include "ui/common/file_request_qt.h"
 #include "ui/rig/joint_dialog.h"
 #include "ui/rig/minifig_dialog.h"
 #include "ui/rig/single_part_actor_dialog.h"
@@ -102,30 +100,8 @@ QDialog* NewBoneEditDialog(TBonePointsRequest& request, QWidget* parent) {
     return new TBoneEditDialog(request, parent);
 }
 
-bool TQtRigDialogs::ChooseLDrawFiles(TLDrawFileRequest& request) {
-    TBrowseRequest browse{.title = request.title,
-                          .setting = "LDraw",
-                          .extensions =
-                              request.extensions.empty()
-                                  ? std::vector<std::string>{"dat", "ldr", "mpd", "DAT", "LDR", "MPD"}
-                                  : request.extensions,
-                          .folder = request.startFolder};
-    if (request.save) {
-        browse.mode = TBrowseMode::SaveFile;
-        browse.askOverwrite = true;
-        browse.fileName = request.suggestedName;
-    } else {
-        browse.mode = request.multiple ? TBrowseMode::Files : TBrowseMode::File;
-        // Parts are mostly taken from one place in the library: start where the user took the last ones.
-        browse.lastFolderFirst = true;
-    }
-    if (!BrowseFiles(browse)) return false;
-    request.files.clear();
-    std::vector<std::string> names;
-    SplitText(browse.fileName, ";", names, false);
-    for (const std::string& name : names)
-        if (!name.empty()) request.files.push_back(WithSeparator(browse.folder) + name);
-    return !request.files.empty();
+bool TQtRigDialogs::ChooseLDrawFiles(TFileRequest& request) {
+    return ChooseFiles(request);
 }
 
 bool TQtRigDialogs::ChooseSubModels(TSubModelRequest& request) {

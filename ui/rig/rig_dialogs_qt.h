@@ -11,7 +11,7 @@ namespace qv {
 
 class TQtRigDialogs : public IRigDialogs {
 public:
-    bool ChooseLDrawFiles(TLDrawFileRequest& request) override;
+    bool ChooseLDrawFiles(TFileRequest& request) override;
     bool ChooseSubModels(TSubModelRequest& request) override;
     bool ChooseBonePoints(TBonePointsRequest& request) override;
     bool ChooseJoint(TJointRequest& request) override;
