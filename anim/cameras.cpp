@@ -491,12 +491,12 @@ TCamera& TCameras::NewCamera(uint8_t kind) {
     TCamerasSubRoot& sub = SubRoot(kind);
     auto& camera = static_cast<TCamera&>(sub.ChildClass(0)->add(sub));
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     return camera;
 }
 
 void TCameras::DeleteCamera(TCamera& camera) {
-    if (ObjectManager) ObjectManager->ForgetObject(camera);
+    ManagersOf(*this).ForgetObject(camera);
     auto* animation = dynamic_cast<TAnimation*>(Parent());
     if (animation)
         for (int i = 0; i < camera.ElementCount(); ++i)

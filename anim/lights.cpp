@@ -454,12 +454,12 @@ TLight& TLights::NewLight(uint8_t kind) {
     auto& light = static_cast<TLight&>(sub.ChildClass(0)->add(sub));
     BumpGeneration();
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     return light;
 }
 
 void TLights::DeleteLight(TLight& light) {
-    if (ObjectManager) ObjectManager->ForgetObject(light);
+    ManagersOf(*this).ForgetObject(light);
     if (IAniElmHost* host = light.GetAnimation())
         for (int i = 0; i < light.ElementCount(); ++i)
             host->ElementRemoved(light.ElementAt(i));
@@ -484,11 +484,16 @@ void TLights::AfterExchange(bool loading) {
     old->ChildrenNamed("Light", entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         ConvertOldLight(*entries[i]);
-        if (i == 0 && ObjectManager) {
+        if (i == 0) {
             const TQVXObject* animation = Parent();
-            ObjectManager->QueueError(
-                nullptr, FormatMsg(KeyText(mkOldLightConvertedCheckDeps),
-                                   {animation ? animation->GetName() : std::string(), package->GetName()}));
+            const std::string text =
+                FormatMsg(KeyText(mkOldLightConvertedCheckDeps),
+                          {animation ? animation->GetName() : std::string(), package->GetName()});
+            // The user is told once the load is over; a run without the object tree has only the log.
+            if (TObjectManager* objects = ManagersOf(*this).objects)
+                objects->QueueError(nullptr, text);
+            else
+                Logger().Add(llWarning, text);
         }
         MarkPackageModified();
     }

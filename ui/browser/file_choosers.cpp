@@ -6,6 +6,7 @@
 #include "model/model_steps.h"
 #include "model/package_manager.h"
 #include "ui/browser/file_browser.h"
+#include "ui/common/studio_managers.h"
 
 #include <filesystem>
 

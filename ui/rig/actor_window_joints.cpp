@@ -5,6 +5,7 @@
 #include "rig/joint_choice.h"
 #include "rig/parts.h"
 #include "rig/springs.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/actor_window.h"
 
 #include "ui/rig/actor_window_state.h"

@@ -10,6 +10,7 @@
 #include "rig/actors.h"
 #include "rig/part_edit_state.h"
 #include "rig/parts.h"
+#include "ui/common/studio_managers.h"
 
 #include <algorithm>
 #include <cmath>

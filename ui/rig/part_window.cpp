@@ -7,6 +7,7 @@
 #include "foundation/path_utils.h"
 #include "model/object_manager.h"
 #include "rig/parts.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/edit_panel_toolbar.h"
 #include "ui/browser/file_browser.h"

@@ -8,6 +8,7 @@
 #include "render/part_renderer.h"
 #include "rig/part_markers.h"
 #include "rig/parts.h"
+#include "ui/common/studio_managers.h"
 
 #include <algorithm>
 #include <cmath>
