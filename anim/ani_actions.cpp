@@ -3,7 +3,6 @@
 #include "anim/sequences.h"
 #include "app/language.h"
 #include "app/message_keys.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
@@ -231,8 +230,7 @@ void TAniActions::InitItemClass() {
 
 void TAniActions::AfterCreate2() {
     TAnimationItems::AfterCreate2();
-    const int parent = AddCommand({.captionKey = mkObjActNew,
-                                   .imageIndex = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENNEW") : -1});
+    const int parent = AddCommand({.captionKey = mkObjActNew, .image = "RC_24_GENNEW"});
     TObjectHandle self = Handle();
     const TAniActionClassManager& classes = AniActionClasses();
     for (int i = 0; i < classes.Count(); ++i) {
@@ -244,7 +242,7 @@ void TAniActions::AfterCreate2() {
                         [self, cls](IWorkspace* workspace) {
                             auto* actions = self.As<TAniActions>();
                             TAniAction* added = actions ? actions->NewActionAtEnd(workspace, *cls) : nullptr;
-                            if (added && ObjectManager) ObjectManager->ItemAdded(*added, workspace);
+                            if (added) ManagersOf(*added).ItemAdded(*added, workspace);
                         },
                     .parentCommand = parent});
     }

@@ -71,9 +71,15 @@ void RegisterSceneDeletions(TObjectManager* manager) {
 
 int DeleteCharactersOf(const TActor& actor) {
     std::vector<TCharacter*> characters;
+    // The characters may live in any loaded package, which only the package manager knows.
+    TPackageManager* packages = ManagersOf(actor).packages;
+    if (!packages) {
+        ReportMissingManager("package manager",
+                             "Deleting the characters built on actor \"" + actor.Name() + "\"");
+        return 0;
+    }
     for (bool library : {true, false}) {
-        if (!PackageManager) break;
-        for (TQVXPackage* package : PackageManager->Group(library).Packages()) {
+        for (TQVXPackage* package : packages->Group(library).Packages()) {
             auto* animations = dynamic_cast<TAnimations*>(package->Container(TStdContainer::Animations));
             for (int a = 0; animations && a < animations->Count(); ++a) {
                 TCharacters& list = animations->At(a)->Characters();

@@ -8,7 +8,6 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
@@ -204,7 +203,7 @@ TObjectStatus TAnimation::GetStatus() const {
     TObjectStatus status = TPackageItem::GetStatus();
     if (mainSequenceMissing_) {
         status.ok = false;
-        status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+        status.stateImage = kStateAlertName;
         status.messageKey = mkObjErrMainSeqNotFound;
     }
     return status;

@@ -4,8 +4,8 @@
 #include "anim/animation.h"
 #include "app/platform.h"
 #include "app/playback_clock.h"
+#include "model/managers.h"
 #include "model/object_manager.h"
-#include "model/project_manager.h"
 
 #include <algorithm>
 
@@ -21,11 +21,10 @@ void TAnimation::StartTimer(int periodMs) {
     if (!dispatcher) return; // no main loop (qvx): frames are evaluated on demand
     if (!clock_)
         clock_ = std::make_unique<TPlaybackClock>(
-            *dispatcher, [] { return ProjectManager ? ProjectManager->Generation() : 0; });
-    const int generation = ProjectManager ? ProjectManager->Generation() : 0;
+            *dispatcher, [managers = &ManagersOf(*this)] { return managers->ProjectGeneration(); });
+    const int generation = ManagersOf(*this).ProjectGeneration();
     clock_->Start(periodMs, generation, [handle = Handle()](const TClockTick&) {
-        if (auto* animation = handle.As<TAnimation>();
-            animation && !(ObjectManager && ObjectManager->Closing()))
+        if (auto* animation = handle.As<TAnimation>(); animation && !ManagersOf(*animation).Closing())
             animation->Playback().Tick();
     });
 }
@@ -56,12 +55,12 @@ void TAnimation::PlaybackChanged() {
 }
 
 void TAnimation::Evaluate() {
-    if (ObjectManager && ObjectManager->Closing()) return;
+    if (ManagersOf(*this).Closing()) return;
     const TAnimationPlayback& p = *playback_;
     if (MainSequence() && (p.Running() || p.Simulate() || p.Mode() == pmPause))
         EvaluateFrameBody(p.CurrentTimeMs());
     RefreshViews();
-    if (ObjectManager) ObjectManager->RequestUpdate(ufLiveValues);
+    ManagersOf(*this).RequestUpdate(ufLiveValues);
     updatePending_ = false;
 }
 

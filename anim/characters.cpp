@@ -86,8 +86,14 @@ TActor* FindActorByName(const std::string& stored, const TPackageItem& from) {
     std::string name = stored;
     if (colon != std::string::npos) {
         name = stored.substr(colon + 1);
-        package = PackageManager ? PackageManager->FindPackage(stored.substr(0, colon), true) : nullptr;
-        if (!package && PackageManager) package = PackageManager->FindPackage(stored.substr(0, colon), false);
+        // Other packages are known to the package manager only.
+        TPackageManager* packages = ManagersOf(from).packages;
+        if (!packages) {
+            ReportMissingManager("package manager", "Finding actor \"" + stored + "\" in another package");
+            return nullptr;
+        }
+        package = packages->FindPackage(stored.substr(0, colon), true);
+        if (!package) package = packages->FindPackage(stored.substr(0, colon), false);
     }
     TActors* actors = package ? ActorsOf(*package) : nullptr;
     return actors ? actors->FindActor(name) : nullptr;
@@ -456,7 +462,7 @@ void TCharacter::RebuildJoints(bool notify, bool applyDefaults) {
         if (applyDefaults) cj.ApplyJointDefaults();
         cj.StoreAllPrevious();
     }
-    if (!free.empty() && ObjectManager) ObjectManager->RequestUpdate(1);
+    if (!free.empty()) ManagersOf(*this).RequestUpdate(1);
     IAniElmHost* host = GetAnimation();
     if (actor)
         for (TCharacterJoint* orphan : orphans) {
@@ -465,7 +471,7 @@ void TCharacter::RebuildJoints(bool notify, bool applyDefaults) {
                             "named \"%4\".",
                             liNone,
                             {orphan->ActorJointName(), name_, actor->Name(), orphan->ActorJointName()});
-            if (ObjectManager) ObjectManager->ForgetObject(*orphan);
+            ManagersOf(*this).ForgetObject(*orphan);
             for (int i = 0; host && i < orphan->ElementCount(); ++i)
                 host->ElementRemoved(orphan->ElementAt(i));
             joints.DeleteChild(orphan);
@@ -565,7 +571,7 @@ TCharacter& TCharacters::NewCharacter(TActor* actor) {
     character.SetNameFromActor(actor);
     character.SetActor(actor, true);
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     if (IAniElmHost* host = GetAnimation()) host->RequestUpdate();
     return character;
 }
@@ -575,17 +581,17 @@ void TCharacters::DeleteCharacter(TCharacter& character) {
     TCharacterJoints& joints = character.Joints();
     while (joints.Count() > 0) {
         TCharacterJoint* j = joints.At(0);
-        if (ObjectManager) ObjectManager->ForgetObject(*j);
+        ManagersOf(*this).ForgetObject(*j);
         for (int i = 0; host && i < j->ElementCount(); ++i)
             host->ElementRemoved(j->ElementAt(i));
         joints.DeleteChild(j);
     }
-    if (ObjectManager) ObjectManager->ForgetObject(character);
+    ManagersOf(*this).ForgetObject(character);
     for (int i = 0; host && i < character.ElementCount(); ++i)
         host->ElementRemoved(character.ElementAt(i));
     DeleteChild(&character);
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
 }
 
 void TCharacters::DeleteAllCharacters() {

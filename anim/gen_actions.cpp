@@ -6,7 +6,6 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
 #include "model/package.h"
@@ -344,7 +343,7 @@ TObjectStatus TGenImpAniAction::GetStatus() const {
     TObjectStatus status = TAniAction::GetStatus();
     if (Gen().Fields().target && !Gen().target) {
         status.ok = false;
-        status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+        status.stateImage = kStateAlertName;
         status.messageKey = mkObjErrTargetNotFound;
     }
     return status;

@@ -5,7 +5,6 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 
 #include <algorithm>
@@ -21,7 +20,7 @@ double OperandOr(TAniElm* source, double constant) {
 
 TObjectStatus SourceMissing(TObjectStatus status) {
     status.ok = false;
-    status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+    status.stateImage = kStateAlertName;
     status.messageKey = mkObjErrSourceNotFound;
     return status;
 }

@@ -1,7 +1,7 @@
 #include "anim/item_container.h"
 
 #include "anim/animation.h"
-#include "model/object_manager.h"
+#include "model/managers.h"
 
 namespace qv {
 
@@ -17,12 +17,12 @@ void TItemContainerBase::ResolveNamesAgain() {
 TAnimationElmAwareItem& TItemContainerBase::AddItemTo(TAnimationItems& sub) {
     auto& item = static_cast<TAnimationElmAwareItem&>(sub.ChildClass(0)->add(sub));
     ItemsChanged();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     return item;
 }
 
 void TItemContainerBase::RemoveItem(TAnimationElmAwareItem& item) {
-    if (ObjectManager) ObjectManager->ForgetObject(item);
+    ManagersOf(*this).ForgetObject(item);
     if (IAniElmHost* host = item.GetAnimation())
         for (int i = 0; i < item.ElementCount(); ++i)
             host->ElementRemoved(item.ElementAt(i));

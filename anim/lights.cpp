@@ -428,11 +428,16 @@ void TLights::AfterExchange(bool loading) {
     old->ChildrenNamed("Light", entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         ConvertOldLight(*entries[i]);
-        if (i == 0 && ObjectManager) {
+        if (i == 0) {
             const TQVXObject* animation = Parent();
-            ObjectManager->QueueError(
-                nullptr, FormatMsg(KeyText(mkOldLightConvertedCheckDeps),
-                                   {animation ? animation->GetName() : std::string(), package->GetName()}));
+            const std::string text =
+                FormatMsg(KeyText(mkOldLightConvertedCheckDeps),
+                          {animation ? animation->GetName() : std::string(), package->GetName()});
+            // The user is told once the load is over; a run without the object tree has only the log.
+            if (TObjectManager* objects = ManagersOf(*this).objects)
+                objects->QueueError(nullptr, text);
+            else
+                Logger().Add(llWarning, text);
         }
         MarkPackageModified();
     }

@@ -120,7 +120,7 @@ TMonitorCamera& TMonitorCameras::AddCamera(TCamera* camera) {
     auto& slot = AddChild<TMonitorCamera>();
     slot.SetCamera(camera);
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     return slot;
 }
 
@@ -133,10 +133,10 @@ void TMonitorCameras::RemoveCamera(TCamera& camera) {
 }
 
 void TMonitorCameras::DeleteMonitorCamera(TMonitorCamera& slot) {
-    if (ObjectManager) ObjectManager->ForgetObject(slot);
+    ManagersOf(*this).ForgetObject(slot);
     DeleteChild(&slot);
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
 }
 
 TMonitorCamera* TMonitorCameras::FindByCameraName(const std::string& name) const {
@@ -181,12 +181,12 @@ TMonitor& TMonitors::NewMonitor() {
     auto& monitor = AddChild<TMonitor>();
     monitor.RepairName();
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(1);
+    ManagersOf(*this).RequestUpdate(1);
     return monitor;
 }
 
 void TMonitors::DeleteMonitor(TMonitor& monitor) {
-    if (ObjectManager) ObjectManager->ForgetObject(monitor);
+    ManagersOf(*this).ForgetObject(monitor);
     DeleteChild(&monitor);
     MarkPackageModified();
 }

@@ -202,7 +202,7 @@ void TMonitorEditLists::Apply(TMonitor& monitor) const {
         if (slots.At(static_cast<int>(i)) != order[i])
             slots.MoveChildBefore(order[i], slots.At(static_cast<int>(i)));
     slots.MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    ManagersOf(monitor).RequestUpdate(ufRebuildTree);
 }
 
 // ---- Light overview -------------------------------------------------------------------------------------
@@ -261,13 +261,16 @@ std::vector<std::pair<std::string, TActor*>> ReachableActors(const TPackageItem&
                 into.emplace_back(prefix + actor->Name(), actor);
     };
     if (current) collect(*current, "", own);
-    if (PackageManager)
+    // The other packages are known to the package manager only.
+    if (TPackageManager* packages = ManagersOf(from).packages)
         // Library packages cannot see project packages: the library outlives every project.
         for (bool library : {true, false}) {
             if (!library && current && current->IsLibraryPackage()) continue;
-            for (TQVXPackage* p : PackageManager->Group(library).Packages())
+            for (TQVXPackage* p : packages->Group(library).Packages())
                 if (p != current && !p->Closing()) collect(*p, p->GetName() + ":", others);
         }
+    else
+        ReportMissingManager("package manager", "Listing the actors of other packages");
     const auto byName = [](const auto& a, const auto& b) { return NameLess(a.first, b.first); };
     std::stable_sort(own.begin(), own.end(), byName);
     std::stable_sort(others.begin(), others.end(), byName);

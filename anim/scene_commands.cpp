@@ -9,7 +9,6 @@
 #include "app/message_keys.h"
 #include "app/platform.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "model/object_manager.h"
 #include "model/project_questions.h"
 #include "rig/actors.h"
@@ -20,13 +19,9 @@ namespace qv {
 
 namespace {
 
-int ImageOf(const char* name) {
-    return ResourceManager ? ResourceManager->ImageIndex(name) : -1;
-}
-
 TObjectStatus Unbound(TObjectStatus status, int messageKey) {
     status.ok = false;
-    status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+    status.stateImage = kStateAlertName;
     status.messageKey = messageKey;
     return status;
 }
@@ -69,7 +64,7 @@ bool TCharacter::ChooseActor() {
     if (chosen == Actor()) return false;
     SetActor(chosen, true);
     MarkPackageModified();
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    ManagersOf(*this).RequestUpdate(ufRebuildTree);
     if (IAniElmHost* host = GetAnimation()) host->RequestUpdate();
     return true;
 }
@@ -97,10 +92,9 @@ void TMonitorCameras::AfterCreate2() {
                         auto* slots = self.As<TMonitorCameras>();
                         const std::vector<TMonitorCamera*> added =
                             slots ? slots->AddCameras(nullptr, false, true) : std::vector<TMonitorCamera*>{};
-                        if (!added.empty() && ObjectManager)
-                            ObjectManager->ItemAdded(*added.back(), workspace);
+                        if (!added.empty()) ManagersOf(*added.back()).ItemAdded(*added.back(), workspace);
                     },
-                .imageIndex = ImageOf("RC_24_MONCAMADD")});
+                .image = "RC_24_MONCAMADD"});
 }
 
 TPackageItem* TMonitorCameras::NewItem(IWorkspace*) {
@@ -142,7 +136,7 @@ void TMonitor::AfterCreate2() {
                         if (ISceneDialogs* dialogs = SceneDialogs(); monitor && dialogs)
                             dialogs->EditMonitor(*monitor);
                     },
-                .imageIndex = ImageOf("RC_24_MONCAMEDIT")});
+                .image = "RC_24_MONCAMEDIT"});
 }
 
 // ---- Lights ---------------------------------------------------------------------------------------------
@@ -157,7 +151,7 @@ void TLights::AfterCreate2() {
                         if (ISceneDialogs* dialogs = SceneDialogs(); lights && dialogs)
                             dialogs->ShowLightOverview(*lights);
                     },
-                .imageIndex = ImageOf("RC_24_LIGHTOVERVIEW")});
+                .image = "RC_24_LIGHTOVERVIEW"});
 }
 
 // ---- Information counts ---------------------------------------------------------------------------------

@@ -352,16 +352,35 @@ void TChannel::ResolveReferences() {
         if (defAna_ && !defAna_->IsAnalogue()) defAna_ = nullptr;
         if (defBin_ && defBin_->IsAnalogue()) defBin_ = nullptr;
     }
-    // Object targets are items of this or another package, found by their reference text.
-    if (!PackageManager) return;
+    // Object targets are items of this or another package, found by their reference text through the
+    // package manager. A run without one keeps the text (a resave loses nothing) and says so.
+    TPackageManager* packages = ManagersOf(*this).packages;
     if (auto* item = defObj_.As<TPackageItem>()) {
-        const std::string text = PackageManager->AnimationElementReferenceText(
-            *item, OwningPackage(), PackageManager->AnimationOf(*this));
+        if (!packages) return;
+        const std::string text = packages->AnimationElementReferenceText(*item, OwningPackage(),
+                                                                         TPackageManager::AnimationOf(*this));
         if (!text.empty()) defObjPath_ = text;
     } else if (!defObjPath_.empty()) {
-        TPackageItem* found = PackageManager->FindAnimationElement(defObjPath_, *this);
+        TQVXPackage* package = OwningPackage();
+        // Told in the load report while the package loads, in the log otherwise.
+        TQVXPackage* report = package && package->Loading() ? package : nullptr;
+        if (!packages) {
+            AddLoadProblem(
+                report, llWarning,
+                FormatMsg("Channel \"%1\": the object target \"%2\" is not resolved, this run has no "
+                          "package manager.",
+                          {name_, defObjPath_}),
+                liNone);
+            return;
+        }
+        TPackageItem* found = packages->FindAnimationElement(defObjPath_, *this);
         defObj_ = found ? found->Handle() : TObjectHandle();
-        if (!found) defObjPath_.clear();
+        if (found) return;
+        AddLoadProblem(report, llWarning,
+                       FormatMsg("Channel \"%1\": the object target \"%2\" was not found and is cleared.",
+                                 {name_, defObjPath_}),
+                       liNone);
+        defObjPath_.clear();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "anim/animation.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_window.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/studio_application.h"

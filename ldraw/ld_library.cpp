@@ -14,8 +14,6 @@
 
 namespace qv {
 
-TLDLibrary* LDLibrary = nullptr;
-
 namespace {
 
 // The key of a content: its normalised path, so "./a.ldr" and "s/../a.ldr" meet "a.ldr". A sub-file's

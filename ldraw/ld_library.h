@@ -210,13 +210,10 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // guards work posted to the main loop
 };
 
-// The library of this process; empty before start-up creates it and after shut-down frees it.
-extern TLDLibrary* LDLibrary;
-
-// Start-up creates the library (and applies the caching mode), the workspace start sets its search
-// folders, materials and version check, and shut-down frees it.
-// `settings` is the library's settings source (see TLDLibrary); empty: headless.
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener = nullptr,
+// Start-up creates the library (and applies the caching mode) in the program's `slot` (which must
+// outlive the spine), the workspace start sets its search folders, materials and version check, and
+// shut-down frees it. `settings` is the library's settings source (see TLDLibrary); empty: headless.
+void RegisterLDrawSteps(TApplicationSpine& spine, TLDLibrary*& slot, IUrlOpener* opener = nullptr,
                         TLDLibrary::TSettingsSource settings = {});
 
 } // namespace qv

@@ -255,22 +255,24 @@ void TLDLibrary::CheckLibraryVersion(IUrlOpener* opener) {
         opener->Open(kDownloadPage);
 }
 
-void RegisterLDrawSteps(TApplicationSpine& spine, IUrlOpener* opener, TLDLibrary::TSettingsSource settings) {
-    spine.SetStep(TStartStep::CreateLDLibrary, [settings] {
-        delete LDLibrary;
-        LDLibrary = new TLDLibrary(settings);
-        LDLibrary->ApplyCacheSetting();
+void RegisterLDrawSteps(TApplicationSpine& spine, TLDLibrary*& slot, IUrlOpener* opener,
+                        TLDLibrary::TSettingsSource settings) {
+    spine.SetStep(TStartStep::CreateLDLibrary, [&slot, settings] {
+        delete slot;
+        slot = new TLDLibrary(settings);
+        slot->ApplyCacheSetting();
         return true;
     });
-    spine.SetStep(TFreeStep::LDLibrary, [] {
-        delete LDLibrary;
-        LDLibrary = nullptr;
+    spine.SetStep(TFreeStep::LDLibrary, [&slot] {
+        delete slot;
+        slot = nullptr;
     });
-    spine.SetStep(TWorkspaceStep::LDrawLibrary, [opener] {
-        if (!LDLibrary) return;
-        LDLibrary->RebuildSearchFolders();
-        LDLibrary->ReloadMaterials();
-        LDLibrary->CheckLibraryVersion(opener);
+    // Start-up creates the library before the workspaces start.
+    spine.SetStep(TWorkspaceStep::LDrawLibrary, [&slot, opener] {
+        TLDLibrary& library = *slot;
+        library.RebuildSearchFolders();
+        library.ReloadMaterials();
+        library.CheckLibraryVersion(opener);
     });
 }
 

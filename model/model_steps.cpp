@@ -19,42 +19,39 @@ TQVXObject* AddPackageContainer(TQVXObject& parent, bool library) {
     return &parent.AddChild<TQVXPackages>(library);
 }
 
-TPackageManagerLink& PackageLink() {
-    static TPackageManagerLink link;
-    return link;
-}
-
 } // namespace
 
 // ---- TPackageManagerLink -------------------------------------------------------------------------------
+// The package manager may go before the project manager at shut-down; from then on the project keeps
+// its package entries as they are.
 
 bool TPackageManagerLink::SaveModified(TConfirmInfo* confirm) {
     // Suggestion packages come first once their manager exists; then library and project packages.
-    return !PackageManager || PackageManager->SaveAllModified(true, true, confirm);
+    return !managers_.packages || managers_.packages->SaveAllModified(true, true, confirm);
 }
 
 void TPackageManagerLink::CloseAll() {
-    if (PackageManager) PackageManager->CloseAll(false, true, false, nullptr);
+    if (managers_.packages) managers_.packages->CloseAll(false, true, false, nullptr);
 }
 
 std::vector<TQVXObject*> TPackageManagerLink::Packages() const {
     std::vector<TQVXObject*> list;
-    if (PackageManager)
-        for (TQVXPackage* p : PackageManager->Group(false).Packages())
+    if (managers_.packages)
+        for (TQVXPackage* p : managers_.packages->Group(false).Packages())
             list.push_back(p);
     return list;
 }
 
 bool TPackageManagerLink::CheckCanLoad(const std::string& fileName) {
-    return !PackageManager || PackageManager->CheckCanLoad(fileName, false);
+    return !managers_.packages || managers_.packages->CheckCanLoad(fileName, false);
 }
 
 TQVXObject* TPackageManagerLink::Load(const std::string& fileName) {
-    return PackageManager ? PackageManager->LoadPackageFile(fileName, false, false) : nullptr;
+    return managers_.packages ? managers_.packages->LoadPackageFile(fileName, false, false) : nullptr;
 }
 
 void TPackageManagerLink::Bind() {
-    if (PackageManager) PackageManager->BindGroups(false, true);
+    if (managers_.packages) managers_.packages->BindGroups(false, true);
 }
 
 std::string TPackageManagerLink::RelativeFileName(TQVXObject& package) const {
@@ -63,12 +60,12 @@ std::string TPackageManagerLink::RelativeFileName(TQVXObject& package) const {
 }
 
 void TPackageManagerLink::NotifyProjectChanged() {
-    if (PackageManager) PackageManager->NotifyProjectChanged();
+    if (managers_.packages) managers_.packages->NotifyProjectChanged();
 }
 
 bool TPackageManagerLink::CreatePackageFile(const std::string& fileName) {
-    if (!PackageManager) return false;
-    return PackageManager->NewPackageIn(false).SavePackageTo(fileName);
+    if (!managers_.packages) return false;
+    return managers_.packages->NewPackageIn(false).SavePackageTo(fileName);
 }
 
 bool TPackageManagerLink::SavePackageAs(TQVXObject& package) {
@@ -79,64 +76,79 @@ bool TPackageManagerLink::SavePackageAs(TQVXObject& package) {
 // ---- Spine ----------------------------------------------------------------------------------------------
 
 void ConnectPackageManager(TPackageManager& packages) {
-    if (ObjectManager) {
-        packages.SetGroups(static_cast<TQVXPackages*>(ObjectManager->PackageGroup(true)),
-                           static_cast<TQVXPackages*>(ObjectManager->PackageGroup(false)));
+    TManagers& managers = packages.Managers();
+    if (managers.objects) {
+        packages.SetGroups(static_cast<TQVXPackages*>(managers.objects->PackageGroup(true)),
+                           static_cast<TQVXPackages*>(managers.objects->PackageGroup(false)));
     }
+    // The hooks follow the run's record: a manager made or freed later is seen as it is then.
     TPackageHost& host = packages.Host();
-    host.postTreeRefresh = [] {
-        if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    host.postTreeRefresh = [&managers] { managers.RequestUpdate(ufRebuildTree); };
+    host.forgetPackage = [&managers](TQVXPackage& package) { managers.ForgetObject(package); };
+    host.projectPackageClosed = [&managers](TQVXPackage& package) {
+        if (managers.projects) managers.projects->UnregisterPackage(package);
     };
-    host.forgetPackage = [](TQVXPackage& package) {
-        if (ObjectManager) ObjectManager->ForgetObject(package);
+    host.projectFolder = [&managers] {
+        return managers.projects ? managers.projects->ProjectFolder() : std::string();
     };
-    host.projectPackageClosed = [](TQVXPackage& package) {
-        if (ProjectManager) ProjectManager->UnregisterPackage(package);
-    };
-    host.projectFolder = [] { return ProjectManager ? ProjectManager->ProjectFolder() : std::string(); };
-    host.postDeferredDelete = [](int code, TObjectHandle item) {
-        if (ObjectManager) ObjectManager->PostCode(code, item.Get());
+    host.postDeferredDelete = [&managers](int code, TObjectHandle item) {
+        if (managers.objects) managers.objects->PostCode(code, item.Get());
     };
 }
 
-void RegisterModelSteps(TApplicationSpine& spine, TProjectHost host, TCoreSettingsSource settings) {
-    spine.SetStep(TStartStep::CreateObjectManager, [] {
-        CreateObjectManager(AddPackageContainer);
-        ObjectManager->SetDeferredHandler(dcClosePackage, [](TQVXObject* object) {
-            if (TQVXPackage* package = object ? AsPackage(*object) : nullptr)
-                if (PackageManager) PackageManager->ClosePackage(*package, true);
+void RegisterModelSteps(TApplicationSpine& spine, TManagers& managers, TProjectHost host,
+                        TCoreSettingsSource settings) {
+    spine.SetStep(TStartStep::CreateObjectManager, [&managers] {
+        CreateObjectManager(managers, AddPackageContainer);
+        managers.objects->SetDeferredHandler(dcClosePackage, [&managers](TQVXObject* object) {
+            TQVXPackage* package = object ? AsPackage(*object) : nullptr;
+            if (!package) return;
+            if (managers.packages)
+                managers.packages->ClosePackage(*package, true);
+            else
+                ReportMissingManager("package manager", "Closing package \"" + package->GetName() + "\"");
         });
         return true;
     });
-    spine.SetStep(TStartStep::CreateProjectManager, [host, settings] {
+    // The project's view of the package manager lives as long as the spine that holds this step.
+    auto link = std::make_shared<TPackageManagerLink>(managers);
+    spine.SetStep(TStartStep::CreateProjectManager, [&managers, link, host, settings] {
         // Without a package manager the project keeps its package entries as they are.
-        CreateProjectManager(PackageManager ? &PackageLink() : nullptr,
+        CreateProjectManager(managers, managers.packages ? link.get() : nullptr,
                              settings ? settings() : TCoreSettings());
-        ProjectManager->Host() = host;
+        managers.projects->Host() = host;
         return true;
     });
-    spine.SetStep(TDeinitStep::ObjectManagerClosing, [] {
-        if (ObjectManager) ObjectManager->SetClosing();
+    spine.SetStep(TDeinitStep::ObjectManagerClosing, [&managers] {
+        if (managers.objects) managers.objects->SetClosing();
     });
-    spine.SetStep(TFreeStep::ProjectManager, [] { FreeProjectManager(); });
-    spine.SetStep(TFreeStep::ObjectManager, [] { FreeObjectManager(); });
+    spine.SetStep(TFreeStep::ProjectManager, [&managers] { FreeProjectManager(managers); });
+    spine.SetStep(TFreeStep::ObjectManager, [&managers] { FreeObjectManager(managers); });
     spine.SetProjectHandlers(
-        [](const std::string& fileName) {
-            return ProjectManager && ProjectManager->OpenProject(nullptr, fileName, false, false);
+        [&managers](const std::string& fileName) {
+            return managers.projects && managers.projects->OpenProject(nullptr, fileName, false, false);
         },
-        [] {
-            if (ProjectManager) ProjectManager->NewProject(true, true, true, true);
+        [&managers] {
+            if (managers.projects) managers.projects->NewProject(true, true, true, true);
         });
     // A package given on the command line or handed over joins the current project.
-    spine.SetFileOpener(fkPackage, [](const std::string& fileName) {
-        if (!PackageManager || !PackageManager->CheckCanLoad(fileName, false)) return;
-        if (TQVXPackage* p = PackageManager->AddPackageFile(fileName, false, true))
-            if (PackageManager->Host().showObject) PackageManager->Host().showObject(*p);
+    spine.SetFileOpener(fkPackage, [&managers](const std::string& fileName) {
+        TPackageManager* packages = managers.packages;
+        if (!packages) {
+            ReportMissingManager("package manager", "Opening package \"" + fileName + "\"");
+            return;
+        }
+        if (!packages->CheckCanLoad(fileName, false)) return;
+        if (TQVXPackage* p = packages->AddPackageFile(fileName, false, true))
+            if (packages->Host().showObject) packages->Host().showObject(*p);
     });
-    spine.SetFileOpener(fkProject, [](const std::string& fileName) {
-        if (!ProjectManager) return;
+    spine.SetFileOpener(fkProject, [&managers](const std::string& fileName) {
+        if (!managers.projects) {
+            ReportMissingManager("project manager", "Opening project \"" + fileName + "\"");
+            return;
+        }
         IWindowManager* windows = ModelServices().windows;
-        ProjectManager->OpenProject(windows ? windows->CurrentWorkspace() : nullptr, fileName, true, true);
+        managers.projects->OpenProject(windows ? windows->CurrentWorkspace() : nullptr, fileName, true, true);
     });
 }
 

@@ -12,8 +12,6 @@
 
 namespace qv {
 
-TObjectManager* ObjectManager = nullptr;
-
 TManagerLinks& ManagerLinks() {
     static TManagerLinks links;
     return links;
@@ -38,9 +36,13 @@ bool InSubtree(const TObjectHandle& handle, const TQVXObject& subtree) {
 
 // ---- Construction ---------------------------------------------------------------------------------------
 
-TObjectManager::TObjectManager(TContainerFactory containers)
-    : self_(std::make_shared<TObjectManager*>(this)) {
+TObjectManager::TObjectManager(TContainerFactory containers) : TObjectManager(own_, std::move(containers)) {}
+
+TObjectManager::TObjectManager(TManagers& managers, TContainerFactory containers)
+    : managers_(managers), self_(std::make_shared<TObjectManager*>(this)) {
+    managers_.objects = this;
     root_ = TQVXObject::Create<TRootObj>();
+    root_->SetManagers(&managers_);
     tools_ = &root_->AddChild<TToolsObj>();
     log_ = &tools_->AddChild<TLogObject>();
     inputDevices_ = &root_->AddChild<TInputDevices>();
@@ -59,18 +61,16 @@ TObjectManager::~TObjectManager() {
     queue_.clear();
     root_.reset();
     if (ModelServices().objects == this) ModelServices().objects = nullptr;
-    if (ObjectManager == this) ObjectManager = nullptr;
+    if (managers_.objects == this) managers_.objects = nullptr;
 }
 
-void CreateObjectManager(TObjectManager::TContainerFactory containers) {
-    FreeObjectManager();
-    ObjectManager = new TObjectManager(std::move(containers));
-    ModelServices().objects = ObjectManager;
+void CreateObjectManager(TManagers& managers, TObjectManager::TContainerFactory containers) {
+    FreeObjectManager(managers);
+    ModelServices().objects = new TObjectManager(managers, std::move(containers));
 }
 
-void FreeObjectManager() {
-    delete ObjectManager; // clears the global and the service slot itself
-    ObjectManager = nullptr;
+void FreeObjectManager(TManagers& managers) {
+    delete managers.objects; // clears its slot and the service slot itself
 }
 
 // ---- The tree -------------------------------------------------------------------------------------------
@@ -128,7 +128,8 @@ void TObjectManager::ForgetObject(TQVXObject& object) {
         if (IWindowManager* windows = ModelServices().windows)
             for (IWorkspace* w : windows->Workspaces())
                 if (w) wm->ForgetObject(*w, object);
-    if (ProjectManager) ProjectManager->ClearBookmarksOf(object);
+    // Without a project there are no bookmarks to clear.
+    if (managers_.projects) managers_.projects->ClearBookmarksOf(object);
     DropDeferredFor(object);
 }
 

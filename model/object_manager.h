@@ -11,6 +11,7 @@
 // and at dispatch the handle is looked up again, so an object freed meanwhile is never touched.
 
 #include "model/deferred_codes.h"
+#include "model/managers.h"
 #include "model/model_services.h"
 #include "model/object_handle.h"
 
@@ -40,11 +41,16 @@ public:
     // Creates a package container (library or project group) as the last child of `parent`.
     using TContainerFactory = std::function<TQVXObject*(TQVXObject& parent, bool library)>;
 
-    // Builds the fixed tree. `containers` (when given) adds the two package containers.
+    // Builds the fixed tree. `containers` (when given) adds the two package containers. The manager
+    // enters itself in the run's `managers` (which must outlive it) and hands them to the tree's root;
+    // made without them it keeps a record of its own, where it is the only manager.
     explicit TObjectManager(TContainerFactory containers = {});
+    explicit TObjectManager(TManagers& managers, TContainerFactory containers = {});
     ~TObjectManager() override;
     TObjectManager(const TObjectManager&) = delete;
     TObjectManager& operator=(const TObjectManager&) = delete;
+
+    TManagers& Managers() const { return managers_; }
 
     // ---- The tree ----
     TRootObj& Root() const { return *root_; }
@@ -139,6 +145,8 @@ private:
     void ShowErrors();
     void ClearRecorded();
 
+    TManagers own_;
+    TManagers& managers_;
     std::unique_ptr<TRootObj> root_;
     TToolsObj* tools_ = nullptr;
     TLogObject* log_ = nullptr;
@@ -163,11 +171,8 @@ private:
     std::shared_ptr<TObjectManager*> self_;
 };
 
-// The object manager of this process; empty before start-up creates it and after shut-down frees it.
-extern TObjectManager* ObjectManager;
-
-// Creates the global manager and installs it into the model services; frees and removes it.
-void CreateObjectManager(TObjectManager::TContainerFactory containers = {});
-void FreeObjectManager();
+// Creates the run's manager in `managers` and installs it into the model services; frees and removes it.
+void CreateObjectManager(TManagers& managers, TObjectManager::TContainerFactory containers = {});
+void FreeObjectManager(TManagers& managers);
 
 } // namespace qv

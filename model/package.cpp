@@ -4,7 +4,6 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
 #include "model/package_manager.h"
@@ -27,10 +26,6 @@ std::array<const TPackageItemClass*, kStdContainerCount>& StdClasses() {
 std::vector<std::pair<int, const TQVXClassInfo*>>& InfoCountClasses() {
     static std::vector<std::pair<int, const TQVXClassInfo*>> counts;
     return counts;
-}
-
-int ImageOf(const char* word) {
-    return ResourceManager ? ResourceManager->ImageIndex(std::string("RC_24_") + word) : -1;
 }
 
 int CountOfClass(const TQVXObject& object, const TQVXClassInfo& info) {
@@ -94,18 +89,24 @@ void TQVXPackage::AfterCreate2() {
                     [self](IWorkspace*) {
                         if (auto* p = self.As<TQVXPackage>()) p->SavePackage(false);
                     },
-                .imageIndex = ImageOf("GENSAVE")});
+                .image = "RC_24_GENSAVE"});
     AddCommand({.captionKey = mkObjActSaveAs,
                 .handler =
                     [self](IWorkspace*) {
                         if (auto* p = self.As<TQVXPackage>()) p->SavePackage(true);
                     },
-                .imageIndex = ImageOf("GENSAVEAS")});
+                .image = "RC_24_GENSAVEAS"});
     AddCommand({.captionKey = mkObjActRemove,
                 .handler =
                     [self](IWorkspace*) {
                         auto* p = self.As<TQVXPackage>();
-                        if (!p || !PackageManager) return;
+                        if (!p) return;
+                        TPackageManager* packages = ManagersOf(*p).packages;
+                        if (!packages) {
+                            ReportMissingManager("package manager",
+                                                 "Removing package \"" + p->GetName() + "\"");
+                            return;
+                        }
                         const int key = p->IsLibraryPackage() ? mkRemoveConfirmPackageFromLib
                                                               : mkRemoveConfirmPackageFromPrj;
                         if (IMessageDialog* dialog = Platform().dialog;
@@ -113,9 +114,9 @@ void TQVXPackage::AfterCreate2() {
                             dialog->Show(KeyText(mkConfirm), FormatMsg(KeyText(key), {p->GetName()}),
                                          Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
                             return;
-                        PackageManager->ClosePackage(*p, true);
+                        packages->ClosePackage(*p, true);
                     },
-                .imageIndex = ImageOf("GENREMOVE")});
+                .image = "RC_24_GENREMOVE"});
 }
 
 void TQVXPackage::CreateData() {
@@ -150,8 +151,9 @@ bool TQVXPackage::IsLibraryPackage() const {
 
 std::string TQVXPackage::PackageFolder() const {
     if (IsLibraryPackage()) return WithSeparator(settings_.LibDefDir());
-    if (PackageManager && PackageManager->Host().projectFolder)
-        return WithSeparator(PackageManager->Host().projectFolder());
+    // Without a package manager (or its project) the package has no project folder.
+    if (TPackageManager* packages = ManagersOf(*this).packages; packages && packages->Host().projectFolder)
+        return WithSeparator(packages->Host().projectFolder());
     return {};
 }
 
@@ -327,19 +329,26 @@ void TQVXPackages::AfterCreate2() {
         };
     };
     TQVXObject::AddCommand(
-        {.captionKey = mkObjActAdd, .handler = on(&TQVXPackages::CmdAdd), .imageIndex = ImageOf("GENADD")});
+        {.captionKey = mkObjActAdd, .handler = on(&TQVXPackages::CmdAdd), .image = "RC_24_GENADD"});
     TQVXObject::AddCommand(
-        {.captionKey = mkObjActNew, .handler = on(&TQVXPackages::CmdNew), .imageIndex = ImageOf("GENNEW")});
+        {.captionKey = mkObjActNew, .handler = on(&TQVXPackages::CmdNew), .image = "RC_24_GENNEW"});
     TQVXObject::AddCommand({.captionKey = mkObjActSaveAll,
                             .handler = on(&TQVXPackages::CmdSaveAll),
-                            .imageIndex = ImageOf("GENSAVEALL")});
+                            .image = "RC_24_GENSAVEALL"});
     TQVXObject::AddCommand({.captionKey = mkObjActRemoveAll,
                             .handler = on(&TQVXPackages::CmdRemoveAll),
-                            .imageIndex = ImageOf("GENREMOVEALL")});
+                            .image = "RC_24_GENREMOVEALL"});
+}
+
+TPackageManager* TQVXPackages::Manager(const char* task) const {
+    TPackageManager* packages = ManagersOf(*this).packages;
+    if (!packages) ReportMissingManager("package manager", task);
+    return packages;
 }
 
 void TQVXPackages::CmdAdd() {
-    if (!PackageManager || !PackageManager->Host().chooseFiles) return;
+    TPackageManager* packages = Manager("Adding packages");
+    if (!packages || !packages->Host().chooseFiles) return;
     TFileRequest request;
     request.multiple = true;
     request.lastFolderFirst = true; // packages to add: where the user took the last ones
@@ -347,36 +356,39 @@ void TQVXPackages::CmdAdd() {
     request.browserSetting = library_ ? "libPack" : "prjPack";
     request.extensions = {kPackageExtension};
     if (library_)
-        request.startFolder = WithSeparator(PackageManager->Settings().LibDefDir());
-    else if (!library_ && PackageManager->Host().projectFolder)
-        request.startFolder = PackageManager->Host().projectFolder();
-    if (!PackageManager->Host().chooseFiles(request)) return;
+        request.startFolder = WithSeparator(packages->Settings().LibDefDir());
+    else if (!library_ && packages->Host().projectFolder)
+        request.startFolder = packages->Host().projectFolder();
+    if (!packages->Host().chooseFiles(request)) return;
     TQVXPackage* last = nullptr;
     for (const std::string& file : request.files)
-        if (PackageManager->CheckCanLoad(file, library_))
-            if (TQVXPackage* p = PackageManager->AddPackageFile(file, library_, true)) last = p;
-    if (last && PackageManager->Host().showObject) PackageManager->Host().showObject(*last);
+        if (packages->CheckCanLoad(file, library_))
+            if (TQVXPackage* p = packages->AddPackageFile(file, library_, true)) last = p;
+    if (last && packages->Host().showObject) packages->Host().showObject(*last);
 }
 
 void TQVXPackages::CmdNew() {
-    if (!PackageManager) return;
-    TQVXPackage& p = PackageManager->NewPackageIn(library_);
-    if (PackageManager->Host().showObject) PackageManager->Host().showObject(p);
+    TPackageManager* packages = Manager("Making a new package");
+    if (!packages) return;
+    TQVXPackage& p = packages->NewPackageIn(library_);
+    if (packages->Host().showObject) packages->Host().showObject(p);
 }
 
 void TQVXPackages::CmdSaveAll() {
-    if (PackageManager) PackageManager->SaveAllModified(library_, !library_, nullptr);
+    if (TPackageManager* packages = Manager("Saving all packages"))
+        packages->SaveAllModified(library_, !library_, nullptr);
 }
 
 void TQVXPackages::CmdRemoveAll() {
-    if (!PackageManager) return;
+    TPackageManager* packages = Manager("Removing all packages");
+    if (!packages) return;
     const int key = library_ ? mkRemoveConfirmAllLibPackages : mkRemoveConfirmAllPrjPackages;
     if (IMessageDialog* dialog = Platform().dialog;
         dialog && dialog->Show(KeyText(mkConfirm), KeyText(key),
                                Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
         return;
     TConfirmInfo confirm;
-    PackageManager->CloseAll(library_, !library_, true, &confirm);
+    packages->CloseAll(library_, !library_, true, &confirm);
 }
 
 } // namespace qv

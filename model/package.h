@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
+#include "model/managers.h"
 #include "model/package_item.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 
 namespace qv {
 
+class TPackageManager;
 class TQVXPackage;
 class TQVXPackages;
 
@@ -90,6 +92,10 @@ public:
     const TCoreSettings& Settings() const { return settings_; }
     TCoreSettings& Settings() { return settings_; }
     void SetSettings(TCoreSettings settings) { settings_ = settings; }
+    // The managers of the run the package belongs to, handed over by the manager that made it (none for
+    // a package made without one); the record must outlive the package.
+    const TManagers* Managers() const { return managers_; }
+    void SetManagers(const TManagers* managers) { managers_ = managers; }
 
     // ---- Groups and files ----
     bool IsLibraryPackage() const;
@@ -147,6 +153,7 @@ private:
     TKQXMLElement* root_ = nullptr;
     TAuthorData* author_ = nullptr;
     TCoreSettings settings_;
+    const TManagers* managers_ = nullptr;
     std::array<TObjectHandle, kStdContainerCount> containers_;
     TPackageLoadReport loadReport_;
 };
@@ -160,6 +167,9 @@ class TQVXPackages : public TQVXObject {
 public:
     explicit TQVXPackages(bool library);
     bool IsLibrary() const { return library_; }
+    // The managers of the run, handed over by the package manager that uses the group.
+    const TManagers* Managers() const { return managers_; }
+    void SetManagers(const TManagers* managers) { managers_ = managers; }
     std::string GetIdSuffix() const override { return library_ ? "lib" : "prj"; }
     void AfterCreate2() override;
     std::vector<TQVXPackage*> Packages() const;
@@ -173,7 +183,11 @@ public:
     void CmdRemoveAll();
 
 private:
+    // The package manager of the run; none (reported as not doing `task`) when it has none.
+    TPackageManager* Manager(const char* task) const;
+
     bool library_;
+    const TManagers* managers_ = nullptr;
 };
 
 } // namespace qv

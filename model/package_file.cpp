@@ -145,9 +145,13 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
     // The document now holds the normalised form, which is what "unchanged" is measured against.
     root_->SetAttribute("strucVer", kPackageStrucVer);
     ExchangeAll(false);
-    if (bind && PackageManager) {
+    if (bind) {
         const bool library = IsLibraryPackage();
-        PackageManager->BindGroups(library, !library);
+        if (TPackageManager* packages = ManagersOf(*this).packages)
+            packages->BindGroups(library, !library);
+        else
+            // Alone: what refers to other packages stays unresolved, and each such reference says so.
+            BindPackage();
     }
     savedDoc_.Assign(doc_);
     block.Close();
@@ -157,7 +161,9 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
 
 bool TQVXPackage::IsModified() {
     ApplyLocalChanges();
-    if (PackageManager && PackageManager->Host().commitEdits) PackageManager->Host().commitEdits();
+    // The studio's windows commit what they edit; a run without them has nothing pending.
+    if (TPackageManager* packages = ManagersOf(*this).packages; packages && packages->Host().commitEdits)
+        packages->Host().commitEdits();
     if (modified_ || fileName_.empty()) return true;
     // Playback moves the current frame and values; that alone is no change (current_state.h).
     const TKeepCurrentState keep;
@@ -166,7 +172,10 @@ bool TQVXPackage::IsModified() {
 }
 
 bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
-    if (!PackageManager || !PackageManager->Host().chooseFiles) return false;
+    TPackageManager* packages = ManagersOf(*this).packages;
+    if (!packages)
+        ReportMissingManager("package manager", "Choosing a file to save package \"" + GetName() + "\" to");
+    if (!packages || !packages->Host().chooseFiles) return false;
     const bool library = IsLibraryPackage();
     for (;;) {
         TFileRequest request;
@@ -182,9 +191,9 @@ bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
         request.askOverwrite = settings_.PkgAskOverwrite();
         request.suggestedName =
             fileName_.empty() ? std::string() : FileNameNoExt(fileName_) + "." + kPackageExtension;
-        if (!PackageManager->Host().chooseFiles(request) || request.files.empty()) return false;
+        if (!packages->Host().chooseFiles(request) || request.files.empty()) return false;
         const std::string chosen = EnsureExtension(request.files.front(), kPackageExtension);
-        if (PackageManager->CheckCanSave(chosen, library, this)) {
+        if (packages->CheckCanSave(chosen, library, this)) {
             fileName = chosen;
             return true;
         }
@@ -192,7 +201,8 @@ bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
 }
 
 bool TQVXPackage::SavePackage(bool saveAs) {
-    if (PackageManager && PackageManager->Host().commitEdits) PackageManager->Host().commitEdits();
+    if (TPackageManager* packages = ManagersOf(*this).packages; packages && packages->Host().commitEdits)
+        packages->Host().commitEdits();
     const std::string oldFileName = fileName_;
     const bool viaDialog = saveAs || fileName_.empty();
     if (viaDialog) {

@@ -3,7 +3,6 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
@@ -83,14 +82,13 @@ void TPackageItem::AfterCreate() {
 void TPackageItem::AfterCreate2() {
     TQVXObject::AfterCreate2();
     if (!deletable_) return;
-    const int image = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENDEL") : -1;
     TObjectHandle self = Handle();
     AddCommand({.captionKey = mkObjActDelete,
                 .handler =
                     [self](IWorkspace*) {
                         if (auto* item = self.As<TPackageItem>()) item->DeleteCommand();
                     },
-                .imageIndex = image});
+                .image = "RC_24_GENDEL"});
 }
 
 void TPackageItem::AttachToPackage() {
@@ -346,8 +344,12 @@ void TPackageItem::DeleteCommand() {
         answer =
             dialog->Show(KeyText(mkConfirm), DeleteQuestion(), Buttons({TMsgButton::Yes, TMsgButton::No}));
     if (answer != TMsgButton::Yes) return;
-    if (PackageManager && PackageManager->Host().postDeferredDelete)
-        PackageManager->Host().postDeferredDelete(deleteCode_, Handle());
+    TPackageManager* packages = ManagersOf(*this).packages;
+    if (!packages) {
+        ReportMissingManager("package manager", "Deleting \"" + GetName() + "\"");
+        return;
+    }
+    if (packages->Host().postDeferredDelete) packages->Host().postDeferredDelete(deleteCode_, Handle());
 }
 
 bool TPackageItem::MoveItemTo(TPackageItem& item, TPackageItem& newParent) {
@@ -376,7 +378,6 @@ void TPackageItems::InitItemClass() {
 void TPackageItems::AfterCreate2() {
     TPackageItem::AfterCreate2();
     if (!canCreateNew_) return;
-    const int image = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENNEW") : -1;
     TObjectHandle self = Handle();
     std::function<bool(TQVXObject*)> enabled;
     if (newUnavailableKey_ >= 0) enabled = [](TQVXObject*) { return false; };
@@ -387,9 +388,9 @@ void TPackageItems::AfterCreate2() {
                     [self](IWorkspace* workspace) {
                         auto* items = self.As<TPackageItems>();
                         TPackageItem* item = items ? items->NewItem(workspace) : nullptr;
-                        if (item && ObjectManager) ObjectManager->ItemAdded(*item, workspace);
+                        if (item) ManagersOf(*item).ItemAdded(*item, workspace);
                     },
-                .imageIndex = image});
+                .image = "RC_24_GENNEW"});
 }
 
 std::string TPackageItems::GetIdSuffix() const {

@@ -13,8 +13,6 @@
 
 namespace qv {
 
-TPackageManager* PackageManager = nullptr;
-
 std::string CanonicalPackagePath(const std::string& fileName) {
     namespace fs = std::filesystem;
     if (fileName.empty()) return {};
@@ -61,16 +59,29 @@ void NotifyItems(TQVXObject& object) {
 
 } // namespace
 
-TPackageManager::TPackageManager(TLog& log, TCoreSettings settings) : log_(log), settings_(settings) {
+TPackageManager::TPackageManager(TLog& log, TCoreSettings settings) : TPackageManager(own_, log, settings) {}
+
+TPackageManager::TPackageManager(TManagers& managers, TLog& log, TCoreSettings settings)
+    : managers_(managers), log_(log), settings_(settings) {
+    managers_.packages = this;
     ownLibrary_ = TQVXObject::Create<TQVXPackages>(true);
     ownProject_ = TQVXObject::Create<TQVXPackages>(false);
+    ownLibrary_->SetManagers(&managers_);
+    ownProject_->SetManagers(&managers_);
     library_ = ownLibrary_->Handle();
     project_ = ownProject_->Handle();
 }
 
-TPackageManager::~TPackageManager() = default;
+TPackageManager::~TPackageManager() {
+    // The packages go first, while the record they were handed still names this manager.
+    ownProject_.reset();
+    ownLibrary_.reset();
+    if (managers_.packages == this) managers_.packages = nullptr;
+}
 
 void TPackageManager::SetGroups(TQVXPackages* library, TQVXPackages* project) {
+    if (library) library->SetManagers(&managers_);
+    if (project) project->SetManagers(&managers_);
     library_ = library ? library->Handle() : ownLibrary_->Handle();
     project_ = project ? project->Handle() : ownProject_->Handle();
 }
@@ -86,6 +97,7 @@ TQVXPackages& TPackageManager::Group(bool library) const {
 TQVXPackage& TPackageManager::CreatePackageObject(bool library) {
     TQVXPackage& package = Group(library).AddChild<TQVXPackage>();
     package.SetSettings(settings_);
+    package.SetManagers(&managers_);
     return package;
 }
 
@@ -298,24 +310,22 @@ bool TPackageManager::CheckCanSave(const std::string& fileName, bool library, co
 
 // ---- Start-up -----------------------------------------------------------------------------------------
 
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect,
-                          TCoreSettingsSource settings) {
-    spine.SetStep(TStartStep::CreatePackageManager, [connect, settings] {
-        PackageManager = new TPackageManager(Logger(), settings ? settings() : TCoreSettings());
-        if (connect) connect(*PackageManager);
+void RegisterPackageSteps(TApplicationSpine& spine, TManagers& managers,
+                          std::function<void(TPackageManager&)> connect, TCoreSettingsSource settings) {
+    spine.SetStep(TStartStep::CreatePackageManager, [&managers, connect, settings] {
+        delete managers.packages;
+        auto* packages = new TPackageManager(managers, Logger(), settings ? settings() : TCoreSettings());
+        if (connect) connect(*packages);
         return true;
     });
-    spine.SetStep(TWorkspaceStep::LibraryPackages, [] {
-        if (PackageManager) PackageManager->LoadLibraryPackages();
-    });
-    spine.SetStep(TFreeStep::PackageManager, [] {
-        delete PackageManager;
-        PackageManager = nullptr;
+    // Start-up creates the manager before the workspaces start.
+    spine.SetStep(TWorkspaceStep::LibraryPackages, [&managers] { managers.packages->LoadLibraryPackages(); });
+    spine.SetStep(TFreeStep::PackageManager, [&managers] {
+        delete managers.packages; // clears its slot itself
     });
 }
 
-void OpenPackageFile(const std::string& fileName) {
-    if (!PackageManager) return;
+void OpenPackageFile(TPackageManager& packages, const std::string& fileName) {
     bool library = false;
     if (IMessageDialog* dialog = Platform().dialog) {
         TDialogRequest request;
@@ -327,9 +337,9 @@ void OpenPackageFile(const std::string& fileName) {
         if (dialog->Run(request) != TMsgButton::Ok) return;
         library = request.choice == 1;
     }
-    if (!PackageManager->CheckCanLoad(fileName, library)) return;
-    TQVXPackage* package = PackageManager->AddPackageFile(fileName, library, true);
-    if (package && PackageManager->Host().showObject) PackageManager->Host().showObject(*package);
+    if (!packages.CheckCanLoad(fileName, library)) return;
+    TQVXPackage* package = packages.AddPackageFile(fileName, library, true);
+    if (package && packages.Host().showObject) packages.Host().showObject(*package);
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "app/file_request.h"
 #include "app/log.h"
 #include "model/confirm_info.h"
+#include "model/managers.h"
 #include "model/object_handle.h"
 
 #include <functional>
@@ -65,8 +66,11 @@ enum TDuplicateKind : int { dupNone = 0, dupSameFile = 1, dupSameName = 2 };
 class TPackageManager {
 public:
     // The manager reports to `log`, which must outlive it, and follows `settings` (headless unless
-    // given), which every package it makes from then on shares.
+    // given), which every package it makes from then on shares. It enters itself in the run's
+    // `managers` (which must outlive it) and hands them to its groups and packages; made without
+    // them it keeps a record of its own, where it is the only manager.
     explicit TPackageManager(TLog& log = Logger(), TCoreSettings settings = {});
+    explicit TPackageManager(TManagers& managers, TLog& log = Logger(), TCoreSettings settings = {});
     ~TPackageManager();
     TPackageManager(const TPackageManager&) = delete;
     TPackageManager& operator=(const TPackageManager&) = delete;
@@ -75,6 +79,7 @@ public:
     void SetGroups(TQVXPackages* library, TQVXPackages* project);
     TQVXPackages& Group(bool library) const;
     TPackageHost& Host() { return host_; }
+    TManagers& Managers() const { return managers_; }
     TCoreSettings& Settings() { return settings_; }
     // Replaces the settings before the first package is made (tests that build a configuration late).
     void UseSettings(TCoreSettings settings) { settings_ = settings; }
@@ -130,6 +135,8 @@ private:
     TPackageItem* ResolveAnimation(const std::vector<std::string>& parts, size_t count,
                                    const TPackageItem& from) const;
 
+    TManagers own_;
+    TManagers& managers_;
     TLog& log_;
     TCoreSettings settings_;
     TPackageHost host_;
@@ -137,21 +144,19 @@ private:
     TObjectHandle library_, project_;
 };
 
-// The package manager of this process; empty before start-up creates it and after shut-down frees it.
-extern TPackageManager* PackageManager;
-
 // The path used to tell whether two names mean the same file: absolute, "." and ".." resolved,
 // symbolic links followed as far as the path exists, "\" read as "/".
 std::string CanonicalPackagePath(const std::string& fileName);
 
-// Start-up: creates the manager (CreatePackageManager), loads the library (LibraryPackages) and frees
-// the manager at shut-down (PackageManager). `connect` runs right after the manager is created, so the
-// object manager can hand over its group containers (SetGroups) and fill in the host.
-void RegisterPackageSteps(TApplicationSpine& spine, std::function<void(TPackageManager&)> connect = {},
+// Start-up: creates the manager (CreatePackageManager) in the run's `managers` (which must outlive the
+// spine), loads the library (LibraryPackages) and frees the manager at shut-down (the free step of the
+// package manager). `connect` runs right after the manager is created, so the object manager can hand
+// over its group containers (SetGroups) and fill in the host.
+void RegisterPackageSteps(TApplicationSpine& spine, TManagers& managers,
+                          std::function<void(TPackageManager&)> connect = {},
                           TCoreSettingsSource settings = {});
 // Opens a package dropped on the program or named on the command line: asks whether it goes to the
-// project or the library, then adds it. Register it once the project exists:
-//   spine.SetFileOpener(fkPackage, OpenPackageFile);
-void OpenPackageFile(const std::string& fileName);
+// project or the library, then adds it.
+void OpenPackageFile(TPackageManager& packages, const std::string& fileName);
 
 } // namespace qv

@@ -57,14 +57,20 @@ bool FolderExists(const std::string& folder) {
 } // namespace
 
 void TProjectObj::AfterCreate() {
-    auto run = [](void (TProjectManager::*command)()) {
-        return [command](IWorkspace*) {
-            if (ProjectManager) (ProjectManager->*command)();
+    // The commands work on the project manager of the tree's run; a run without one says so.
+    const auto projects = [this]() -> TProjectManager* {
+        TProjectManager* projects = ManagersOf(*this).projects;
+        if (!projects) ReportMissingManager("project manager", "The project command");
+        return projects;
+    };
+    auto run = [projects](void (TProjectManager::*command)()) {
+        return [projects, command](IWorkspace*) {
+            if (TProjectManager* manager = projects()) (manager->*command)();
         };
     };
     AddCommand({.captionKey = mkObjActNew, .handler = run(&TProjectManager::CmdNew)});
-    AddCommand({.captionKey = mkObjActLoad, .handler = [](IWorkspace* workspace) {
-                    if (ProjectManager) ProjectManager->CmdLoad(workspace);
+    AddCommand({.captionKey = mkObjActLoad, .handler = [projects](IWorkspace* workspace) {
+                    if (TProjectManager* manager = projects()) manager->CmdLoad(workspace);
                 }});
     AddCommand({.captionKey = mkObjActSave, .handler = run(&TProjectManager::CmdSave)});
     AddCommand({.captionKey = mkObjActSaveAs, .handler = run(&TProjectManager::CmdSaveAs)});

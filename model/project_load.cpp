@@ -84,10 +84,10 @@ void TProjectManager::LoadProjectContent() {
     LoadWorkspaces();
     LoadDesktops();
     LoadJoystickLinks();
-    if (ObjectManager) ObjectManager->SyncAllObjectStates();
+    if (managers_.objects) managers_.objects->SyncAllObjectStates();
     OpenObjectWindows();
     LoadBookmarks();
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    managers_.RequestUpdate(ufRebuildTree);
 }
 
 void TProjectManager::LoadPackages() {

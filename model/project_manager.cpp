@@ -21,8 +21,6 @@
 
 namespace qv {
 
-TProjectManager* ProjectManager = nullptr;
-
 namespace {
 
 template <class F> void ForEachObject(TQVXObject& object, const F& f) {
@@ -40,7 +38,12 @@ std::vector<TKQXMLElement*> Children(const TKQXMLBase* parent, std::string_view 
 } // namespace
 
 TProjectManager::TProjectManager(IProjectPackages* packages, TLog& log, TCoreSettings settings)
-    : packages_(packages), log_(log), settings_(settings) {
+    : TProjectManager(own_, packages, log, settings) {}
+
+TProjectManager::TProjectManager(TManagers& managers, IProjectPackages* packages, TLog& log,
+                                 TCoreSettings settings)
+    : managers_(managers), packages_(packages), log_(log), settings_(settings) {
+    managers_.projects = this;
     StartDocument();
 }
 
@@ -48,18 +51,16 @@ TProjectManager::~TProjectManager() {
     // Live states must not keep pointers into the document that goes with this manager.
     DetachStates();
     if (ModelServices().projects == this) ModelServices().projects = nullptr;
-    if (ProjectManager == this) ProjectManager = nullptr;
+    if (managers_.projects == this) managers_.projects = nullptr;
 }
 
-void CreateProjectManager(IProjectPackages* packages, TCoreSettings settings) {
-    FreeProjectManager();
-    ProjectManager = new TProjectManager(packages, Logger(), settings);
-    ModelServices().projects = ProjectManager;
+void CreateProjectManager(TManagers& managers, IProjectPackages* packages, TCoreSettings settings) {
+    FreeProjectManager(managers);
+    ModelServices().projects = new TProjectManager(managers, packages, Logger(), settings);
 }
 
-void FreeProjectManager() {
-    delete ProjectManager;
-    ProjectManager = nullptr;
+void FreeProjectManager(TManagers& managers) {
+    delete managers.projects; // clears its slot and the service slot itself
 }
 
 // ---- State ----------------------------------------------------------------------------------------------
@@ -74,8 +75,9 @@ std::string TProjectManager::ProjectFolder() const {
 }
 
 void TProjectManager::DetachStates() {
-    if (!ObjectManager) return;
-    ForEachObject(ObjectManager->Root(), [](TQVXObject& o) {
+    // Without the object tree no state points into the document.
+    if (!managers_.objects) return;
+    ForEachObject(managers_.objects->Root(), [](TQVXObject& o) {
         for (int i = 0; i < o.ObjectStateCount(); ++i)
             o.ObjectStateAt(i)->SetElement(nullptr);
         for (int i = 0; i < o.WindowStateCount(); ++i)
@@ -150,8 +152,8 @@ void TProjectManager::RemoveDesktopElement(IDesktop& desktop) {
 void TProjectManager::RemoveWorkspaceElement(IWorkspace& workspace) {
     if (TKQXMLElement* e = WorkspaceElement(workspace)) {
         // The states of the workspace's objects lose their elements with it.
-        if (ObjectManager)
-            ForEachObject(ObjectManager->Root(), [&](TQVXObject& o) {
+        if (managers_.objects)
+            ForEachObject(managers_.objects->Root(), [&](TQVXObject& o) {
                 for (int i = 0; i < o.ObjectStateCount(); ++i)
                     if (o.ObjectStateAt(i)->Workspace() == &workspace)
                         o.ObjectStateAt(i)->SetElement(nullptr);
@@ -274,7 +276,7 @@ void TProjectManager::UnregisterWindowState(TQVXWindowState& state) {
 
 void TProjectManager::RegisterPackage(TQVXObject& package) {
     if (!open_) return;
-    TQVXObject* group = ObjectManager ? ObjectManager->PackageGroup(false) : nullptr;
+    TQVXObject* group = managers_.objects ? managers_.objects->PackageGroup(false) : nullptr;
     if (group && package.Parent() != group) return;
     for (const auto& [e, h] : packageElements_)
         if (h.Get() == &package) return;
@@ -347,14 +349,18 @@ void TProjectManager::ClearBookmarksOf(const TQVXObject& object) {
 
 void TProjectManager::LoadBookmarks() {
     ClearBookmarks();
-    if (!ObjectManager) return;
-    for (TKQXMLElement* b : Children(root_->FindChild("ObjBookMarks"), "ObjBookMark")) {
+    const std::vector<TKQXMLElement*> stored = Children(root_->FindChild("ObjBookMarks"), "ObjBookMark");
+    if (!managers_.objects) {
+        if (!stored.empty()) ReportMissingManager("object manager", "Restoring the project's bookmarks");
+        return;
+    }
+    for (TKQXMLElement* b : stored) {
         int32_t n = -1;
         // Only the ten slots exist; anything else in the file is ignored.
         if (!TryStrToInt(b->GetAttribute("nr"), n) || n < 0 || n >= kBookmarkCount) continue;
         const std::string id(b->GetAttribute("object"));
         if (!id.empty())
-            bookmarks_[static_cast<size_t>(n)] = TObjectHandle(ObjectManager->FindObjectById(id));
+            bookmarks_[static_cast<size_t>(n)] = TObjectHandle(managers_.objects->FindObjectById(id));
     }
 }
 
@@ -379,13 +385,13 @@ void TProjectManager::PrepareSave() {
     root_->SetAttribute("strucVer", kProjectStrucVer);
     if (IWorkspaceManager* wm = ManagerLinks().workspaces) {
         wm->WriteToProject();
-    } else if (ObjectManager) {
+    } else if (managers_.objects) {
         // Without a window manager the states the tree holds are still written.
-        ForEachObject(ObjectManager->Root(), [](TQVXObject& o) {
+        ForEachObject(managers_.objects->Root(), [](TQVXObject& o) {
             for (int i = 0; i < o.ObjectStateCount(); ++i)
                 o.ObjectStateAt(i)->Exchange(false);
         });
-        ObjectManager->ExchangeAllWindowStates(false);
+        managers_.objects->ExchangeAllWindowStates(false);
     }
     SyncPackageElements();
     if (IInputLinks* input = ManagerLinks().input) input->WriteLinks();
@@ -524,7 +530,7 @@ bool TProjectManager::NewProject(bool noConfirm, bool log, bool createDesktop, b
     for (IWorkspace* w : workspaces)
         if (w) RegisterWorkspace(*w, true);
     if (IInputLinks* input = ManagerLinks().input) input->ResetLinks();
-    if (ObjectManager) ObjectManager->RebuildTree();
+    if (managers_.objects) managers_.objects->RebuildTree();
     if (createDesktop && wm) {
         IWorkspace* main = nullptr;
         for (IWorkspace* w : workspaces)

@@ -13,6 +13,7 @@
 #include "app/log.h"
 #include "foundation/xml_document.h"
 #include "model/confirm_info.h"
+#include "model/managers.h"
 #include "model/model_services.h"
 #include "model/object_handle.h"
 
@@ -76,14 +77,19 @@ struct TProjectLoadReport {
 class TProjectManager : public IProjectManager {
 public:
     // The manager reports to `log`, which must outlive it.
-    // The manager also follows `settings` (headless unless given).
+    // The manager also follows `settings` (headless unless given). It enters itself in the run's
+    // `managers` (which must outlive it); made without them it keeps a record of its own, where it is
+    // the only manager.
     explicit TProjectManager(IProjectPackages* packages = nullptr, TLog& log = Logger(),
+                             TCoreSettings settings = {});
+    explicit TProjectManager(TManagers& managers, IProjectPackages* packages = nullptr, TLog& log = Logger(),
                              TCoreSettings settings = {});
     ~TProjectManager() override;
     TProjectManager(const TProjectManager&) = delete;
     TProjectManager& operator=(const TProjectManager&) = delete;
 
     TProjectHost& Host() { return host_; }
+    TManagers& Managers() const { return managers_; }
     TCoreSettings& Settings() { return settings_; }
     // Replaces the settings (tests that build a configuration late).
     void UseSettings(TCoreSettings settings) { settings_ = settings; }
@@ -192,6 +198,8 @@ private:
     // Lets the windows show the project's name again.
     void NameChanged();
 
+    TManagers own_;
+    TManagers& managers_;
     IProjectPackages* packages_;
     TLog& log_;
     TCoreSettings settings_;
@@ -213,11 +221,9 @@ private:
     TProjectLoadReport loadReport_;
 };
 
-// The project manager of this process; empty before start-up creates it and after shut-down frees it.
-extern TProjectManager* ProjectManager;
-
-// Creates the global manager and installs it into the model services; frees and removes it.
-void CreateProjectManager(IProjectPackages* packages = nullptr, TCoreSettings settings = {});
-void FreeProjectManager();
+// Creates the run's manager in `managers` and installs it into the model services; frees and removes it.
+void CreateProjectManager(TManagers& managers, IProjectPackages* packages = nullptr,
+                          TCoreSettings settings = {});
+void FreeProjectManager(TManagers& managers);
 
 } // namespace qv

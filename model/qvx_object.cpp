@@ -3,7 +3,6 @@
 #include "app/message_keys.h"
 #include "app/platform.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "model/object_states.h"
@@ -202,7 +201,7 @@ bool TQVXObject::ValidateName(const std::string& text, IErrorReceiver* receiver)
 
 TObjectStatus TQVXObject::GetStatus() const {
     TObjectStatus status;
-    status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateOkName) : -1;
+    status.stateImage = kStateOkName;
     return status;
 }
 
@@ -354,13 +353,14 @@ const TQVXCommand* TQVXObject::CommandAt(int index) const {
     return &commands_[static_cast<size_t>(index)];
 }
 
-std::vector<const TQVXCommand*> TQVXObject::ToolbarCommands() const {
+std::vector<const TQVXCommand*>
+TQVXObject::ToolbarCommands(const std::function<bool(const std::string& image)>& shown) const {
     std::vector<const TQVXCommand*> bar;
     bool separator = false;
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
         if (it->IsSeparator()) {
             separator = true;
-        } else if (it->imageIndex >= 0) {
+        } else if (!it->image.empty() && (!shown || shown(it->image))) {
             if (separator && !bar.empty()) bar.push_back(nullptr);
             bar.push_back(&*it);
             separator = false;

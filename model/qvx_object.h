@@ -75,7 +75,7 @@ struct TQVXCommand {
     std::function<bool(TQVXObject* argument)> enabled; // none: always enabled
     std::function<void(IWorkspace* workspace)> handler;
     int parentCommand = -1; // index of the command this one is a submenu item of
-    int imageIndex = -1;    // -1: no toolbar button
+    std::string image;      // the name of its image (see app/resource_catalogue.h); empty: no toolbar button
 
     bool IsSeparator() const { return captionKey < 0; }
     int EffectiveHintKey() const { return hintKey < 0 ? captionKey : hintKey; }
@@ -85,7 +85,7 @@ struct TQVXCommand {
 // Whether an object is in a sound state, and what to show when it is not.
 struct TObjectStatus {
     bool ok = true;
-    int stateImage = -1; // index into the resource manager's state images
+    std::string stateImage; // the name of its state image (see app/resource_catalogue.h)
     int messageKey = -1; // explains the problem; -1 when ok
 };
 
@@ -225,8 +225,9 @@ public:
     int CommandCount() const { return static_cast<int>(commands_.size()); }
     const TQVXCommand* CommandAt(int index) const;
     // The toolbar: commands with an image, last first, with a null entry where a separator command lies
-    // between two buttons.
-    std::vector<const TQVXCommand*> ToolbarCommands() const;
+    // between two buttons. `shown` (when given) tells which image names the program can show.
+    std::vector<const TQVXCommand*>
+    ToolbarCommands(const std::function<bool(const std::string& image)>& shown = {}) const;
 
     // ---- Class settings (from the descriptor) ----
     const char* WindowFrameClass() const { return windowFrameClass_; }

@@ -3,12 +3,20 @@
 // library and the project. The object manager builds them once; the package containers, the
 // suggestion database and the input devices hang below them.
 
+#include "model/managers.h"
 #include "model/qvx_object.h"
 
 namespace qv {
 
 class TRootObj : public TQVXObject {
     QV_OBJECT_CLASS
+public:
+    // The managers of the run, handed over by the object manager that owns the tree.
+    const TManagers* Managers() const { return managers_; }
+    void SetManagers(const TManagers* managers) { managers_ = managers; }
+
+private:
+    const TManagers* managers_ = nullptr;
 };
 
 class TToolsObj : public TQVXObject {

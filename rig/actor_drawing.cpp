@@ -14,10 +14,11 @@ namespace qv {
 
 namespace {
 
-TRGBA SpringColour(int32_t number, bool selected) {
+// Grey until the geometry is loaded, which hands over the library whose materials give the colour.
+TRGBA SpringColour(TLDLibrary* library, int32_t number, bool selected) {
     TRGBA rgba{0.5f, 0.5f, 0.5f, 1};
-    if (LDLibrary)
-        if (const TLDMaterial* m = LDLibrary->Materials().Lookup(static_cast<uint32_t>(number), true))
+    if (library)
+        if (const TLDMaterial* m = library->Materials().Lookup(static_cast<uint32_t>(number), true))
             rgba = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
     return selected ? ContrastColour(rgba) : rgba;
 }
@@ -134,8 +135,9 @@ void TActorRenderHelperBase::DrawSprings(TOpenGLContext& context, const TMatrix4
     for (size_t i = 0; i < springs_.size(); ++i)
         if (const TSpringInfo& s = springs_[i]; s.visible)
             if (const TSpring* spring = s.spring.As<TSpring>())
-                DrawSpringMesh(context, s.mesh, MatrixMultiply(s.matrix, view),
-                               SpringColour(spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
+                DrawSpringMesh(
+                    context, s.mesh, MatrixMultiply(s.matrix, view),
+                    SpringColour(library_, spring->color, selKind_ == 3 && selInfo_ == static_cast<int>(i)));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(view.m.data());
 }

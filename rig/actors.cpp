@@ -6,7 +6,6 @@
 #include "app/message_keys.h"
 #include "app/platform.h"
 #include "app/resource_catalogue.h"
-#include "app/resource_manager.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
@@ -143,7 +142,7 @@ TObjectStatus TActor::GetStatus() const {
     TObjectStatus status = TPackageItem::GetStatus();
     if (Incomplete()) {
         status.ok = false;
-        status.stateImage = ResourceManager ? ResourceManager->ImageIndex(kStateAlertName) : -1;
+        status.stateImage = kStateAlertName;
         status.messageKey = mkActorNoMainPart;
     }
     return status;
@@ -191,7 +190,7 @@ TJoint* TActor::InsertMainPart(TPart* part, TPartPoint* centre, TPartPoint* from
     for (TJoint* j : top)
         TPackageItem::MoveItemTo(*j, joint);
     NotifyObservers(acChanged, this);
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    ManagersOf(*this).RequestUpdate(ufRebuildTree);
     return &joint;
 }
 
@@ -274,7 +273,7 @@ void TActors::BindAll() {
         if (auto* actor = h.As<TActor>()) actor->BindAll();
     for (const TObjectHandle& h : actors)
         if (auto* actor = h.As<TActor>(); actor && actor->RemovalRequested()) {
-            if (ObjectManager) ObjectManager->ForgetObject(*actor);
+            ManagersOf(*this).ForgetObject(*actor);
             DeleteChild(actor);
             MarkPackageModified();
         }
@@ -288,21 +287,19 @@ void TActors::AfterCreate2() {
                     [self](IWorkspace*) {
                         auto* actors = self.As<TActors>();
                         TQVXPackage* package = actors ? actors->OwningPackage() : nullptr;
-                        if (package && RigDialogs() && RigDialogs()->GenerateMiniFig(*package) &&
-                            ObjectManager)
-                            ObjectManager->RequestUpdate(ufRebuildTree);
+                        if (package && RigDialogs() && RigDialogs()->GenerateMiniFig(*package))
+                            ManagersOf(*package).RequestUpdate(ufRebuildTree);
                     },
-                .imageIndex = ResourceManager ? ResourceManager->ImageIndex("ACTORGENMINIFIG") : -1});
+                .image = "ACTORGENMINIFIG"});
     AddCommand({.captionKey = mkGenSinglePartProp,
                 .handler =
                     [self](IWorkspace*) {
                         auto* actors = self.As<TActors>();
                         TQVXPackage* package = actors ? actors->OwningPackage() : nullptr;
-                        if (package && RigDialogs() && RigDialogs()->GenerateSinglePartActor(*package) &&
-                            ObjectManager)
-                            ObjectManager->RequestUpdate(ufRebuildTree);
+                        if (package && RigDialogs() && RigDialogs()->GenerateSinglePartActor(*package))
+                            ManagersOf(*package).RequestUpdate(ufRebuildTree);
                     },
-                .imageIndex = ResourceManager ? ResourceManager->ImageIndex("ACTORGENPROP") : -1});
+                .image = "ACTORGENPROP"});
 }
 
 TActor* TActors::AddActor(TPart* mainPart, TPartPoint* centre, const std::string& name) {
@@ -344,9 +341,9 @@ TPackageItem* TActors::NewItem(IWorkspace* workspace) {
         centre = request.centre;
     }
     TActor* actor = AddActor(mainPart, centre);
-    if (actor && ObjectManager) {
-        ObjectManager->RequestUpdate(ufRebuildTree);
-        ObjectManager->RequestUpdate(ufSelectObject, actor, workspace);
+    if (actor) {
+        ManagersOf(*this).RequestUpdate(ufRebuildTree);
+        ManagersOf(*this).RequestUpdate(ufSelectObject, actor, workspace);
     }
     // Chosen by the user: offer to go on in the actor's window.
     if (actor && RigDialogs() && AskYesNo(KeyText(mkActorEditAskOpen))) actor->ShowWindow(workspace);

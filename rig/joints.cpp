@@ -29,7 +29,7 @@ std::array<TDoubleValueDefaults, 3> AxisDefaults(uint8_t mode, double min, doubl
 }
 
 void ForgetAndDelete(TQVXObject& parent, TQVXObject& child) {
-    if (ObjectManager) ObjectManager->ForgetObject(child);
+    ManagersOf(child).ForgetObject(child);
     parent.DeleteChild(&child);
 }
 
@@ -317,14 +317,14 @@ TJoint* TJoint::InsertJointBefore(TPart* toPart, TPartPoint* toPoint, TPartPoint
     TPackageItem::MoveItemBefore(inserted, *this);
     TPackageItem::MoveItemTo(*this, inserted);
     SetLinks(newFrom, ToPart(), ToPoint());
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    ManagersOf(*this).RequestUpdate(ufRebuildTree);
     return &inserted;
 }
 
 TJoint& TJoint::Duplicate() {
     TJoint& copy = AddJoint(FromPoint(), ToPart(), ToPoint(), NextNumberedName(name_), Freedom());
     copy.SetMoveFirst(moveFirst_);
-    if (ObjectManager) ObjectManager->RequestUpdate(ufRebuildTree);
+    ManagersOf(*this).RequestUpdate(ufRebuildTree);
     return copy;
 }
 

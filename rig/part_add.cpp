@@ -134,7 +134,10 @@ TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>&
         if (!dialogs || !dialogs->ChooseLDrawFiles(open)) return nullptr;
         files = open.files;
     }
-    const std::string ldrawDir = LDLibrary ? LDLibrary->Settings().ldrawDir : std::string();
+    // Without an LDraw library no file is offered as a library part and an MPD lists only its main model.
+    TLDLibrary* library = ManagersOf(*this).library;
+    if (!library) ReportMissingManager("LDraw library", "Checking the added files against the LDraw library");
+    const std::string ldrawDir = library ? library->Settings().ldrawDir : std::string();
     TPart* last = nullptr;
     for (const std::string& file : files) {
         if (IsMultiPartFile(file) && AskYesNo(KeyText(mkFileIsMPDSelectSubModels))) {
@@ -144,7 +147,7 @@ TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>&
             FileMetaName(FirstTypedLine(file), mainName);
             request.names.push_back(mainName);
             std::vector<std::pair<std::string, TLDContent*>> subs;
-            if (LDLibrary) LDLibrary->ListSubModels(LDLibrary->GetContent(file), subs);
+            if (library) library->ListSubModels(library->GetContent(file), subs);
             for (const auto& s : subs)
                 request.names.push_back(s.first);
             if (!dialogs || !dialogs->ChooseSubModels(request)) continue;
@@ -162,9 +165,9 @@ TPart* TParts::AddParts(IWorkspace* workspace, const std::optional<std::string>&
         }
         last = &AddPart(use);
     }
-    if (last && ObjectManager) {
-        ObjectManager->RequestUpdate(ufRebuildTree);
-        ObjectManager->RequestUpdate(ufSelectObject, last, workspace);
+    if (last) {
+        ManagersOf(*this).RequestUpdate(ufRebuildTree);
+        ManagersOf(*this).RequestUpdate(ufSelectObject, last, workspace);
     }
     return last;
 }

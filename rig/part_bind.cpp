@@ -36,20 +36,19 @@ bool FileExists(const std::string& path) {
 // The configured library's file that a stored path names by its tail below a parts/ or p/ folder, so a
 // package that refers to another machine's library ("../../../otherlib/parts/s/3001s01.dat") still finds
 // the part; the innermost such folder first. Empty when there is none.
-std::string LibraryFileOfTail(const std::string& path) {
-    if (!LDLibrary || LDLibrary->Settings().ldrawDir.empty()) return {};
-    const std::string ldrawDir = WithSeparator(LDLibrary->Settings().ldrawDir);
+std::string LibraryFileOfTail(TLDLibrary& library, const std::string& path) {
+    if (library.Settings().ldrawDir.empty()) return {};
+    const std::string ldrawDir = WithSeparator(library.Settings().ldrawDir);
     std::vector<std::string> parts;
     SplitText(NormalizeSeparators(path), "/", parts);
     for (size_t i = parts.size() >= 2 ? parts.size() - 1 : 0; i-- > 0;) {
         if (!SameText(parts[i], "parts") && !SameText(parts[i], "p")) continue;
-        const std::string folder = LDLibrary->FolderIndex().FindFolder(ldrawDir, parts[i]);
+        const std::string folder = library.FolderIndex().FindFolder(ldrawDir, parts[i]);
         if (folder.empty()) continue;
         std::string tail;
         for (size_t k = i + 1; k < parts.size(); ++k)
             tail += (tail.empty() ? "" : "/") + parts[k];
-        if (std::string found = LDLibrary->FolderIndex().FindFile(WithSeparator(folder), tail);
-            !found.empty())
+        if (std::string found = library.FolderIndex().FindFile(WithSeparator(folder), tail); !found.empty())
             return found;
     }
     return {};
@@ -77,7 +76,11 @@ bool TPart::BindFile() {
     for (;;) {
         const std::string disk = DiskFile(), sub = SubModel();
         if (FileExists(disk)) return true;
-        if (const std::string library = LibraryFileOfTail(disk); FileExists(library)) {
+        // A run without an LDraw library (qvx, tests) has no other file to offer: the file not found is
+        // reported below.
+        TLDLibrary* ldraw = ManagersOf(*this).library;
+        if (const std::string library = ldraw ? LibraryFileOfTail(*ldraw, disk) : std::string();
+            FileExists(library)) {
             Logger().AddFmt(llDetail, "LDraw file \"%1\" not found, the library's file \"%2\" is used.",
                             liNone, {disk, library});
             file_ = sub.empty() ? library : library + "?" + sub;

@@ -162,9 +162,9 @@ TPartBone* TPartBones::AddBone(TPartPoint* a, TPartPoint* b) {
 
 TPackageItem* TPartBones::NewItem(IWorkspace* workspace) {
     TPartBone* bone = AddBone(nullptr, nullptr);
-    if (bone && ObjectManager) {
-        ObjectManager->RequestUpdate(ufRebuildTree);
-        ObjectManager->RequestUpdate(ufSelectObject, bone, workspace);
+    if (bone) {
+        ManagersOf(*this).RequestUpdate(ufRebuildTree);
+        ManagersOf(*this).RequestUpdate(ufSelectObject, bone, workspace);
     }
     return bone;
 }
@@ -196,7 +196,7 @@ void TPartBones::DeleteBonesUsing(const TPartPoint* point) {
     for (int i = Count() - 1; i >= 0; --i) {
         TPartBone* bone = At(i);
         if (!bone->Uses(point)) continue;
-        if (ObjectManager) ObjectManager->ForgetObject(*bone);
+        ManagersOf(*this).ForgetObject(*bone);
         DeleteChild(bone);
     }
 }

@@ -215,10 +215,8 @@ TPartPoint& TPartPoints::AddPointFromSuggestion(const TMatrix4& instance, const 
 TPackageItem* TPartPoints::NewItem(IWorkspace* workspace) {
     const bool passive = BoneModeQuery() && BoneModeQuery()(*this, workspace);
     TPartPoint& point = AddPoint(KeyText(mkPoint), TVec3{}, passive);
-    if (ObjectManager) {
-        ObjectManager->RequestUpdate(ufRebuildTree);
-        ObjectManager->RequestUpdate(ufSelectObject, &point, workspace);
-    }
+    ManagersOf(*this).RequestUpdate(ufRebuildTree);
+    ManagersOf(*this).RequestUpdate(ufSelectObject, &point, workspace);
     return &point;
 }
 

@@ -3,7 +3,6 @@
 #include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
-#include "app/resource_manager.h"
 #include "foundation/path_utils.h"
 #include "foundation/process.h"
 #include "foundation/text_utils.h"
@@ -78,7 +77,7 @@ void TPart::AfterCreate2() {
                     [self](IWorkspace*) {
                         if (auto* part = self.As<TPart>()) part->EditFile();
                     },
-                .imageIndex = ResourceManager ? ResourceManager->ImageIndex("RC_24_GENEDIT") : -1});
+                .image = "RC_24_GENEDIT"});
 }
 
 void TPart::CreateData() {
@@ -201,7 +200,7 @@ void TParts::BindAll() {
         if (auto* part = h.As<TPart>()) part->BindAll();
     for (const TObjectHandle& h : parts)
         if (auto* part = h.As<TPart>(); part && part->RemovalRequested()) {
-            if (ObjectManager) ObjectManager->ForgetObject(*part);
+            ManagersOf(*this).ForgetObject(*part);
             DeleteChild(part);
         }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A log and a package manager for one qvx command, unless the process already has them (tests run
-// commands in-process).
+// A log and a package manager of its own for one qvx command (tests run commands in-process, beside
+// managers of their own).
 
 #include "apps/qvx/qvx_commands.h"
 #include "model/package_manager.h"
@@ -11,8 +11,7 @@ namespace qvx {
 
 class TPackageSession {
 public:
-    TPackageSession() : previousManager_(qv::PackageManager) { qv::PackageManager = &manager_; }
-    ~TPackageSession() { qv::PackageManager = previousManager_; }
+    TPackageSession() = default;
     TPackageSession(const TPackageSession&) = delete;
     TPackageSession& operator=(const TPackageSession&) = delete;
     qv::TPackageManager& Manager() { return manager_; }
@@ -21,7 +20,7 @@ public:
 
 private:
     TScopedLog log_; // made before the manager, freed after it
-    qv::TPackageManager* previousManager_;
+    // Its packages get the manager handed down, so nothing else in the process needs to know it.
     qv::TPackageManager manager_;
 };
 

@@ -288,5 +288,49 @@ TEST_F(AnimLoad, AnActionAimedAtAnElementOfTheOtherClassIsUnboundAndWritesNothin
         }
 }
 
+// A channel's object target is found through the package manager the package was loaded by. A load
+// without one keeps the reference (a resave loses nothing) and tells that it could not resolve it; a
+// load with one resolves the target, or tells that it is not there.
+TEST_F(AnimLoad, AChannelsObjectTargetThatCannotBeResolvedIsToldInTheLoadReport) {
+    // The element lookup of the animations, as far as this test needs it: its cameras by name.
+    TReferenceHooks& hooks = ReferenceHooks();
+    const auto savedHook = hooks.findElement;
+    hooks.findElement = [](TPackageItem& animation, const std::string& name) -> TPackageItem* {
+        auto* a = dynamic_cast<TAnimation*>(&animation);
+        return a ? a->Cameras().FindCamera(name) : nullptr;
+    };
+    const auto content = [](const std::string& target) {
+        return "<Cameras><ThirdPersonCameras><Camera name=\"Top\"/></ThirdPersonCameras></Cameras>" +
+               InSequence("<channel name=\"C\" defObjTarget=\"" + target + "\"/>");
+    };
+    const auto channelOf = [](const TQVXPackage& package) {
+        return FirstAnimation(package).Sequences().Find("S")->Channels().At(0);
+    };
+    const std::string noManager =
+        "Channel \"C\": the object target \"Top\" is not resolved, this run has no package manager.";
+    const std::string notFound = "Channel \"C\": the object target \"Gone\" was not found and is cleared.";
+
+    // With the package manager: found, or told missing.
+    TQVXPackage* package = Load(content("Top"), "Found");
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(channelOf(*package)->DefObjTarget(), FirstAnimation(*package).Cameras().FindCamera("Top"));
+    EXPECT_EQ(ProblemsWith("Channel \"C\""), 0);
+    manager.CloseAll(true, true, false, nullptr);
+    package = Load(content("Gone"), "Missing");
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(channelOf(*package)->DefObjTarget(), nullptr);
+    EXPECT_EQ(ProblemsWith(notFound), 1);
+    manager.CloseAll(true, true, false, nullptr);
+
+    // Without one: the same file that resolved above.
+    auto alone = TQVXObject::Create<TQVXPackage>();
+    ASSERT_TRUE(alone->LoadPackage((tmp / "prj" / "Found.qpk").string(), true));
+    EXPECT_EQ(channelOf(*alone)->DefObjTarget(), nullptr);
+    report = alone->LoadReport();
+    EXPECT_EQ(ProblemsWith(noManager), 1);
+    EXPECT_NE(Resave(*alone, "Alone").find("defObjTarget=\"Top\""), std::string::npos);
+    hooks.findElement = savedHook;
+}
+
 } // namespace
 } // namespace qv::test

@@ -162,8 +162,9 @@ namespace qv::test {
 namespace {
 
 TEST_F(AnimationPlayback, DeletingFromTheTreeGoesThroughTheContainers) {
-    CreateObjectManager();
-    RegisterAnimDeletions(*ObjectManager);
+    TManagers managers;
+    CreateObjectManager(managers);
+    RegisterAnimDeletions(*managers.objects);
     auto& second = AddOn<TSetTestAction>(*sequence, 0, 3000, *v, 7);
     P().SetSimulate(true);
     P().SetCurrentFrame(90);
@@ -171,7 +172,7 @@ TEST_F(AnimationPlayback, DeletingFromTheTreeGoesThroughTheContainers) {
     EXPECT_DOUBLE_EQ(Value(*v), 7);
 
     // The action goes through its channel: the evaluation order forgets it.
-    ObjectManager->PostCode(second.DeleteCode(), &second);
+    managers.objects->PostCode(second.DeleteCode(), &second);
     platform.dispatcher.Pump();
     EXPECT_EQ(sequence->Channels().At(0)->Actions().Count(), 1);
     animation->EvaluateAt(3600);
@@ -179,18 +180,18 @@ TEST_F(AnimationPlayback, DeletingFromTheTreeGoesThroughTheContainers) {
 
     // The main sequence goes: playback stops and nothing is played.
     P().SetMode(pmPlay);
-    ObjectManager->PostCode(sequence->DeleteCode(), sequence);
+    managers.objects->PostCode(sequence->DeleteCode(), sequence);
     platform.dispatcher.Pump();
     EXPECT_EQ(animation->MainSequence(), nullptr);
     EXPECT_EQ(animation->Sequences().Count(), 0);
     EXPECT_EQ(P().Mode(), pmStop);
     EXPECT_EQ(P().FrameCount(), 0);
 
-    ObjectManager->PostCode(v->DeleteCode(), v);
+    managers.objects->PostCode(v->DeleteCode(), v);
     platform.dispatcher.Pump();
     EXPECT_EQ(animation->Variables().Counts().total, 0);
     EXPECT_EQ(animation->Elements().FindElement("V.value"), nullptr);
-    FreeObjectManager();
+    FreeObjectManager(managers);
 }
 
 } // namespace

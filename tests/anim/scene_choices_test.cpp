@@ -324,14 +324,15 @@ TEST_F(SceneChoices, TheSceneContainersCountTheirItems) {
 
 TEST_F(SceneChoices, DeletingAnActorDeletesTheCharactersBuiltOnIt) {
     ASSERT_NE(animation, nullptr);
-    CreateObjectManager();
-    RegisterAnimDeletions(*ObjectManager);
+    TManagers& managers = manager.Managers();
+    CreateObjectManager(managers);
+    RegisterAnimDeletions(*managers.objects);
     TActor* actor = animation->Characters().At(0)->Actor();
     ASSERT_NE(actor, nullptr);
     animation->Characters().NewCharacter(actor);
     ASSERT_EQ(animation->Characters().Count(), 2);
     ASSERT_NE(animation->Elements().FindElement("Bob1.joint.Neck.angle.y"), nullptr);
-    ObjectManager->PostCode(dcDeleteActor, actor);
+    managers.objects->PostCode(dcDeleteActor, actor);
     platform.dispatcher.Pump();
     EXPECT_EQ(ActorsOf(*package)->FindActor("Bob"), nullptr);
     EXPECT_EQ(animation->Characters().Count(), 0);
@@ -340,18 +341,19 @@ TEST_F(SceneChoices, DeletingAnActorDeletesTheCharactersBuiltOnIt) {
     EXPECT_TRUE(package->ModifiedFlag());
     // Evaluating and drawing afterwards touches nothing that went.
     animation->EvaluateFrameBody(0);
-    FreeObjectManager();
+    FreeObjectManager(managers);
 }
 
 TEST_F(SceneChoices, TheCameraLightAndCharacterDeleteCodesGoThroughTheirContainers) {
     ASSERT_NE(animation, nullptr);
-    CreateObjectManager();
-    RegisterAnimDeletions(*ObjectManager);
+    TManagers& managers = manager.Managers();
+    CreateObjectManager(managers);
+    RegisterAnimDeletions(*managers.objects);
     TCamera* top = animation->Cameras().FindCamera("Top");
     TLight* sun = animation->Lights().CollectLights().at(0);
-    ObjectManager->PostCode(dcDeleteCamera, top);
-    ObjectManager->PostCode(dcDeleteLight, sun);
-    ObjectManager->PostCode(dcDeleteCharacter, animation->Characters().At(0));
+    managers.objects->PostCode(dcDeleteCamera, top);
+    managers.objects->PostCode(dcDeleteLight, sun);
+    managers.objects->PostCode(dcDeleteCharacter, animation->Characters().At(0));
     platform.dispatcher.Pump();
     EXPECT_EQ(animation->Cameras().FindCamera("Top"), nullptr);
     EXPECT_EQ(animation->Monitors().At(0)->Cameras().Count(), 1) << "the monitor drops the camera's slot";
@@ -360,7 +362,7 @@ TEST_F(SceneChoices, TheCameraLightAndCharacterDeleteCodesGoThroughTheirContaine
     EXPECT_EQ(animation->Elements().FindElement("Sun.active"), nullptr);
     EXPECT_EQ(animation->Characters().Count(), 0);
     animation->EvaluateFrameBody(0);
-    FreeObjectManager();
+    FreeObjectManager(managers);
 }
 
 } // namespace

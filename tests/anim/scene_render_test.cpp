@@ -81,7 +81,7 @@ protected:
     ::testing::AssertionResult LoadCrowd(int n) {
         const std::filesystem::path ldraw = qvtest::LDrawDir();
         realLibrary = qvtest::MakeLibrary(qvtest::LibrarySettings(ldraw.string() + "/"));
-        LDLibrary = realLibrary.get();
+        manager.Managers().library = realLibrary.get();
         RegisterAnimClasses();
         qvtest::WriteFile(tmp / "crowd.qpk", MinifigCrowd(ldraw, n));
         TQVXPackage* package = manager.LoadPackageFile((tmp / "crowd.qpk").string(), false, true);

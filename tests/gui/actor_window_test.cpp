@@ -11,6 +11,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/actor_window.h"
 #include "rig/actor_window_state.h"
 #include "ui/rig/edit_panel.h"

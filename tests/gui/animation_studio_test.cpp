@@ -15,6 +15,7 @@
 #include "ui/anim/animation_window_bars.h"
 #include "ui/anim/seq_edit_panel.h"
 #include "ui/anim/sequence_window.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"

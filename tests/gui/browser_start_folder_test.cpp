@@ -8,6 +8,7 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 

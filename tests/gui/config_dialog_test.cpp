@@ -11,6 +11,7 @@
 #include "tests/gui/picture_checks.h"
 #include "tests/gui/workspace_fixture.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/config/config_dialog.h"
 #include "ui/export/povray_settings.h"
 

@@ -7,6 +7,7 @@
 #include "model/package_manager.h"
 #include "model/project_manager.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_window.h"
 
 #include <filesystem>

@@ -15,6 +15,7 @@
 #include "ui/browser/ldraw_view_panel.h"
 #include "ui/browser/ldraw_viewer.h"
 #include "ui/common/qt_platform.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"

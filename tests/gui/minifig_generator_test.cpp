@@ -11,6 +11,7 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/minifig_dialog.h"
 #include "ui/rig/minifig_panel.h"
 #include "ui/workspace/studio.h"

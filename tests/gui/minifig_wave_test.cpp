@@ -16,6 +16,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "ui/anim/element_list_dialog.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/minifig_dialog.h"
 #include "ui/scene/monitor_window.h"
 #include "ui/common/property_inspector.h"

@@ -9,6 +9,7 @@
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_window.h"
 #include "ui/workspace/window_manager.h"
 

@@ -8,6 +8,7 @@
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/light_overview_dialog.h"
 #include "ui/scene/monitor_dialogs.h"
 #include "ui/scene/monitor_window.h"

@@ -14,6 +14,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/part_window.h"
 #include "rig/part_window_state.h"

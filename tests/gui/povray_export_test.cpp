@@ -14,6 +14,7 @@
 #include "tests/gui/english_texts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/common/universal_dialog.h"
 #include "ui/export/picture_dims_dialog.h"
 #include "ui/export/povray_export_dialog.h"

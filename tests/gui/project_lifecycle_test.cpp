@@ -10,6 +10,7 @@
 #include "model/project_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 
 #include <QAction>

@@ -11,6 +11,7 @@
 #include "rig/parts.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/minifig_dialog.h"
 #include "ui/rig/single_part_actor_dialog.h"
 #include "ui/workspace/window_manager.h"

@@ -14,6 +14,7 @@
 #include "tests/support/test_env.h"
 #include "ui/anim/seq_edit_panel.h"
 #include "ui/anim/sequence_window.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"

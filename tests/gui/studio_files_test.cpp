@@ -9,6 +9,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
 #include "ui/browser/file_choosers.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"

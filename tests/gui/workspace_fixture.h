@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform_headless.h"
+#include "app/resource_catalogue.h"
 #include "app/resource_manager.h"
 #include "model/object_manager.h"
 #include "model/object_states.h"
@@ -16,6 +17,7 @@
 #include "model/value_records.h"
 #include "tests/support/test_env.h"
 #include "ui/common/property_inspector.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 
@@ -88,7 +90,7 @@ public:
     }
     TObjectStatus GetStatus() const override {
         if (frames_ > 0) return {};
-        return {false, 1, mkObjectNotFound};
+        return {false, kStateOkName, mkObjectNotFound};
     }
 
     std::string name_, title_ = "Walk cycle", note_, renderLog_ = "Frame 1 done\nFrame 2 done";
@@ -150,21 +152,21 @@ protected:
         WindowManager->SetDefaultRoot(
             []() -> TQVXObject* { return ObjectManager ? &ObjectManager->Root() : nullptr; });
         RegisterFixedSizeWindowState(typeid(TFixedSizeState));
-        CreateObjectManager([](TQVXObject& parent, bool library) -> TQVXObject* {
+        CreateObjectManager(StudioManagers(), [](TQVXObject& parent, bool library) -> TQVXObject* {
             return &parent.AddChild<TQVXPackages>(library);
         });
         animations = &ObjectManager->Root().AddChild<TTestAnimations>();
         for (const char* name : {"Robot walk", "Crane lift", "Minifig wave"})
             animations->AddChild<TTestAnimation>(name);
-        CreateProjectManager();
+        CreateProjectManager(StudioManagers());
         WindowManager->CreateWorkspaces(false);
         ProjectManager->NewProject(true, false, true, true);
         Pump();
     }
     void TearDown() override {
         FreeWindowManager();
-        FreeProjectManager();
-        FreeObjectManager();
+        FreeProjectManager(StudioManagers());
+        FreeObjectManager(StudioManagers());
         QApplication::processEvents();
         FreeLanguageManager();
         ResourceManager = nullptr;

@@ -2,6 +2,7 @@
 // colours, multi-line texts, edit buttons and read-only rows; the information tab's counts; caption
 // panels that can or cannot be resized.
 #include "tests/gui/workspace_fixture.h"
+#include "ui/common/studio_managers.h"
 
 #include <QDialog>
 #include <QFormLayout>

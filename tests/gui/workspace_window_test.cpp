@@ -6,6 +6,7 @@
 
 #include "model/object_states.h"
 #include "model/tree_nodes.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/log_window.h"
 #include "ui/workspace/object_search.h"
 #include "ui/workspace/workspace_tabs.h"

@@ -67,7 +67,7 @@ TEST_F(ObjectManagerTest, FindsTheFirstMatchDepthFirstAndBuildsContainersWhenAsk
     TItem& a = Item("x");
     Item("x", &ObjectManager->Library());
     EXPECT_EQ(ObjectManager->FindObjectById("item:x"), &a);
-    CreateObjectManager([](TQVXObject& parent, bool library) -> TQVXObject* {
+    CreateObjectManager(managers, [](TQVXObject& parent, bool library) -> TQVXObject* {
         return &parent.AddChild<TItem>(library ? "libGroup" : "prjGroup");
     });
     EXPECT_EQ(ObjectManager->PackageGroup(true)->Parent(), &ObjectManager->Library());
@@ -210,10 +210,10 @@ TEST_F(ObjectManagerTest, DeferredWorkForAFreedSubtreeIsDroppedNeverFollowed) {
 TEST_F(ObjectManagerTest, MessagesOutlivingTheManagerDoNothing) {
     TItem& a = Item("a");
     ObjectManager->PostCode(dcDeleteActor, &a);
-    FreeObjectManager();
+    FreeObjectManager(managers);
     EXPECT_EQ(platform.dispatcher.Pending(), 1u);
     EXPECT_EQ(platform.dispatcher.Pump(), 1);
-    CreateObjectManager();
+    CreateObjectManager(managers);
 }
 
 TEST_F(ObjectManagerTest, QueuedErrorsAreShownOnceEachInOrder) {

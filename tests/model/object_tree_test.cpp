@@ -1,4 +1,5 @@
 #include "app/message_keys.h"
+#include "app/resource_catalogue.h"
 #include "foundation/text_utils.h"
 #include "model/object_states.h"
 #include "model/qvx_object.h"
@@ -384,16 +385,21 @@ TEST_F(ObjectTree, ANoticeSkipsObjectsFreedByAnEarlierReceiver) {
 TEST_F(ObjectTree, ToolbarListsImageCommandsLastFirstWithSeparatorsBetweenButtons) {
     auto node = TQVXObject::Create<TNamedNode>("N");
     node->AddSeparator();                                            // 0 leading separator
-    node->AddCommand({.captionKey = mkObjActNew, .imageIndex = 4});  // 1
+    node->AddCommand({.captionKey = mkObjActNew, .image = "RC_24_GENNEW"}); // 1
     node->AddCommand({.captionKey = mkObjActEdit});                  // 2 menu only
     node->AddSeparator();                                            // 3
-    node->AddCommand({.captionKey = mkObjActSave, .imageIndex = 5}); // 4
-    node->AddCommand(
-        {.captionKey = mkObjActLoad, .parentCommand = 4, .imageIndex = 6}); // 5 submenu item with a button
+    node->AddCommand({.captionKey = mkObjActSave, .image = "RC_24_GENSAVE"}); // 4
+    node->AddCommand({.captionKey = mkObjActLoad,
+                      .parentCommand = 4,
+                      .image = "RC_24_GENLOAD"});                           // 5 submenu item with a button
     node->AddSeparator();                                                   // 6 trailing separator
     const std::vector<const TQVXCommand*> bar = node->ToolbarCommands();
     EXPECT_EQ(bar, (std::vector<const TQVXCommand*>{node->CommandAt(5), node->CommandAt(4), nullptr,
                                                     node->CommandAt(1)}));
+    // The program shows only the images it has: a command whose image it lacks gets no button.
+    const auto withoutSave = [](const std::string& image) { return image != "RC_24_GENSAVE"; };
+    EXPECT_EQ(node->ToolbarCommands(withoutSave),
+              (std::vector<const TQVXCommand*>{node->CommandAt(5), nullptr, node->CommandAt(1)}));
     EXPECT_EQ(node->CommandAt(2)->EffectiveHintKey(), mkObjActEdit);
     EXPECT_EQ(node->CommandAt(7), nullptr);
 }
@@ -429,6 +435,8 @@ TEST_F(ObjectTree, StatusIsOkByDefault) {
     const TObjectStatus s = node->GetStatus();
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.messageKey, -1);
+    // The image is named; the studio looks it up in its resources.
+    EXPECT_EQ(s.stateImage, kStateOkName);
 }
 
 } // namespace

@@ -116,13 +116,11 @@ protected:
         std::filesystem::create_directories(tmp / "lib");
         std::filesystem::create_directories(tmp / "prj");
         manager.UseSettings(TCoreSettings(*Config));
-        PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         manager.Host().postTreeRefresh = [this] { ++treeRefreshes; };
     }
     ~PackageBench() override {
         manager.CloseAll(true, true, false, nullptr);
-        PackageManager = nullptr;
         SetToyClasses(false);
         delete Config;
         Config = nullptr;

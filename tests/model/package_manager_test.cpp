@@ -360,14 +360,14 @@ namespace qv::test {
 TEST_F(PackageBench, ADroppedPackageGoesWhereTheUserChooses) {
     const std::string file = CopyFixture("minimal.qpk", "other", "Dropped.qpk");
     platform.dialog.Answer(TMsgButton::Cancel);
-    OpenPackageFile(file);
+    OpenPackageFile(manager, file);
     EXPECT_TRUE(manager.Group(false).Packages().empty());
     EXPECT_TRUE(manager.Group(true).Packages().empty());
 
     platform.dialog.Answer(TMsgButton::Ok, {}, 1);
     TQVXObject* shown = nullptr;
     manager.Host().showObject = [&](TQVXObject& o) { shown = &o; };
-    OpenPackageFile(file);
+    OpenPackageFile(manager, file);
     ASSERT_EQ(manager.Group(true).Packages().size(), 1u);
     EXPECT_EQ(shown, manager.Group(true).Packages()[0]);
     EXPECT_EQ(Config->LibraryPackages(), std::vector<std::string>{file});
@@ -377,7 +377,7 @@ TEST_F(PackageBench, ADroppedPackageGoesWhereTheUserChooses) {
 
     // The same file again is a duplicate, reported instead of loaded.
     platform.dialog.Answer(TMsgButton::Ok, {}, 0);
-    OpenPackageFile(file);
+    OpenPackageFile(manager, file);
     EXPECT_TRUE(manager.Group(false).Packages().empty());
 }
 

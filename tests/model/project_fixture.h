@@ -25,6 +25,9 @@ public:
 
 class FakePackages : public IProjectPackages {
 public:
+    // The managers of the test's run, set by the fixture.
+    TManagers* managers = nullptr;
+
     bool SaveModified(TConfirmInfo*) override {
         ++saveRounds;
         return !cancelSave;
@@ -43,13 +46,13 @@ public:
     bool CheckCanLoad(const std::string&) override { return true; }
     TQVXObject* Load(const std::string& fileName) override {
         if (failLoad) return nullptr;
-        TQVXObject& p = ObjectManager->Project().AddChild<TPackageStub>(fileName);
+        TQVXObject& p = managers->objects->Project().AddChild<TPackageStub>(fileName);
         loaded.emplace_back(&p);
         return &p;
     }
     void Bind() override { ++binds; }
     std::string RelativeFileName(TQVXObject& package) const override {
-        return MakeRelative(ProjectManager->ProjectFolder(), static_cast<TPackageStub&>(package).file);
+        return MakeRelative(managers->projects->ProjectFolder(), static_cast<TPackageStub&>(package).file);
     }
     void NotifyProjectChanged() override {}
     bool CreatePackageFile(const std::string& fileName) override {
@@ -70,7 +73,8 @@ protected:
         ManagerFixture::SetUp();
         delete Log;
         Log = new TLog();
-        CreateProjectManager(&packages);
+        packages.managers = &managers;
+        CreateProjectManager(managers, &packages);
         ProjectManager->Host().chooseFile = [this](TFileRequest& r) {
             requests.push_back(r);
             if (answers.empty()) return false;

@@ -39,26 +39,27 @@ protected:
     }
     // Starts, records the project that was opened, and shuts down.
     std::string StartAndStop(std::vector<std::string> arguments = {}) {
+        TManagers managers; // outlives the spine, whose steps fill it
         TApplicationSpine spine;
         RegisterConfigSteps(spine, services);
-        RegisterModelSteps(spine, {}, &StartupSettings);
+        RegisterModelSteps(spine, managers, {}, &StartupSettings);
         // Only the project matters here: no LDraw folder question, no online check.
         for (TWorkspaceStep step :
              {TWorkspaceStep::EnsureLDrawDir, TWorkspaceStep::DeprecatedFiles, TWorkspaceStep::OnlineCheck})
             spine.SetStep(step, [] {});
         EXPECT_TRUE(spine.InitializeApplication(arguments));
-        EXPECT_NE(ObjectManager, nullptr);
+        EXPECT_NE(managers.objects, nullptr);
         std::string file;
         TFileKind kind = fkNone;
         EXPECT_TRUE(spine.InitializeWorkspace(file, kind));
-        const std::string opened = ProjectManager ? ProjectManager->FileName() : "<none>";
+        const std::string opened = managers.projects ? managers.projects->FileName() : "<none>";
         for (const TLogLine& l : Log->Lines())
             lines.push_back(l.text.substr(TLog::kTimeWidth));
         spine.DeinitializeApplication();
-        EXPECT_TRUE(ObjectManager->Closing());
+        EXPECT_TRUE(managers.objects->Closing());
         spine.FinalizeApplication();
-        EXPECT_EQ(ObjectManager, nullptr);
-        EXPECT_EQ(ProjectManager, nullptr);
+        EXPECT_EQ(managers.objects, nullptr);
+        EXPECT_EQ(managers.projects, nullptr);
         return opened;
     }
     bool Logged(const std::string& text) const {

@@ -37,6 +37,11 @@ class FakeWorkspaceManager : public IWindowManager, public IWorkspaceManager {
 public:
     ~FakeWorkspaceManager() override { windows_.clear(); }
 
+    // The managers of the test's run (none: the fake works without them).
+    TManagers* managers = nullptr;
+    TObjectManager* Objects() const { return managers ? managers->objects : nullptr; }
+    TProjectManager* Projects() const { return managers ? managers->projects : nullptr; }
+
     // ---- IWindowManager ----
     std::vector<IWorkspace*> Workspaces() const override { return workspaces; }
     IWorkspace* CurrentWorkspace() const override {
@@ -95,7 +100,7 @@ public:
     }
     void CreateDefaultDesktop(IWorkspace& w) override {
         IDesktop* d = CreateDesktop(w, "Desktop 1");
-        if (ProjectManager) ProjectManager->RegisterDesktop(*d);
+        if (TProjectManager* projects = Projects()) projects->RegisterDesktop(*d);
     }
     std::vector<IDesktop*> Desktops() const override {
         std::vector<IDesktop*> list;
@@ -124,16 +129,18 @@ public:
         return &w;
     }
     void RestoreFromProject() override {
-        if (ObjectManager) ObjectManager->ExchangeAllWindowStates(true);
+        if (TObjectManager* objects = Objects()) objects->ExchangeAllWindowStates(true);
     }
     void RestoreTreeState(IWorkspace&) override {}
     void WriteToProject() override {
-        if (!ObjectManager) return;
-        WriteStates(ObjectManager->Root());
-        ObjectManager->ExchangeAllWindowStates(false);
-        if (!ProjectManager) return;
+        TObjectManager* objects = Objects();
+        if (!objects) return;
+        WriteStates(objects->Root());
+        objects->ExchangeAllWindowStates(false);
+        TProjectManager* projects = Projects();
+        if (!projects) return;
         for (const auto& d : desktops_)
-            if (TKQXMLElement* ws = ProjectManager->WorkspaceElement(*d->DesktopWorkspace()))
+            if (TKQXMLElement* ws = projects->WorkspaceElement(*d->DesktopWorkspace()))
                 if (TKQXMLElement* list = ws->FindChild("Desktops"))
                     if (TKQXMLElement* e = list->FindByTag(d.get()); e && !d->mode.empty())
                         e->SetAttribute("mode", d->mode);
@@ -177,11 +184,12 @@ protected:
         wm.workspaces = {&ws0};
         ModelServices() = {&wm, nullptr, nullptr};
         ManagerLinks() = {&wm, nullptr};
-        CreateObjectManager();
+        wm.managers = &managers;
+        CreateObjectManager(managers);
     }
     void TearDown() override {
-        FreeProjectManager();
-        FreeObjectManager();
+        FreeProjectManager(managers);
+        FreeObjectManager(managers);
         ModelServices() = {};
         ManagerLinks() = {};
     }
@@ -189,6 +197,10 @@ protected:
     THeadlessPlatform platform;
     FakeWorkspace ws0{"Main"}, ws1{"Second"};
     FakeWorkspaceManager wm;
+    // The test's own managers, under the short names the tests use.
+    TManagers managers;
+    TObjectManager*& ObjectManager = managers.objects;
+    TProjectManager*& ProjectManager = managers.projects;
 };
 
 } // namespace qv::test

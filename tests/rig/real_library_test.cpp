@@ -8,9 +8,9 @@ namespace qv::test {
 TEST_F(RigBench, RealPartsKeepTheirPointsAndBonesThroughSaveAndLoad) {
     QV_REQUIRE_LDRAW(ldraw);
     const std::string ldrawDir = ldraw.string() + "/";
-    LDLibrary = nullptr;
+    manager.Managers().library = nullptr;
     library = qvtest::MakeLibrary(qvtest::LibrarySettings(ldrawDir));
-    LDLibrary = library.get();
+    manager.Managers().library = library.get();
 
     TQVXPackage& package = NewPackage("Minifig");
     TParts& parts = PartsOf(package);

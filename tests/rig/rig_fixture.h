@@ -67,21 +67,19 @@ protected:
         Config = new TConfig(TConfigFolders{(tmp / "program/").string(), (tmp / "data/").string()},
                              (tmp / "config.xml").string());
         manager.UseSettings(TCoreSettings(*Config));
-        PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         RegisterRigClasses();
         // The questions and default names in the program's own words.
         CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
         library = qvtest::MakeLibrary(qvtest::LibrarySettings(qvtest::MiniDir()));
-        LDLibrary = library.get();
+        manager.Managers().library = library.get();
         SetRigDialogs(&dialogs);
     }
     ~RigBench() override {
         manager.CloseAll(true, true, false, nullptr);
         SetRigDialogs(nullptr);
-        LDLibrary = nullptr;
+        manager.Managers().library = nullptr;
         library.reset();
-        PackageManager = nullptr;
         FreeLanguageManager();
         delete Config;
         Config = nullptr;

@@ -3,6 +3,7 @@
 #include "model/model_steps.h"
 #include "model/package_manager.h"
 #include "ui/common/file_request_qt.h"
+#include "ui/common/studio_managers.h"
 
 namespace qv {
 

@@ -4,6 +4,7 @@
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "ui/common/gl_font.h"
+#include "ui/common/studio_managers.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

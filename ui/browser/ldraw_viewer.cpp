@@ -13,6 +13,7 @@
 #include "ui/browser/file_browser.h"
 #include "ui/browser/ldraw_view_panel.h"
 #include "ui/common/qt_platform.h"
+#include "ui/common/studio_managers.h"
 #include "ui/config/render_mode_dialog.h"
 #include "ui/common/resource_images.h"
 #include "ui/workspace/screenshot_command.h"

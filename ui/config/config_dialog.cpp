@@ -5,6 +5,7 @@
 #include "foundation/path_utils.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
+#include "ui/common/studio_managers.h"
 #include "ui/config/config_pages.h"
 #include "ui/common/qt_platform.h"
 #include "ui/export/povray_settings.h"

@@ -3,6 +3,7 @@
 #include "app/platform.h"
 #include "ldraw/ld_library.h"
 #include "model/object_data.h"
+#include "ui/common/studio_managers.h"
 #include "ui/config/config_dialog.h"
 #include "ui/config/config_pages.h"
 #include "ui/common/qt_platform.h"

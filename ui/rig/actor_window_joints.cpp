@@ -7,6 +7,7 @@
 #include "rig/joint_choice.h"
 #include "rig/parts.h"
 #include "rig/springs.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/spring_dialog.h"
 

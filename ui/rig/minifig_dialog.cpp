@@ -11,6 +11,7 @@
 #include "model/package.h"
 #include "model/project_questions.h"
 #include "ui/browser/file_browser.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/minifig_panel.h"
 
 #include <QCheckBox>

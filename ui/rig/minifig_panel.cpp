@@ -6,6 +6,7 @@
 #include "render/gl_api.h"
 #include "render/view_camera.h"
 #include "rig/minifig.h"
+#include "ui/common/studio_managers.h"
 
 #include <QMouseEvent>
 

@@ -5,6 +5,7 @@
 #include "app/message_keys.h"
 #include "model/object_manager.h"
 #include "rig/parts.h"
+#include "ui/common/studio_managers.h"
 #include "ui/common/qt_platform.h"
 #include "ui/common/resource_images.h"
 #include "ui/rig/edit_panel.h"

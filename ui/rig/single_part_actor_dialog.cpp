@@ -8,6 +8,7 @@
 #include "model/package.h"
 #include "model/project_questions.h"
 #include "ui/browser/file_browser.h"
+#include "ui/common/studio_managers.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -12,6 +12,7 @@
 #include "model/project_manager.h"
 #include "render/gl_api.h"
 #include "ui/common/resource_images.h"
+#include "ui/common/studio_managers.h"
 #include "ui/export/povray_export_run.h"
 #include "ui/scene/monitor_window.h"
 

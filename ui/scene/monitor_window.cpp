@@ -12,6 +12,7 @@
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "ui/common/gl_font.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_dialogs.h"
 #include "ui/common/resource_images.h"
 #include "ui/workspace/screenshot_command.h"

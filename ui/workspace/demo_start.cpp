@@ -7,6 +7,7 @@
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
+#include "ui/common/studio_managers.h"
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 
 #include "anim/animation.h"
 #include "rig/rig_classes.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/rig_dialogs_qt.h"
 #include "ui/scene/scene_dialogs.h"
 
@@ -107,7 +108,7 @@ void TStudio::TParts::RegisterSteps() {
         }});
     RegisterResourceSteps(spine);
     // The library reads the configuration live: the preferences dialog may change its folders.
-    RegisterLDrawSteps(spine, &urlOpener, [] {
+    RegisterLDrawSteps(spine, StudioManagers().library, &urlOpener, [] {
         return Config ? TLDLibrarySettings::FromConfig(*Config) : TLDLibrarySettings::Headless();
     });
     RegisterLDrawViewer(spine);
@@ -125,8 +126,8 @@ void TStudio::TParts::RegisterSteps() {
     RegisterMonitorWindow();
     InstallRigDialogs();
     InstallSceneDialogs();
-    RegisterModelSteps(spine, StudioProjectHost(folderChooser), &StartupSettings);
-    RegisterPackageSteps(spine, ConnectStudioPackageManager, &StartupSettings);
+    RegisterModelSteps(spine, StudioManagers(), StudioProjectHost(folderChooser), &StartupSettings);
+    RegisterPackageSteps(spine, StudioManagers(), ConnectStudioPackageManager, &StartupSettings);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();

@@ -8,6 +8,7 @@
 #include "model/project_manager.h"
 #include "ui/common/qt_platform.h"
 #include "ui/workspace/window_manager_internal.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/workspace_window.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The window manager's desktops (names, current desktop, modes, moves between workspaces) and windows
 // (opening, closing, moving, current window and z-order).
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 
 #include "app/message_keys.h"

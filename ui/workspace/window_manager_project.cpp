@@ -1,5 +1,6 @@
 // The window manager's part of the project (workspaces, desktops and window states in the workspace
 // data) and the services the model reaches it through (IWindowManager, IWorkspaceManager).
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 
 #include "foundation/text_utils.h"

@@ -10,6 +10,7 @@
 #include "model/project_manager.h"
 #include "model/project_questions.h"
 #include "model/qvx_object.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/about_window.h"
 #include "ui/config/config_dialog.h"
 #include "ui/workspace/demo_start.h"

@@ -1,6 +1,7 @@
 // The commands of a workspace window: its actions, menus and toolbars, their texts and enabled states,
 // and what the desktop, window, bookmark and project commands do.
 
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/workspace_command_rows.h"
 #include "ui/workspace/workspace_window.h"
 

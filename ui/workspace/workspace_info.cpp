@@ -12,6 +12,7 @@
 #include "model/package.h"
 #include "model/qvx_object.h"
 #include "ui/common/qt_platform.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/workspace_window.h"
 
 #include <QFormLayout>

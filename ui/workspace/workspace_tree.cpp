@@ -50,7 +50,8 @@ void TFrmWorkSpace::UpdateNode(QTreeWidgetItem* node, TQVXObject& object) {
     node->setData(0, kObjectRole, static_cast<qulonglong>(object.Id()));
     const TObjectStatus status = object.GetStatus();
     node->setIcon(0, !status.ok && ResourceManager
-                         ? QIcon(ListPixmap(ResourceManager->StateImages(), status.stateImage))
+                         ? QIcon(ListPixmap(ResourceManager->StateImages(),
+                                            ResourceManager->ImageIndex(status.stateImage)))
                          : QIcon());
     node->setToolTip(0, status.ok ? QString() : ToQt(KeyText(status.messageKey)));
 }
@@ -244,7 +245,9 @@ void TFrmWorkSpace::UpdateObjectPanel() {
     // The commands with an image, as the object lists them for its toolbar.
     commandBar_->clear();
     if (o)
-        for (const TQVXCommand* c : o->ToolbarCommands()) {
+        for (const TQVXCommand* c : o->ToolbarCommands([](const std::string& image) {
+                 return ResourceManager && ResourceManager->ImageIndex(image) >= 0;
+             })) {
             if (!c) {
                 commandBar_->addSeparator();
                 continue;
@@ -253,8 +256,7 @@ void TFrmWorkSpace::UpdateObjectPanel() {
             while (index < o->CommandCount() && o->CommandAt(index) != c)
                 ++index;
             QAction* a = commandBar_->addAction(
-                ResourceManager ? QIcon(ListPixmap(ResourceManager->CommandImages(), c->imageIndex))
-                                : QIcon(),
+                QIcon(ListPixmap(ResourceManager->CommandImages(), ResourceManager->ImageIndex(c->image))),
                 ToQt(KeyText(c->captionKey)));
             a->setToolTip(ToQt(KeyText(c->EffectiveHintKey())));
             a->setEnabled(c->IsEnabled());
@@ -378,9 +380,8 @@ void TFrmWorkSpace::ShowTreeContextMenu(const QPoint& pos) {
                 if (o->CommandAt(k)->parentCommand == i) return true;
             return false;
         }();
-        const QIcon icon = ResourceManager && c->imageIndex >= 0
-                               ? QIcon(ListPixmap(ResourceManager->CommandImages(), c->imageIndex))
-                               : QIcon();
+        const int image = ResourceManager ? ResourceManager->ImageIndex(c->image) : -1;
+        const QIcon icon = image >= 0 ? QIcon(ListPixmap(ResourceManager->CommandImages(), image)) : QIcon();
         if (hasChildren) {
             submenus[i] = into->addMenu(icon, ToQt(KeyText(c->captionKey)));
             submenus[i]->setToolTipsVisible(true);

@@ -13,6 +13,7 @@
 #include "model/object_data.h"
 #include "model/object_states.h"
 #include "model/qvx_object.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/about_window.h"
 #include "ui/workspace/object_search.h"
 #include "ui/common/property_inspector.h"
