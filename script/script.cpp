@@ -9,6 +9,7 @@
 
 #include "app/key_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -195,6 +196,7 @@ int TScript::IndexOfConstant(const std::string& name) const {
 
 void TScript::SetError(const std::string& text, int line, int column, const std::string& key) {
     errorKey_ = key;
+    errorMessage_ = text;
     errorLine_ = line;
     errorColumn_ = column;
     errorText_ = text;
@@ -206,6 +208,7 @@ void TScript::SetError(const std::string& text, int line, int column, const std:
 void TScript::ClearError() {
     errorText_.clear();
     errorKey_.clear();
+    errorMessage_.clear();
     errorLine_ = errorColumn_ = 0;
 }
 
@@ -213,10 +216,18 @@ void TScript::ClearStream() {
     stream_.clear();
     commandCount_ = 0;
     program_.reset();
+    lines_.clear();
+    sourceLine_ = 0;
+}
+
+int TScript::SourceLineAt(int32_t offset) const {
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), std::make_pair(offset, INT32_MAX));
+    return it == lines_.begin() ? 0 : std::prev(it)->second;
 }
 
 int32_t TScript::EmitOp(int op) {
     const int32_t at = CurrentOffset();
+    if (lines_.empty() || lines_.back().second != sourceLine_) lines_.emplace_back(at, sourceLine_);
     stream_.push_back(static_cast<uint8_t>(op));
     ++commandCount_;
     return at;

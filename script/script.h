@@ -170,6 +170,8 @@ public:
     // its key and its 1-based line and column (0 when unknown).
     const std::string& ErrorText() const { return errorText_; }
     const std::string& ErrorKey() const { return errorKey_; }
+    // The message alone, without the line and column.
+    const std::string& ErrorMessage() const { return errorMessage_; }
     int ErrorLine() const { return errorLine_; }
     int ErrorColumn() const { return errorColumn_; }
     void SetError(const std::string& text, int line, int column, const std::string& key = {});
@@ -182,6 +184,8 @@ public:
     bool Run(bool logRun = false, double* ms = nullptr, std::string* errorText = nullptr);
     const std::string& RunErrorKey() const { return runErrorKey_; }
     const std::string& RunErrorText() const { return runErrorText_; }
+    // The source line of the command the run failed at (0 when unknown).
+    int RunErrorLine() const { return runErrorLine_; }
     // Supplies the script's name for run-time messages; without it the name is empty.
     std::function<std::string()> OnGetName;
 
@@ -204,6 +208,10 @@ public:
     void Patch(int32_t offset, int32_t value);
     int32_t CurrentOffset() const { return static_cast<int32_t>(stream_.size()); }
     void ClearStream();
+    // The source line the commands emitted from now on come from (for run-time error reports).
+    void SetSourceLine(int line) { sourceLine_ = line; }
+    // The source line of the command at a stream offset (0 when unknown).
+    int SourceLineAt(int32_t offset) const;
 
 private:
     friend class TScriptRunner;
@@ -214,8 +222,9 @@ private:
     std::vector<uint8_t> stream_;
     int commandCount_ = 0;
     bool compiled_ = false;
-    std::string errorText_, errorKey_, runErrorKey_, runErrorText_;
-    int errorLine_ = 0, errorColumn_ = 0;
+    std::string errorText_, errorKey_, errorMessage_, runErrorKey_, runErrorText_;
+    int errorLine_ = 0, errorColumn_ = 0, runErrorLine_ = 0, sourceLine_ = 0;
+    std::vector<std::pair<int32_t, int32_t>> lines_; // (command offset, source line), by offset
     std::unique_ptr<TScriptProgram> program_; // the stream decoded for the interpreter
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/key_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -395,6 +396,7 @@ TKQGrammarHandler TScriptEngine::HandlerFor(int tag) {
     return [this, tag](TKQGrammarRule&, const std::vector<TKQPhraseSpan>& spans, TKQTextStream& stream, bool& cont,
                        bool&) {
         if (!script_) return;
+        if (!spans.empty()) script_->SetSourceLine(LineOf(spans[0].start));
         TScriptCodeGen{*this, *script_, *parse_, spans, stream, cont}.Run(tag);
     };
 }
@@ -422,6 +424,11 @@ void TScriptEngine::Fail(const std::string& key, const std::string&, std::vector
     }
     // Only the first error counts: compiling stops there.
     if (script_->ErrorKey().empty()) script_->SetError(message, line, column, key);
+}
+
+int TScriptEngine::LineOf(int64_t offset) const {
+    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return static_cast<int>(it - lineStarts_.begin());
 }
 
 void TScriptEngine::OnScanError(const TKQScanReport& r) {
@@ -456,6 +463,9 @@ bool TScriptEngine::CompileScript(TScript& script, const std::vector<std::string
     }
     stream.Seek(0);
     parse_->Clear();
+    lineStarts_.assign(1, 0);
+    for (size_t i = 0; i < stream.Size(); ++i)
+        if (stream.ByteAt(i) == 13) lineStarts_.push_back(static_cast<int64_t>(i) + 1);
     script_ = &script;
     stream_ = &stream;
     const bool ok = grammar_.Parse(stream, 0, -1);

@@ -52,6 +52,7 @@ private:
     // Reports a compile error at a byte offset (-1: no position) and stops the parse.
     void Fail(const std::string& key, const std::string& fallback, std::vector<std::string> args,
               int64_t position, const std::string& logText = {});
+    int LineOf(int64_t offset) const;
     friend struct TScriptCodeGen;
 
     TLog* log_;
@@ -62,6 +63,7 @@ private:
     TScript* script_ = nullptr; // the script being compiled
     const TKQTextStream* stream_ = nullptr;
     std::unique_ptr<TParseData> parse_;
+    std::vector<int64_t> lineStarts_; // of the text being compiled
 };
 
 // Lists the declarations of a script text for the editor: "pos[1..3, 0..2]: double", in declaration

@@ -35,6 +35,7 @@ struct TScriptLoop {
 
 struct TScriptProgram {
     std::vector<TScriptInstr> code;
+    std::vector<int32_t> offsets; // the stream offset of each instruction's first command
     // Stacks sized once from the pushes the program holds (each statement leaves them as it found them,
     // so no run needs more).
     std::vector<double> dbls;

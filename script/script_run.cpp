@@ -197,10 +197,14 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
         default: ++dblPush, ++boolPush; break; // operators push one result
         }
         prog->code.push_back(in);
+        prog->offsets.push_back(c.offset);
         k += used;
     }
     instrOfCmd[n] = static_cast<int>(prog->code.size());
-    if (prog->code.empty() || pendingCost) prog->code.push_back(TScriptInstr{opUnknown, 1, 0, 0, 0, 0});
+    if (prog->code.empty() || pendingCost) {
+        prog->code.push_back(TScriptInstr{opUnknown, 1, 0, 0, 0, 0});
+        prog->offsets.push_back(static_cast<int32_t>(s.size()));
+    }
     // Jumps to instruction numbers. A joined for step keeps its ForCheck's instruction in a.
     for (TScriptInstr& in : prog->code) {
         if (IsJump(in.op) || in.op == xForNext) {
@@ -223,7 +227,16 @@ public:
     enum TResult { rOk, rFailed, rIndexError, rTimeLimit };
 
     static TResult Execute(TScript& script, TScriptProgram& prog, double startMs, int32_t limitMs,
-                           TScriptVar*& badVar) {
+                           TScriptVar*& badVar, size_t& at) {
+        const TScriptInstr* ip = prog.code.data();
+        const TResult r = Loop(script, prog, startMs, limitMs, badVar, ip);
+        at = static_cast<size_t>(ip - prog.code.data());
+        return r;
+    }
+
+    static TResult Loop(TScript& script, TScriptProgram& prog, double startMs, int32_t limitMs, TScriptVar*& badVar,
+                        const TScriptInstr*& ipOut) {
+        const TScriptInstr* ip = ipOut;
         // Raw views of the variables and constants, taken once per run.
         const size_t nv = script.vars_.size();
         TScriptVar* varsSmall[16];
@@ -243,7 +256,6 @@ public:
         TScriptRef* rs = prog.refs.data();
         TScriptLoop* ls = prog.loops.data();
         const TScriptInstr* const code = prog.code.data();
-        const TScriptInstr* ip = code;
         int budget = 100;
 
         static void* const kLabels[256] = {
@@ -266,6 +278,11 @@ public:
         };
         // Entries not listed are null; the decoder never produces those codes except "Unknown".
 
+#define EXIT(r)                                                                                                \
+    do {                                                                                                       \
+        ipOut = ip;                                                                                            \
+        return r;                                                                                              \
+    } while (0)
 #define DISPATCH()                                                                                             \
     do {                                                                                                       \
         budget -= ip->cost;                                                                                    \
@@ -293,12 +310,12 @@ public:
 
     check_time:
         budget += 100;
-        if (ScriptNowMs(script.env_) - startMs > limitMs) return rTimeLimit;
-        if (!kLabels[ip->op]) return rFailed;
+        if (ScriptNowMs(script.env_) - startMs > limitMs) EXIT(rTimeLimit);
+        if (!kLabels[ip->op]) EXIT(rFailed);
         goto* kLabels[ip->op];
 
     l_unknown:
-        return rFailed;
+        EXIT(rFailed);
     l_pushdbl:
         *ds++ = ip->d;
         NEXT();
@@ -314,7 +331,7 @@ public:
         NEXT();
     }
     l_pushconst: {
-        if (ip->a < 0 || static_cast<size_t>(ip->a) >= consts.size()) return rFailed;
+        if (ip->a < 0 || static_cast<size_t>(ip->a) >= consts.size()) EXIT(rFailed);
         const TScriptConst& c = *consts[static_cast<size_t>(ip->a)];
         if (c.IsBool())
             *bs++ = c.GetBool();
@@ -325,7 +342,7 @@ public:
     l_pushvarref: {
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
-        if (d > v->DimensionCount()) return rFailed;
+        if (d > v->DimensionCount()) EXIT(rFailed);
         int32_t e = 0;
         is -= d;
         for (int i = 0; i < d; ++i) {
@@ -333,7 +350,7 @@ public:
             const int64_t x = is[i];
             if (x < dim.low || x > dim.high) {
                 badVar = v;
-                return rIndexError;
+                EXIT(rIndexError);
             }
             e += static_cast<int32_t>(x - dim.low) * dim.stride;
         }
@@ -464,7 +481,7 @@ public:
     l_nop:
         NEXT();
     l_callfunc: {
-        if (ip->a < 0 || ip->a >= funcs.Count()) return rFailed;
+        if (ip->a < 0 || ip->a >= funcs.Count()) EXIT(rFailed);
         TScriptFunction& f = funcs.Function(ip->a);
         for (size_t i = f.params.size(); i-- > 0;) {
             if (f.params[i].type == stcBoolean)
@@ -482,7 +499,7 @@ public:
         NEXT();
     }
     l_done:
-        return rOk;
+        EXIT(rOk);
 
     x_ref0:
         *rs++ = TScriptRef{vars[ip->a], 0};
@@ -497,7 +514,7 @@ public:
     x_loadelemb: {
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
-        if (d > v->DimensionCount()) return rFailed;
+        if (d > v->DimensionCount()) EXIT(rFailed);
         int32_t e = 0;
         is -= d;
         for (int i = 0; i < d; ++i) {
@@ -505,7 +522,7 @@ public:
             const int64_t x = is[i];
             if (x < dim.low || x > dim.high) {
                 badVar = v;
-                return rIndexError;
+                EXIT(rIndexError);
             }
             e += static_cast<int32_t>(x - dim.low) * dim.stride;
         }
@@ -558,6 +575,7 @@ public:
         STORE_D(t, 0, DVAL(t, 0) - 1);
         NEXT();
     }
+#undef EXIT
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
@@ -569,6 +587,7 @@ public:
 bool TScript::Run(bool logRun, double* ms, std::string* errorText) {
     runErrorKey_.clear();
     runErrorText_.clear();
+    runErrorLine_ = 0;
     if (!compiled_ || !program_) return false;
     TLog& log = ScriptLog(env_);
     if (logRun) log.Add(llInfo, "Running script", liOpen);
@@ -577,7 +596,11 @@ bool TScript::Run(bool logRun, double* ms, std::string* errorText) {
     const int32_t limit = env_.settings.MaxRunTime();
     for (auto& v : vars_) v->ClearWritten();
     TScriptVar* badVar = nullptr;
-    const TScriptRunner::TResult result = TScriptRunner::Execute(*this, *program_, startMs, limit, badVar);
+    size_t at = 0;
+    const TScriptRunner::TResult result = TScriptRunner::Execute(*this, *program_, startMs, limit, badVar, at);
+    runErrorLine_ = result == TScriptRunner::rOk || at >= program_->offsets.size()
+                        ? 0
+                        : SourceLineAt(program_->offsets[at]);
     const std::string name = OnGetName ? OnGetName() : std::string();
     const bool plain = logRun || name.empty();
     if (result == TScriptRunner::rTimeLimit) {

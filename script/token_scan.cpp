@@ -474,7 +474,9 @@ int TKQTokenScan::LoadRulesFromResource(const std::string& name) {
 
 void TKQTokenScan::PrepareAll() {
     for (auto& r : rules_) r->Prepare();
-    // A rule that reaches itself through references is refused: it would recurse without end.
+    // A rule that reaches itself through references is refused: it would recurse without end. All rules
+    // are judged before any is emptied, so every rule of a cycle is reported.
+    std::vector<TKQTokenRule*> cyclic;
     for (auto& r : rules_) {
         std::vector<const TKQTokenRule*> todo{r.get()}, seen;
         bool cycle = false;
@@ -496,8 +498,9 @@ void TKQTokenScan::PrepareAll() {
                 else if (target) todo.push_back(target);
             }
         }
-        if (cycle) r->Fail(115, {r->Name()});
+        if (cycle) cyclic.push_back(r.get());
     }
+    for (TKQTokenRule* r : cyclic) r->Fail(115, {r->Name()});
 }
 
 int TKQTokenScan::IndexOfRule(const std::string& name) const {

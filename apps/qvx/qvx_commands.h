@@ -96,5 +96,8 @@ int CmdAnimRender(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);
+int CmdScriptCheck(TContext& ctx);
+int CmdScriptRun(TContext& ctx);
+int CmdScriptDump(TContext& ctx);
 
 } // namespace qvx
