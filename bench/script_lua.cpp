@@ -27,11 +27,8 @@ TScriptEngine& Engine() {
 
 // Loops that run longer than the 40 ms a frame allows: the benchmark lifts the limit.
 TConfig& LongRuns() {
-    static TConfig config = [] {
-        TConfig c;
-        c.maxRunTime = 2000;
-        return c;
-    }();
+    static TConfig config;
+    config.maxRunTime = 2000;
     return config;
 }
 
@@ -104,8 +101,10 @@ std::vector<std::string> LongScript() {
 void BM_Compile2000Lines(benchmark::State& state) {
     const std::vector<std::string> lines = LongScript();
     TScript script(Engine());
-    for (auto _ : state)
+    for (auto _ : state) {
+        script.RemoveVariables(); // the script declares its own again
         if (!script.Compile(lines)) throw std::runtime_error(script.ErrorText());
+    }
     state.counters["lines"] = static_cast<double>(lines.size());
     state.counters["commands"] = script.CommandCount();
 }

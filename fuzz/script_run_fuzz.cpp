@@ -15,11 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qv::TScriptEngine engine;
-    static qv::TConfig config = [] {
-        qv::TConfig c;
-        c.maxRunTime = 10;
-        return c;
-    }();
+    static qv::TConfig config;
+    config.maxRunTime = 10;
     double now = 0;
     qv::TScript script(engine, qv::TScriptEnv{nullptr, qv::TCoreSettings(config), [&] { return now += 1.0; }});
     script.AddConstant("fps", 25);

@@ -216,6 +216,8 @@ void TKQGrammarScan::BuildTables() {
     stats_.states = static_cast<int>(states_.size());
     // Reductions.
     visited_.assign(n, 0);
+    firstSets_.assign(n, {});
+    firstDone_.assign(n, 0);
     for (size_t j = 0; j < states_.size(); ++j) {
         int r = -1;
         for (int item : states_[j].kernel) {
@@ -327,15 +329,27 @@ void TKQGrammarScan::EnterLookAhead(int c, int a, int row) {
 }
 
 void TKQGrammarScan::EnterFirst(int x, int a, int row) {
+    // Every entry of a first set is a reduction by the same rule a, so the set can be worked out once per
+    // build and entered in any order with the same cells and conflicts.
+    std::vector<int>& set = firstSets_[static_cast<size_t>(x)];
+    if (!firstDone_[static_cast<size_t>(x)]) {
+        CollectFirst(x, set);
+        firstDone_[static_cast<size_t>(x)] = 1;
+    }
+    for (int t : set) EnterAction(a, t, row, false);
+}
+
+void TKQGrammarScan::CollectFirst(int x, std::vector<int>& out) {
     for (size_t r = 0; r < rules_.size(); ++r) {
         if (firstOfName_[r] != x) continue;
         const int s = rules_[r]->symbols_[0];
-        if (IsTerminal(s))
-            EnterAction(a, s, row, false);
-        else if (s == x)
+        if (IsTerminal(s)) {
+            if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+        } else if (s == x) {
             Warn(999, {"Stack overflow prevented", rules_[r]->Name(), rules_[r]->Definition()});
-        else
-            EnterFirst(s, a, row);
+        } else {
+            CollectFirst(s, out);
+        }
     }
 }
 

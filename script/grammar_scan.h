@@ -132,6 +132,7 @@ private:
     void ProcessState(int s);
     void EnterLookAhead(int c, int a, int row);
     void EnterFirst(int x, int a, int row);
+    void CollectFirst(int x, std::vector<int>& out);
     void EnterAction(int a, int symbol, int row, bool accept);
     TCell& MutableCell(int state, int column) {
         return table_[static_cast<size_t>(state) * columns_.size() + static_cast<size_t>(column)];
@@ -145,7 +146,8 @@ private:
     std::vector<int> colOfRule_, colOfToken_;
     std::vector<TState> states_;
     std::vector<TCell> table_;
-    std::vector<uint8_t> visited_;
+    std::vector<uint8_t> visited_, firstDone_;
+    std::vector<std::vector<int>> firstSets_;
     std::vector<TConflict> conflicts_;
     TKQGrammarStats stats_;
     std::vector<TKQPhraseSpan> spans_; // reused by Parse
