@@ -48,6 +48,27 @@ const char* ScriptOpName(int op) {
     return op >= 0 && op < opCount ? kNames[op] : "";
 }
 
+bool IsScriptIdentifier(const std::string& name, std::string* why) {
+    const auto fail = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    static const char* const kKeywords[] = {"begin", "end",   "var",    "array", "of",     "if",     "then",
+                                            "else",  "for",   "do",     "to",    "downto", "while",  "repeat",
+                                            "until", "not",   "and",    "or",    "xor",    "double", "boolean",
+                                            "true",  "false"};
+    if (name.empty()) return fail("the name is empty");
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(name[0]))
+        return fail("the name \"" + name + "\" does not start with a letter, so no script can use it");
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_')
+            return fail("the name \"" + name + "\" holds \"" + std::string(1, c) + "\", so no script can use it");
+    for (const char* k : kKeywords)
+        if (SameText(name, k)) return fail("the name \"" + name + "\" is a keyword of the script language");
+    return true;
+}
+
 // ---- Variables and constants ----
 
 TScriptMemItem::TScriptMemItem(std::string name, bool isBool)
@@ -133,13 +154,14 @@ TScript::TScript(TScriptEngine& engine, TScriptEnv env) : engine_(engine), env_(
 
 TScript::~TScript() = default;
 
-TScriptVar* TScript::AddVariable(const std::string& name, bool isBool, std::span<const TScriptRange> ranges,
+TScriptVar* TScript::AddVariable(const std::string& rawName, bool isBool, std::span<const TScriptRange> ranges,
                                  std::string* why) {
+    const std::string name = Trim(rawName);
     const auto refuse = [&](std::string text) -> TScriptVar* {
         if (why) *why = std::move(text);
         return nullptr;
     };
-    if (Trim(name).empty()) return refuse("the variable has no name");
+    if (name.empty()) return refuse("the variable has no name");
     if (IndexOfVariable(name) >= 0) return refuse("the variable \"" + name + "\" is declared more than once");
     for (const TScriptRange& r : ranges)
         if (r.high < r.low)

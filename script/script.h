@@ -18,6 +18,7 @@
 namespace qv {
 
 class TScriptEngine;
+class TScript;
 struct TScriptProgram;
 
 // Type codes of the compiler and the run time.
@@ -27,6 +28,11 @@ const char* ScriptTypeName(int code);
 
 // The most elements one variable may hold, whether the script or the host declares it.
 constexpr int64_t kScriptMaxElements = 262144;
+
+// Whether a script can write `name` as a variable: a letter, then letters, digits and "_", and no keyword
+// (compared without case). Otherwise false with the reason in `why` (a name with a leading "_" or a blank
+// inside, a keyword such as "to" or "end"). Hosts check the names they declare with it.
+bool IsScriptIdentifier(const std::string& name, std::string* why = nullptr);
 
 // One dimension as declared: low..high, both inclusive.
 struct TScriptRange {
@@ -98,6 +104,7 @@ public:
 
 private:
     friend class TScriptRunner;
+    friend std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script);
     int32_t count_ = 1, current_ = 0;
     std::vector<TDim> dims_;
     std::vector<double> doubles_;
@@ -139,8 +146,8 @@ public:
     void SetEnv(TScriptEnv env) { env_ = std::move(env); }
 
     // ---- Variables ----
-    // Declares a variable (ranges empty: a plain variable). Refused (nullptr, and `why` says so) when the
-    // name is empty or taken, a range runs from high to low or the element count passes
+    // Declares a variable (ranges empty: a plain variable) under the name without surrounding blanks.
+    // Refused (nullptr, and `why` says so) when the name is empty or taken, a range runs from high to low or the element count passes
     // kScriptMaxElements. Declaring invalidates the compiled stream.
     TScriptVar* AddVariable(const std::string& name, bool isBool, std::span<const TScriptRange> ranges = {},
                             std::string* why = nullptr);

@@ -19,6 +19,12 @@ struct TScriptInstr {
     uint8_t cost; // commands of the stream it stands for
     int32_t a = 0, b = 0, c = 0;
     double d = 0;
+    // Plain double variables used by joined forms, resolved when decoding: the target's value and written
+    // flag, and the source's value. A variable's storage never moves, and declaring or removing variables
+    // drops the decoded program.
+    double* p = nullptr;
+    uint8_t* w = nullptr;
+    const double* q = nullptr;
 };
 
 struct TScriptRef {
@@ -27,8 +33,8 @@ struct TScriptRef {
 };
 
 struct TScriptLoop {
-    TScriptVar* var;
-    int32_t element;
+    double* value; // the loop variable's element
+    uint8_t* written;
     int32_t end;
     bool up;
 };

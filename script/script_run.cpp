@@ -169,6 +169,7 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
             const bool b = script.Variable(c.a).IsBool();
             in = TScriptInstr{static_cast<uint8_t>(c.b == 0 ? (b ? xLoadB : xLoadD) : (b ? xLoadElemB : xLoadElemD)),
                               2, c.a, c.b, 0, 0};
+            if (in.op == xLoadD && script.Variable(c.a).IsArray()) in.op = xLoadElemD; // d = 0: element 0
             used = 2;
         } else if (c.op == opPushVarRef && c.b == 0) {
             in.op = xRef0;
@@ -205,13 +206,25 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
         prog->code.push_back(TScriptInstr{opUnknown, 1, 0, 0, 0, 0});
         prog->offsets.push_back(static_cast<int32_t>(s.size()));
     }
-    // Jumps to instruction numbers. A joined for step keeps its ForCheck's instruction in a.
+    // Jumps to instruction numbers. A joined for step keeps its ForCheck's instruction in a and the loop's
+    // exit in b.
     for (TScriptInstr& in : prog->code) {
         if (IsJump(in.op) || in.op == xForNext) {
             const int t = instrOfCmd[static_cast<size_t>(in.a)];
             if (t < 0) return nullptr;
             in.a = t;
         }
+    }
+    for (TScriptInstr& in : prog->code) {
+        if (in.op == xForNext) in.b = prog->code[static_cast<size_t>(in.a)].a;
+        // Plain double variables: their storage, once.
+        const auto slot = [&](int32_t v) { return script.Variable(v).doubles_.data(); };
+        if (in.op == xLoadD || in.op == xIndexVar) in.q = slot(in.a);
+        if ((in.op >= xSetC && in.op <= xMulV) || in.op == xInc || in.op == xDec) {
+            in.p = slot(in.a);
+            in.w = script.Variable(in.a).written_.data();
+        }
+        if (in.op >= xSetV && in.op <= xMulV) in.q = slot(in.c);
     }
     prog->dbls.resize(dblPush);
     prog->bools.resize(boolPush);
@@ -448,25 +461,28 @@ public:
         const TScriptRef r = *--rs;
         const double end = *--ds;
         const double start = *--ds;
-        *ls++ = TScriptLoop{r.var, r.element, LoopBound(end), up};
+        if (r.var->IsBool()) EXIT(rFailed);
+        *ls++ = TScriptLoop{&r.var->doubles_[static_cast<size_t>(r.element)],
+                            &r.var->written_[static_cast<size_t>(r.element)], LoopBound(end), up};
         // The variable stands one step before the (truncated) start; ForCheck steps it onto the start.
         STORE_D(r.var, r.element, static_cast<double>(LoopBound(start)) + (up ? -1.0 : 1.0));
         NEXT();
     }
     l_forcheck: {
         const TScriptLoop& L = ls[-1];
-        const double v = DVAL(L.var, L.element) + (L.up ? 1 : -1);
-        STORE_D(L.var, L.element, v);
+        const double v = *L.value + (L.up ? 1 : -1);
+        *L.value = v;
+        *L.written = 1;
         if (L.up ? v > L.end : v < L.end) JUMP(ip->a);
         NEXT();
     }
     x_fornext: {
-        // Goto back to the ForCheck at instruction a, and that check, in one step.
-        const TScriptInstr& check = code[ip->a];
+        // Goto back to the ForCheck at instruction a, and that check, in one step; b is the loop's exit.
         const TScriptLoop& L = ls[-1];
-        const double v = DVAL(L.var, L.element) + (L.up ? 1 : -1);
-        STORE_D(L.var, L.element, v);
-        if (L.up ? v > L.end : v < L.end) JUMP(check.a);
+        const double v = *L.value + (L.up ? 1 : -1);
+        *L.value = v;
+        *L.written = 1;
+        if (L.up ? v > L.end : v < L.end) JUMP(ip->b);
         JUMP(ip->a + 1);
     }
     l_fordone:
@@ -505,7 +521,7 @@ public:
         *rs++ = TScriptRef{vars[ip->a], 0};
         NEXT();
     x_loadd:
-        *ds++ = DVAL(vars[ip->a], 0);
+        *ds++ = *ip->q;
         NEXT();
     x_loadb:
         *bs++ = vars[ip->a]->bools_[0];
@@ -533,15 +549,15 @@ public:
         NEXT();
     }
     x_indexvar:
-        *is++ = TruncIndex(DVAL(vars[ip->a], 0));
+        *is++ = TruncIndex(*ip->q);
         NEXT();
 #define JOINED_C(label, expr)                                                                                  \
     label: {                                                                                                   \
-        TScriptVar* t = vars[ip->a];                                                                           \
         const double v = ip->d;                                                                                \
-        const double cur = DVAL(t, 0);                                                                         \
+        const double cur = *ip->p;                                                                             \
         (void)cur;                                                                                             \
-        STORE_D(t, 0, expr);                                                                                   \
+        *ip->p = (expr);                                                                                       \
+        *ip->w = 1;                                                                                            \
         NEXT();                                                                                                \
     }
         JOINED_C(x_setc, v)
@@ -552,11 +568,11 @@ public:
 #undef JOINED_C
 #define JOINED_V(label, expr)                                                                                  \
     label: {                                                                                                   \
-        TScriptVar* t = vars[ip->a];                                                                           \
-        const double v = DVAL(vars[ip->c], 0);                                                                 \
-        const double cur = DVAL(t, 0);                                                                         \
+        const double v = *ip->q;                                                                               \
+        const double cur = *ip->p;                                                                             \
         (void)cur;                                                                                             \
-        STORE_D(t, 0, expr);                                                                                   \
+        *ip->p = (expr);                                                                                       \
+        *ip->w = 1;                                                                                            \
         NEXT();                                                                                                \
     }
         JOINED_V(x_setv, v)
@@ -565,16 +581,14 @@ public:
         JOINED_V(x_divv, cur / v)
         JOINED_V(x_mulv, v * cur)
 #undef JOINED_V
-    x_inc: {
-        TScriptVar* t = vars[ip->a];
-        STORE_D(t, 0, DVAL(t, 0) + 1);
+    x_inc:
+        *ip->p += 1;
+        *ip->w = 1;
         NEXT();
-    }
-    x_dec: {
-        TScriptVar* t = vars[ip->a];
-        STORE_D(t, 0, DVAL(t, 0) - 1);
+    x_dec:
+        *ip->p -= 1;
+        *ip->w = 1;
         NEXT();
-    }
 #undef EXIT
 #undef DISPATCH
 #undef NEXT

@@ -350,6 +350,24 @@ TEST(ScriptHostTest, VariablesConstantsAndWrittenElements) {
     EXPECT_FALSE(s.Run());
 }
 
+// Hosts check the names they map: only names a script can write are usable.
+TEST(ScriptHostTest, IdentifiersAScriptCanWrite) {
+    std::string why;
+    for (const char* ok : {"x", "angle", "a_1", "Wave2"}) EXPECT_TRUE(IsScriptIdentifier(ok)) << ok;
+    for (const char* bad : {"", "_lives", "9lives", "a b", "x ", "a-b", "to", "END", "Double"}) {
+        EXPECT_FALSE(IsScriptIdentifier(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_FALSE(IsScriptIdentifier("downto", &why));
+    EXPECT_EQ(why, "the name \"downto\" is a keyword of the script language");
+    // A declared name loses its surrounding blanks, so the script's x[1] finds "x [1]"'s base name.
+    TScript s(Engine());
+    const TScriptRange r[] = {{0, 2}};
+    ASSERT_NE(s.AddVariable(" x ", false, r), nullptr);
+    EXPECT_EQ(s.Variable(0).Name(), "x");
+    ASSERT_TRUE(s.Compile({"begin x[1] := 2; end."}));
+}
+
 TEST(ScriptDeclListTest, ListsDeclarationsAndIgnoresStatements) {
     TScriptVarDeclScan lister;
     std::vector<std::string> out;
