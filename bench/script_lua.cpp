@@ -84,14 +84,25 @@ void LuaLoop(benchmark::State& state, const TLoop* loop) {
 
 // A 2,000-line script of declarations, loops, conditions, arrays and calls.
 std::vector<std::string> LongScript() {
-    std::vector<std::string> lines = {"var a : array[0..99] of double; i, s, t : double; ok : boolean;", "begin"};
+    std::vector<std::string> lines = {"var a : array[0..99] of double; i, s, t : double; ok : boolean;",
+                                      "begin"};
     for (int n = 0; lines.size() < 1999; ++n) {
         switch (n % 5) {
-        case 0: lines.push_back("  s := s + " + std::to_string(n) + " * 2 - t / 3;"); break;
-        case 1: lines.push_back("  for i := 0 to 99 do a[i] := a[i] + sin(i * " + std::to_string(n) + ");"); break;
-        case 2: lines.push_back("  if (s > t) and not ok then t += 1 else t := rangeMinMax(t, 0, 10);"); break;
-        case 3: lines.push_back("  while t > 100 do t := t / 2;  // halve"); break;
-        default: lines.push_back("  ok := odd(round(s)) xor (a[" + std::to_string(n % 100) + "] >= 0.5);"); break;
+        case 0:
+            lines.push_back("  s := s + " + std::to_string(n) + " * 2 - t / 3;");
+            break;
+        case 1:
+            lines.push_back("  for i := 0 to 99 do a[i] := a[i] + sin(i * " + std::to_string(n) + ");");
+            break;
+        case 2:
+            lines.push_back("  if (s > t) and not ok then t += 1 else t := rangeMinMax(t, 0, 10);");
+            break;
+        case 3:
+            lines.push_back("  while t > 100 do t := t / 2;  // halve");
+            break;
+        default:
+            lines.push_back("  ok := odd(round(s)) xor (a[" + std::to_string(n % 100) + "] >= 0.5);");
+            break;
         }
     }
     lines.push_back("end.");

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qv::TConfig config;
     config.maxRunTime = 10;
     double now = 0;
-    qv::TScript script(engine, qv::TScriptEnv{nullptr, qv::TCoreSettings(config), [&] { return now += 1.0; }});
+    qv::TScript script(engine,
+                       qv::TScriptEnv{nullptr, qv::TCoreSettings(config), [&] { return now += 1.0; }});
     script.AddConstant("fps", 25);
     const qv::TScriptRange range[] = {{-2, 3}};
     script.AddVariable("host", false, range);

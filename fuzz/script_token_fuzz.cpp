@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qv::TKQTokenScan scan;
     int errors = 0;
-    scan.onError = [&](const qv::TKQScanReport& r) { errors += qv::FormatScanError(r.code, r.args).empty() ? 0 : 1; };
+    scan.onError = [&](const qv::TKQScanReport& r) {
+        errors += qv::FormatScanError(r.code, r.args).empty() ? 0 : 1;
+    };
     scan.LoadRules(lines);
     scan.PrepareAll();
     for (bool skip : {false, true}) {
@@ -39,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int length = 0, index = 0;
             int64_t start = 0;
             if (!scan.NextToken(stream, rule, length, start, index) || !rule) break;
-            if (length <= 0 || start < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > text.size())
+            if (length <= 0 || start < 0 ||
+                static_cast<size_t>(start) + static_cast<size_t>(length) > text.size())
                 __builtin_trap(); // a token must consume bytes inside the text
         }
     }

@@ -146,7 +146,8 @@ bool TKQGrammarScan::Prepare() {
     for (auto& r : rules_)
         if (!r->resolved_ && !Resolve(*r)) return false;
     firstOfName_.assign(rules_.size(), 0);
-    for (size_t i = 0; i < rules_.size(); ++i) firstOfName_[i] = IndexOfRule(rules_[i]->Name());
+    for (size_t i = 0; i < rules_.size(); ++i)
+        firstOfName_[i] = IndexOfRule(rules_[i]->Name());
     if (FindIndirectLeftRecursion()) return false;
     BuildTables();
     if (stats_.accepts == 0) {
@@ -192,7 +193,8 @@ void TKQGrammarScan::BuildTables() {
     };
     for (size_t r = 0; r < n; ++r) {
         if (firstOfName_[r] == static_cast<int>(r)) addColumn(static_cast<int>(r));
-        for (int s : rules_[r]->symbols_) addColumn(s);
+        for (int s : rules_[r]->symbols_)
+            addColumn(s);
     }
     stats_.columns = static_cast<int>(columns_.size());
     // Items: every rule with every dot position.
@@ -252,7 +254,8 @@ int TKQGrammarScan::CreateState(const std::vector<int>& kernel, bool& created) {
     states_.push_back(TState{kernel, {}});
     table_.resize(table_.size() + columns_.size());
     const size_t s = states_.size() - 1;
-    for (int item : kernel) Closure(states_[s], item);
+    for (int item : kernel)
+        Closure(states_[s], item);
     return static_cast<int>(s);
 }
 
@@ -278,7 +281,8 @@ void TKQGrammarScan::ProcessState(int s) {
             const auto& def = Rule(itemRule_[static_cast<size_t>(item)]).symbols_;
             const size_t dot = static_cast<size_t>(itemDot_[static_cast<size_t>(item)]);
             if (dot >= def.size()) continue;
-            if (std::find(symbols.begin(), symbols.end(), def[dot]) == symbols.end()) symbols.push_back(def[dot]);
+            if (std::find(symbols.begin(), symbols.end(), def[dot]) == symbols.end())
+                symbols.push_back(def[dot]);
         }
     }
     std::vector<int> createdStates;
@@ -296,7 +300,8 @@ void TKQGrammarScan::ProcessState(int s) {
         cell.kind = IsTerminal(symbol) ? ckShift : ckGoto;
         cell.value = static_cast<uint16_t>(target);
     }
-    for (int t : createdStates) ProcessState(t);
+    for (int t : createdStates)
+        ProcessState(t);
 }
 
 void TKQGrammarScan::EnterLookAhead(int c, int a, int row) {
@@ -336,7 +341,8 @@ void TKQGrammarScan::EnterFirst(int x, int a, int row) {
         CollectFirst(x, set);
         firstDone_[static_cast<size_t>(x)] = 1;
     }
-    for (int t : set) EnterAction(a, t, row, false);
+    for (int t : set)
+        EnterAction(a, t, row, false);
 }
 
 void TKQGrammarScan::CollectFirst(int x, std::vector<int>& out) {
@@ -425,13 +431,15 @@ bool TKQGrammarScan::Parse(TKQTextStream& stream, int64_t start, int64_t length)
         }
         const int col = ColumnOf(la);
         if (col < 0) {
-            Error(209, {rule ? rule->Name() : std::string()}, static_cast<int64_t>(stream.Position()), &stream);
+            Error(209, {rule ? rule->Name() : std::string()}, static_cast<int64_t>(stream.Position()),
+                  &stream);
             return false;
         }
         const TCell cell = table_[static_cast<size_t>(stack.back().state) * width + static_cast<size_t>(col)];
         switch (cell.kind) {
         case ckError: {
-            const std::string text = stream.CopyText(static_cast<size_t>(tokStart), static_cast<size_t>(tokLen));
+            const std::string text =
+                stream.CopyText(static_cast<size_t>(tokStart), static_cast<size_t>(tokLen));
             if (text.empty())
                 Error(208, {});
             else
@@ -452,7 +460,8 @@ bool TKQGrammarScan::Parse(TKQTextStream& stream, int64_t start, int64_t length)
             if (r.handler) {
                 spans_.resize(k);
                 for (size_t i = 0; i < k; ++i)
-                    spans_[i] = TKQPhraseSpan{stack[base + i].start, stack[base + i].length, stack[base + i].symbol};
+                    spans_[i] =
+                        TKQPhraseSpan{stack[base + i].start, stack[base + i].length, stack[base + i].symbol};
             }
             stack.resize(base);
             const TCell go =

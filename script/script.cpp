@@ -21,30 +21,70 @@ const char* ScriptTypeName(int code) {
 
 const char* ScriptOpOperands(int op) {
     switch (op) {
-    case opPushDBL: return "d";
-    case opPushBool: return "b";
-    case opPushConstValue: return "i";
-    case opPushVarRef: return "ii";
+    case opPushDBL:
+        return "d";
+    case opPushBool:
+        return "b";
+    case opPushConstValue:
+        return "i";
+    case opPushVarRef:
+        return "ii";
     case opIf:
     case opForCheck:
     case opWhileCheck:
     case opRepeatCheck:
     case opGoto:
-    case opCallFunc: return "i";
-    default: return "";
+    case opCallFunc:
+        return "i";
+    default:
+        return "";
     }
 }
 
 const char* ScriptOpName(int op) {
-    static const char* const kNames[] = {
-        "Unknown",   "PushDBL",    "PushBool",    "PushVarValue", "PushConstValue", "PushVarRef",
-        "PushArrayIndex", "Assign", "PlusAssign", "MinAssign",   "DivAssign",      "MulAssign",
-        "PlusPlus",  "MinMin",     "Neg",         "Min",          "Plus",           "Mul",
-        "Div",       "Power",      "EqBool",      "NEqBool",      "EqDbl",          "NEqDbl",
-        "Lg",        "LgEq",       "Sm",          "SmEq",         "Not",            "Or",
-        "And",       "Xor",        "If",          "ForTo",        "ForDown",        "ForCheck",
-        "ForDone",   "WhileCheck", "RepeatCheck", "Goto",         "PushFuncParam",  "CallFunc",
-        "Done"};
+    static const char* const kNames[] = {"Unknown",
+                                         "PushDBL",
+                                         "PushBool",
+                                         "PushVarValue",
+                                         "PushConstValue",
+                                         "PushVarRef",
+                                         "PushArrayIndex",
+                                         "Assign",
+                                         "PlusAssign",
+                                         "MinAssign",
+                                         "DivAssign",
+                                         "MulAssign",
+                                         "PlusPlus",
+                                         "MinMin",
+                                         "Neg",
+                                         "Min",
+                                         "Plus",
+                                         "Mul",
+                                         "Div",
+                                         "Power",
+                                         "EqBool",
+                                         "NEqBool",
+                                         "EqDbl",
+                                         "NEqDbl",
+                                         "Lg",
+                                         "LgEq",
+                                         "Sm",
+                                         "SmEq",
+                                         "Not",
+                                         "Or",
+                                         "And",
+                                         "Xor",
+                                         "If",
+                                         "ForTo",
+                                         "ForDown",
+                                         "ForCheck",
+                                         "ForDone",
+                                         "WhileCheck",
+                                         "RepeatCheck",
+                                         "Goto",
+                                         "PushFuncParam",
+                                         "CallFunc",
+                                         "Done"};
     return op >= 0 && op < opCount ? kNames[op] : "";
 }
 
@@ -53,17 +93,18 @@ bool IsScriptIdentifier(const std::string& name, std::string* why) {
         if (why) *why = std::move(text);
         return false;
     };
-    static const char* const kKeywords[] = {"begin", "end",   "var",    "array", "of",     "if",     "then",
-                                            "else",  "for",   "do",     "to",    "downto", "while",  "repeat",
-                                            "until", "not",   "and",    "or",    "xor",    "double", "boolean",
-                                            "true",  "false"};
+    static const char* const kKeywords[] = {"begin", "end",    "var",     "array", "of",   "if",
+                                            "then",  "else",   "for",     "do",    "to",   "downto",
+                                            "while", "repeat", "until",   "not",   "and",  "or",
+                                            "xor",   "double", "boolean", "true",  "false"};
     if (name.empty()) return fail("the name is empty");
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (!letter(name[0]))
         return fail("the name \"" + name + "\" does not start with a letter, so no script can use it");
     for (char c : name)
         if (!letter(c) && !(c >= '0' && c <= '9') && c != '_')
-            return fail("the name \"" + name + "\" holds \"" + std::string(1, c) + "\", so no script can use it");
+            return fail("the name \"" + name + "\" holds \"" + std::string(1, c) +
+                        "\", so no script can use it");
     for (const char* k : kKeywords)
         if (SameText(name, k)) return fail("the name \"" + name + "\" is a keyword of the script language");
     return true;
@@ -89,8 +130,10 @@ TScriptVar::TScriptVar(std::string name, bool isBool, std::span<const TScriptRan
     const int64_t count = ElementCountOf(ranges);
     count_ = count < 1 ? 1 : static_cast<int32_t>(count);
     dims_.reserve(ranges.size());
-    for (const TScriptRange& r : ranges) dims_.push_back(TDim{r.low, r.high, r.high - r.low + 1, 1});
-    for (size_t i = dims_.size(); i-- > 1;) dims_[i - 1].stride = dims_[i].stride * dims_[i].size;
+    for (const TScriptRange& r : ranges)
+        dims_.push_back(TDim{r.low, r.high, r.high - r.low + 1, 1});
+    for (size_t i = dims_.size(); i-- > 1;)
+        dims_[i - 1].stride = dims_[i].stride * dims_[i].size;
     if (isBool)
         bools_.assign(static_cast<size_t>(count_), 0);
     else
@@ -109,7 +152,8 @@ bool TScriptVar::SelectElement(std::span<const int32_t> indexes) {
     current_ = 0;
     if (!IndexesValid(indexes)) return false;
     int32_t n = 0;
-    for (size_t i = 0; i < indexes.size(); ++i) n += (indexes[i] - dims_[i].low) * dims_[i].stride;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        n += (indexes[i] - dims_[i].low) * dims_[i].stride;
     current_ = n;
     return true;
 }
@@ -154,8 +198,8 @@ TScript::TScript(TScriptEngine& engine, TScriptEnv env) : engine_(engine), env_(
 
 TScript::~TScript() = default;
 
-TScriptVar* TScript::AddVariable(const std::string& rawName, bool isBool, std::span<const TScriptRange> ranges,
-                                 std::string* why) {
+TScriptVar* TScript::AddVariable(const std::string& rawName, bool isBool,
+                                 std::span<const TScriptRange> ranges, std::string* why) {
     const std::string name = Trim(rawName);
     const auto refuse = [&](std::string text) -> TScriptVar* {
         if (why) *why = std::move(text);
@@ -165,8 +209,8 @@ TScriptVar* TScript::AddVariable(const std::string& rawName, bool isBool, std::s
     if (IndexOfVariable(name) >= 0) return refuse("the variable \"" + name + "\" is declared more than once");
     for (const TScriptRange& r : ranges)
         if (r.high < r.low)
-            return refuse("the range " + std::to_string(r.low) + ".." + std::to_string(r.high) + " of \"" + name +
-                          "\" runs from high to low");
+            return refuse("the range " + std::to_string(r.low) + ".." + std::to_string(r.high) + " of \"" +
+                          name + "\" runs from high to low");
     if (TScriptVar::ElementCountOf(ranges) < 0)
         return refuse("the array \"" + name + "\" has more than " + std::to_string(kScriptMaxElements) +
                       " elements");
@@ -258,7 +302,8 @@ int32_t TScript::EmitOp(int op) {
 int32_t TScript::EmitInt(int32_t value) {
     const int32_t at = CurrentOffset();
     const uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) stream_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        stream_.push_back(static_cast<uint8_t>(u >> (8 * i)));
     return at;
 }
 
@@ -266,7 +311,8 @@ int32_t TScript::EmitDbl(double value) {
     const int32_t at = CurrentOffset();
     uint64_t u;
     std::memcpy(&u, &value, 8);
-    for (int i = 0; i < 8; ++i) stream_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        stream_.push_back(static_cast<uint8_t>(u >> (8 * i)));
     return at;
 }
 
@@ -279,8 +325,8 @@ int32_t TScript::EmitBool(bool value) {
 void TScript::Patch(int32_t offset, int32_t value) {
     if (offset < 0 || static_cast<size_t>(offset) + 4 > stream_.size()) return;
     const uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) stream_[static_cast<size_t>(offset) + static_cast<size_t>(i)] =
-        static_cast<uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        stream_[static_cast<size_t>(offset) + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 std::string TScript::SizeText(int64_t bytes) {
@@ -302,13 +348,15 @@ TLog& LogOf(const TScriptEnv& env) {
 
 int32_t ReadInt(const std::vector<uint8_t>& s, size_t at) {
     uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= uint32_t(s[at + static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        u |= uint32_t(s[at + static_cast<size_t>(i)]) << (8 * i);
     return static_cast<int32_t>(u);
 }
 
 double ReadDbl(const std::vector<uint8_t>& s, size_t at) {
     uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= uint64_t(s[at + static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        u |= uint64_t(s[at + static_cast<size_t>(i)]) << (8 * i);
     double d;
     std::memcpy(&d, &u, 8);
     return d;
@@ -361,7 +409,8 @@ void TScript::DumpCommands() {
     if (!env_.settings.DumpCommands2Log()) return;
     TLog& log = LogOf(env_);
     log.Add(llDetail, "Dumping script commands", liOpen);
-    for (const std::string& line : DumpLines()) log.Add(llDetail, line);
+    for (const std::string& line : DumpLines())
+        log.Add(llDetail, line);
     log.Unindent();
 }
 

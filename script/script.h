@@ -128,8 +128,8 @@ private:
 // What a script takes from its host: where it logs, the Scripting preferences (maximum run time,
 // dumping the commands after a compile) and, for tests, the clock the time limit reads.
 struct TScriptEnv {
-    TLog* log = nullptr;       // null: nothing is logged
-    TCoreSettings settings;    // headless: 40 ms, no dump
+    TLog* log = nullptr;             // null: nothing is logged
+    TCoreSettings settings;          // headless: 40 ms, no dump
     std::function<double()> clockMs; // milliseconds of a steady clock; empty: std::chrono::steady_clock
 };
 
@@ -147,8 +147,8 @@ public:
 
     // ---- Variables ----
     // Declares a variable (ranges empty: a plain variable) under the name without surrounding blanks.
-    // Refused (nullptr, and `why` says so) when the name is empty or taken, a range runs from high to low or the element count passes
-    // kScriptMaxElements. Declaring invalidates the compiled stream.
+    // Refused (nullptr, and `why` says so) when the name is empty or taken, a range runs from high to low or
+    // the element count passes kScriptMaxElements. Declaring invalidates the compiled stream.
     TScriptVar* AddVariable(const std::string& name, bool isBool, std::span<const TScriptRange> ranges = {},
                             std::string* why = nullptr);
     int IndexOfVariable(const std::string& name) const; // case-insensitive; -1 when absent
@@ -232,7 +232,7 @@ private:
     std::string errorText_, errorKey_, errorMessage_, runErrorKey_, runErrorText_;
     int errorLine_ = 0, errorColumn_ = 0, runErrorLine_ = 0, sourceLine_ = 0;
     std::vector<std::pair<int32_t, int32_t>> lines_; // (command offset, source line), by offset
-    std::unique_ptr<TScriptProgram> program_; // the stream decoded for the interpreter
+    std::unique_ptr<TScriptProgram> program_;        // the stream decoded for the interpreter
 };
 
 } // namespace qv

@@ -31,7 +31,8 @@ namespace {
 const std::map<std::string, const char*>& FallbackTexts() {
     static const std::map<std::string, const char*> texts = {
         {"ScriptErrArrayIntNeg", "The array range must go from the low index to the high index."},
-        {"ScriptErrArrayTooBig", "The array is too big: %1 elements are declared, but at most %2 are allowed."},
+        {"ScriptErrArrayTooBig",
+         "The array is too big: %1 elements are declared, but at most %2 are allowed."},
         {"ScriptErrInt", "Internal error while reading the script."},
         {"ScriptErrInvalidInput", "Invalid character or text in the script."},
         {"ScriptErrParamCountDiff", "The number of arguments does not match the function."},
@@ -58,12 +59,11 @@ bool HasHandler(int tag) {
     return (tag >= 100 && tag <= 104) || (tag >= 110 && tag <= 113) || (tag >= 200 && tag <= 206) ||
            (tag >= 300 && tag <= 302) || tag == 310 || tag == 311 || (tag >= 320 && tag <= 323) ||
            (tag >= 330 && tag <= 334) || (tag >= 340 && tag <= 342) || (tag >= 350 && tag <= 353) ||
-           (tag >= 400 && tag <= 403) || tag == 500 || tag == 501 || (tag >= 510 && tag <= 512) || tag == 520 ||
-           tag == 521 || (tag >= 600 && tag <= 603);
+           (tag >= 400 && tag <= 403) || tag == 500 || tag == 501 || (tag >= 510 && tag <= 512) ||
+           tag == 520 || tag == 521 || (tag >= 600 && tag <= 603);
 }
 
-template <typename T>
-T Pop(std::vector<T>& v, T none) {
+template <typename T> T Pop(std::vector<T>& v, T none) {
     if (v.empty()) return none;
     T x = v.back();
     v.pop_back();
@@ -86,7 +86,8 @@ struct TScriptCodeGen {
     }
     int64_t At(size_t i) const { return spans[i].start; }
     int TokenTag(size_t i) const { return e.grammar_.TagOfSymbol(spans[i].symbol); }
-    void Fail(const std::string& key, std::vector<std::string> args, int64_t pos, const std::string& log = {}) {
+    void Fail(const std::string& key, std::vector<std::string> args, int64_t pos,
+              const std::string& log = {}) {
         e.Fail(key, {}, std::move(args), pos, log);
         cont = false;
     }
@@ -101,7 +102,9 @@ struct TScriptCodeGen {
     void Run(int tag) {
         switch (tag) {
         case 100:
-        case 101: Declare(); break;
+        case 101:
+            Declare();
+            break;
         case 102:
             p.pendingNames.push_back(Text(spans.size() - 1));
             p.positions.push_back(At(spans.size() - 1));
@@ -121,11 +124,14 @@ struct TScriptCodeGen {
             p.ranges.push_back({low, high});
             break;
         }
-        case 104: p.pendingType = TokenTag(0) == 202 ? stcBoolean : stcDouble; break;
+        case 104:
+            p.pendingType = TokenTag(0) == 202 ? stcBoolean : stcDouble;
+            break;
         case 110: {
             const std::string name = Text(0);
             const int v = s.IndexOfVariable(name);
-            if (v < 0) return Fail("ScriptErrUnknownVar", {name}, At(0), "Unknown variable \"" + name + "\".");
+            if (v < 0)
+                return Fail("ScriptErrUnknownVar", {name}, At(0), "Unknown variable \"" + name + "\".");
             if (s.Variable(v).IsArray())
                 return Fail("ScriptErrVarIsArray", {UpperCase(name)}, At(0),
                             "Variable " + UpperCase(name) + " is an array, index information expected.");
@@ -140,7 +146,8 @@ struct TScriptCodeGen {
             if (!name.empty() && name.back() == '[') name.pop_back();
             name = Trim(name);
             const int v = s.IndexOfVariable(name);
-            if (v < 0) return Fail("ScriptErrUnknownVar", {name}, At(0), "Unknown variable \"" + name + "\".");
+            if (v < 0)
+                return Fail("ScriptErrUnknownVar", {name}, At(0), "Unknown variable \"" + name + "\".");
             const TScriptVar& var = s.Variable(v);
             if (!var.IsArray())
                 return Fail("ScriptErrVarIsNotArray", {UpperCase(name)}, At(0),
@@ -153,7 +160,9 @@ struct TScriptCodeGen {
             p.vars.push_back(v);
             break;
         }
-        case 112: p.indexCounts.push_back(0); break;
+        case 112:
+            p.indexCounts.push_back(0);
+            break;
         case 113:
             if (!Expect(stcDouble, At(0))) return;
             Emit(opPushArrayIndex);
@@ -165,7 +174,9 @@ struct TScriptCodeGen {
         case 203:
         case 204:
         case 205:
-        case 206: Assignment(tag); break;
+        case 206:
+            Assignment(tag);
+            break;
         case 300:
         case 301:
         case 302:
@@ -210,7 +221,8 @@ struct TScriptCodeGen {
             Emit(opNeg);
             p.types.push_back(stcDouble);
             break;
-        case 342: break; // unary plus: the operand's type stays
+        case 342:
+            break; // unary plus: the operand's type stays
         case 350: {
             const std::string t = Text(0);
             double d = 0;
@@ -253,9 +265,15 @@ struct TScriptCodeGen {
             s.Patch(Pop(p.ifs, -1), s.CurrentOffset());
             break;
         }
-        case 402: s.Patch(Pop(p.ifs, -1), s.CurrentOffset()); break;
-        case 403: s.Patch(Pop(p.elses, -1), s.CurrentOffset()); break;
-        case 500: ForLoopCond(); break;
+        case 402:
+            s.Patch(Pop(p.ifs, -1), s.CurrentOffset());
+            break;
+        case 403:
+            s.Patch(Pop(p.elses, -1), s.CurrentOffset());
+            break;
+        case 500:
+            ForLoopCond();
+            break;
         case 501: {
             const int32_t check = Pop(p.loops, -1), exit = Pop(p.loops, -1);
             s.EmitOp(opGoto);
@@ -265,7 +283,9 @@ struct TScriptCodeGen {
             break;
         }
         case 510:
-        case 520: p.loops.push_back(s.CurrentOffset()); break;
+        case 520:
+            p.loops.push_back(s.CurrentOffset());
+            break;
         case 511:
             if (!Expect(stcBoolean, At(1))) return;
             s.EmitOp(opWhileCheck);
@@ -284,7 +304,9 @@ struct TScriptCodeGen {
             s.EmitInt(Pop(p.loops, -1));
             break;
         case 600:
-        case 601: FunctionCall(tag); break;
+        case 601:
+            FunctionCall(tag);
+            break;
         case 602:
         case 603:
             Emit(opPushFuncParam);
@@ -292,19 +314,22 @@ struct TScriptCodeGen {
             p.positions.push_back(At(tag == 603 ? 0 : 2));
             if (!p.argCounts.empty()) ++p.argCounts.back();
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
     void Declare() {
         // The ranges' positions lie on top of the names' positions, the last range on top.
         std::vector<int64_t> rangePos(p.ranges.size());
-        for (size_t i = p.ranges.size(); i-- > 0;) rangePos[i] = Pop(p.positions, int64_t(-1));
+        for (size_t i = p.ranges.size(); i-- > 0;)
+            rangePos[i] = Pop(p.positions, int64_t(-1));
         int64_t count = 1;
         for (size_t i = 0; i < p.ranges.size(); ++i) {
             const TScriptRange& r = p.ranges[i];
             if (r.high < r.low)
-                return Fail("ScriptErrArrayIntNeg", {}, rangePos[i], "Array interval must be from low to high.");
+                return Fail("ScriptErrArrayIntNeg", {}, rangePos[i],
+                            "Array interval must be from low to high.");
             // Stop multiplying once the count passes the limit, so it never overflows.
             if (count <= kScriptMaxElements) count *= int64_t(r.high) - r.low + 1;
         }
@@ -328,7 +353,8 @@ struct TScriptCodeGen {
     void Assignment(int tag) {
         const int v = Pop(p.vars, -1);
         if (v < 0 || v >= s.VariableCount()) return Fail("ScriptErrInt", {}, At(0));
-        static const int kOps[] = {opAssign, opPlusAssign, opMinAssign, opDivAssign, opMulAssign, opPlusPlus, opMinMin};
+        static const int kOps[] = {opAssign,    opPlusAssign, opMinAssign, opDivAssign,
+                                   opMulAssign, opPlusPlus,   opMinMin};
         Emit(kOps[tag - 200]);
         const int varType = s.Variable(v).TypeCode();
         int required = varType;
@@ -372,7 +398,8 @@ struct TScriptCodeGen {
     }
 };
 
-TScriptEngine::TScriptEngine(TLog* log) : log_(log), grammar_(&tokens_), parse_(std::make_unique<TParseData>()) {
+TScriptEngine::TScriptEngine(TLog* log)
+    : log_(log), grammar_(&tokens_), parse_(std::make_unique<TParseData>()) {
     static TLog discard{TLog::TDiscarding{}};
     TLog& l = log_ ? *log_ : discard;
     l.Add(llInfo, "Initializing scripting engine.", liOpen);
@@ -393,8 +420,8 @@ TScriptEngine::~TScriptEngine() = default;
 
 TKQGrammarHandler TScriptEngine::HandlerFor(int tag) {
     if (!HasHandler(tag)) return {};
-    return [this, tag](TKQGrammarRule&, const std::vector<TKQPhraseSpan>& spans, TKQTextStream& stream, bool& cont,
-                       bool&) {
+    return [this, tag](TKQGrammarRule&, const std::vector<TKQPhraseSpan>& spans, TKQTextStream& stream,
+                       bool& cont, bool&) {
         if (!script_) return;
         if (!spans.empty()) script_->SetSourceLine(LineOf(spans[0].start));
         TScriptCodeGen{*this, *script_, *parse_, spans, stream, cont}.Run(tag);
@@ -484,19 +511,28 @@ TScriptVarDeclScan::TScriptVarDeclScan() : grammar_(&tokens_) {
         return [this, tag](TKQGrammarRule&, const std::vector<TKQPhraseSpan>& spans, TKQTextStream& stream,
                            bool& cont, bool&) {
             const auto text = [&](size_t i) {
-                return stream.CopyText(static_cast<size_t>(spans[i].start), static_cast<size_t>(spans[i].length));
+                return stream.CopyText(static_cast<size_t>(spans[i].start),
+                                       static_cast<size_t>(spans[i].length));
             };
             switch (tag) {
-            case 90: cont = false; break; // the declarations are over
-            case 102: names_.push_back(text(spans.size() - 1)); break;
-            case 103: ranges_.push_back(text(spans.size() - 3) + ".." + text(spans.size() - 1)); break;
-            case 104: break;
+            case 90:
+                cont = false;
+                break; // the declarations are over
+            case 102:
+                names_.push_back(text(spans.size() - 1));
+                break;
+            case 103:
+                ranges_.push_back(text(spans.size() - 3) + ".." + text(spans.size() - 1));
+                break;
+            case 104:
+                break;
             default: { // 100, 101: the line is complete
                 std::string suffix;
                 if (!ranges_.empty()) suffix = "[" + JoinText(ranges_, ", ") + "]";
                 suffix += ": " + text(spans.size() - 1);
                 if (out_)
-                    for (const std::string& n : names_) out_->push_back(n + suffix);
+                    for (const std::string& n : names_)
+                        out_->push_back(n + suffix);
                 names_.clear();
                 ranges_.clear();
             }
@@ -508,7 +544,8 @@ TScriptVarDeclScan::TScriptVarDeclScan() : grammar_(&tokens_) {
 
 TScriptVarDeclScan::~TScriptVarDeclScan() = default;
 
-void TScriptVarDeclScan::ListDeclarations(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+void TScriptVarDeclScan::ListDeclarations(const std::vector<std::string>& lines,
+                                          std::vector<std::string>& out) {
     names_.clear();
     ranges_.clear();
     out_ = &out;

@@ -40,17 +40,20 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0, kRadToDeg = 180.0 / std::numbers::pi;
 
 // A function of doubles with a double result: the name, the parameter names and the arithmetic.
-template <typename F>
-class TSFDouble : public TScriptFunction {
+template <typename F> class TSFDouble : public TScriptFunction {
 public:
     TSFDouble(const char* name, std::initializer_list<const char*> names, F f)
         : TScriptFunction(name, stcDouble), f_(f) {
-        for (const char* n : names) params.push_back({n, stcDouble});
+        for (const char* n : names)
+            params.push_back({n, stcDouble});
     }
     void Execute(double& d, bool&) override {
-        if constexpr (requires { f_(0.0); }) d = f_(params[0].dblValue);
-        else if constexpr (requires { f_(0.0, 0.0); }) d = f_(params[0].dblValue, params[1].dblValue);
-        else d = f_(params[0].dblValue, params[1].dblValue, params[2].dblValue);
+        if constexpr (requires { f_(0.0); })
+            d = f_(params[0].dblValue);
+        else if constexpr (requires { f_(0.0, 0.0); })
+            d = f_(params[0].dblValue, params[1].dblValue);
+        else
+            d = f_(params[0].dblValue, params[1].dblValue, params[2].dblValue);
     }
 
 private:
@@ -97,7 +100,8 @@ TScriptFunctions::TScriptFunctions() {
     list_.push_back(Dbl("arcCos", {"value"}, [](double v) { return std::acos(v) * kRadToDeg; }));
     list_.push_back(Dbl("tan", {"value"}, [](double v) { return std::tan(v * kDegToRad); }));
     list_.push_back(Dbl("arcTan", {"value"}, [](double v) { return std::atan(v) * kRadToDeg; }));
-    list_.push_back(Dbl("log", {"base", "value"}, [](double b, double v) { return std::log(v) / std::log(b); }));
+    list_.push_back(
+        Dbl("log", {"base", "value"}, [](double b, double v) { return std::log(v) / std::log(b); }));
     list_.push_back(Dbl("log2", {"value"}, [](double v) { return std::log2(v); }));
     list_.push_back(Dbl("log10", {"value"}, [](double v) { return std::log10(v); }));
     list_.push_back(Dbl("floor", {"value"}, [](double v) { return std::floor(v); }));

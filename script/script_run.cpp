@@ -22,26 +22,26 @@ namespace {
 
 // Joined forms, numbered after the stream's own opcodes.
 enum TJoinedOp : uint8_t {
-    xRef0 = 64,   // PushVarRef(v, 0)
-    xLoadD,       // PushVarRef(v, 0) PushVarValue, v double
-    xLoadB,       // ... v boolean
-    xLoadElemD,   // PushVarRef(v, d>0) PushVarValue, v double
-    xLoadElemB,   // ... v boolean
-    xIndexVar,    // PushVarRef(v, 0) PushVarValue PushArrayIndex
-    xSetC,        // PushVarRef(t, 0) PushDBL(x) Assign
-    xPlusC,       // ... PlusAssign
-    xMinC,        // ... MinAssign
-    xDivC,        // ... DivAssign
-    xMulC,        // ... MulAssign
-    xSetV,        // PushVarRef(t, 0) PushVarRef(s, 0) PushVarValue Assign
+    xRef0 = 64, // PushVarRef(v, 0)
+    xLoadD,     // PushVarRef(v, 0) PushVarValue, v double
+    xLoadB,     // ... v boolean
+    xLoadElemD, // PushVarRef(v, d>0) PushVarValue, v double
+    xLoadElemB, // ... v boolean
+    xIndexVar,  // PushVarRef(v, 0) PushVarValue PushArrayIndex
+    xSetC,      // PushVarRef(t, 0) PushDBL(x) Assign
+    xPlusC,     // ... PlusAssign
+    xMinC,      // ... MinAssign
+    xDivC,      // ... DivAssign
+    xMulC,      // ... MulAssign
+    xSetV,      // PushVarRef(t, 0) PushVarRef(s, 0) PushVarValue Assign
     xPlusV,
     xMinV,
     xDivV,
     xMulV,
-    xInc,         // PushVarRef(t, 0) PlusPlus
-    xDec,         // PushVarRef(t, 0) MinMin
-    xForNext,     // Goto to a ForCheck: the check itself
-    xNop,         // a PushFuncParam that could not be folded away
+    xInc,     // PushVarRef(t, 0) PlusPlus
+    xDec,     // PushVarRef(t, 0) MinMin
+    xForNext, // Goto to a ForCheck: the check itself
+    xNop,     // a PushFuncParam that could not be folded away
     xLast
 };
 
@@ -80,7 +80,8 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
     size_t at = 0;
     const auto readInt = [&](size_t p) {
         uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= uint32_t(s[p + static_cast<size_t>(i)]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            u |= uint32_t(s[p + static_cast<size_t>(i)]) << (8 * i);
         return static_cast<int32_t>(u);
     };
     while (at < s.size()) {
@@ -95,7 +96,8 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
             if (p + size > s.size()) return nullptr;
             if (*k == 'd') {
                 uint64_t u = 0;
-                for (int i = 0; i < 8; ++i) u |= uint64_t(s[p + static_cast<size_t>(i)]) << (8 * i);
+                for (int i = 0; i < 8; ++i)
+                    u |= uint64_t(s[p + static_cast<size_t>(i)]) << (8 * i);
                 std::memcpy(&c.d, &u, 8);
             } else if (*k == 'i') {
                 (ints++ ? c.b : c.a) = readInt(p);
@@ -113,8 +115,10 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
             if (cmds[static_cast<size_t>(mid)].offset == offset) return mid;
-            if (cmds[static_cast<size_t>(mid)].offset < offset) lo = mid + 1;
-            else hi = mid - 1;
+            if (cmds[static_cast<size_t>(mid)].offset < offset)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
         }
         return -1;
     };
@@ -136,7 +140,9 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
     size_t dblPush = 4, boolPush = 4, idxPush = 4, refPush = 4, loopPush = 4;
     int pendingCost = 0;
     const size_t n = cmds.size();
-    const auto free = [&](size_t k) { return k < n && !cmds[k].jumpTarget; }; // may be joined to the one before
+    const auto free = [&](size_t k) {
+        return k < n && !cmds[k].jumpTarget;
+    }; // may be joined to the one before
     for (size_t k = 0; k < n;) {
         const TRawCommand& c = cmds[k];
         TScriptInstr in{c.op < opCount ? c.op : uint8_t(opUnknown), 1, c.a, c.b, 0, c.d};
@@ -149,8 +155,9 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
             if (free(k + 1) && free(k + 2) && o1 == opPushDBL && o2 >= opAssign && o2 <= opMulAssign) {
                 in = TScriptInstr{static_cast<uint8_t>(xSetC + (o2 - opAssign)), 3, c.a, 0, 0, cmds[k + 1].d};
                 used = 3;
-            } else if (free(k + 1) && free(k + 2) && free(k + 3) && o1 == opPushVarRef && cmds[k + 1].b == 0 &&
-                       isDoubleVar(cmds[k + 1].a) && o2 == opPushVarValue && o3 >= opAssign && o3 <= opMulAssign) {
+            } else if (free(k + 1) && free(k + 2) && free(k + 3) && o1 == opPushVarRef &&
+                       cmds[k + 1].b == 0 && isDoubleVar(cmds[k + 1].a) && o2 == opPushVarValue &&
+                       o3 >= opAssign && o3 <= opMulAssign) {
                 in = TScriptInstr{static_cast<uint8_t>(xSetV + (o3 - opAssign)), 4, c.a, 0, cmds[k + 1].a, 0};
                 used = 4;
             } else if (free(k + 1) && (o1 == opPlusPlus || o1 == opMinMin)) {
@@ -167,8 +174,13 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
             }
         } else if (c.op == opPushVarRef && free(k + 1) && op(k + 1) == opPushVarValue) {
             const bool b = script.Variable(c.a).IsBool();
-            in = TScriptInstr{static_cast<uint8_t>(c.b == 0 ? (b ? xLoadB : xLoadD) : (b ? xLoadElemB : xLoadElemD)),
-                              2, c.a, c.b, 0, 0};
+            in = TScriptInstr{
+                static_cast<uint8_t>(c.b == 0 ? (b ? xLoadB : xLoadD) : (b ? xLoadElemB : xLoadElemD)),
+                2,
+                c.a,
+                c.b,
+                0,
+                0};
             if (in.op == xLoadD && script.Variable(c.a).IsArray()) in.op = xLoadElemD; // d = 0: element 0
             used = 2;
         } else if (c.op == opPushVarRef && c.b == 0) {
@@ -187,15 +199,31 @@ std::unique_ptr<TScriptProgram> DecodeScriptProgram(const TScript& script) {
         pendingCost = 0;
         instrOfCmd[k] = static_cast<int>(prog->code.size());
         switch (c.op) {
-        case opPushDBL: ++dblPush; break;
-        case opPushBool: ++boolPush; break;
-        case opPushArrayIndex: ++idxPush; break;
-        case opPushVarRef: ++refPush, ++dblPush, ++boolPush, ++idxPush; break;
+        case opPushDBL:
+            ++dblPush;
+            break;
+        case opPushBool:
+            ++boolPush;
+            break;
+        case opPushArrayIndex:
+            ++idxPush;
+            break;
+        case opPushVarRef:
+            ++refPush, ++dblPush, ++boolPush, ++idxPush;
+            break;
         case opForTo:
-        case opForDown: ++loopPush; break;
-        case opCallFunc: ++dblPush, ++boolPush; break;
-        case opPushConstValue: ++dblPush, ++boolPush; break;
-        default: ++dblPush, ++boolPush; break; // operators push one result
+        case opForDown:
+            ++loopPush;
+            break;
+        case opCallFunc:
+            ++dblPush, ++boolPush;
+            break;
+        case opPushConstValue:
+            ++dblPush, ++boolPush;
+            break;
+        default:
+            ++dblPush, ++boolPush;
+            break; // operators push one result
         }
         prog->code.push_back(in);
         prog->offsets.push_back(c.offset);
@@ -247,8 +275,8 @@ public:
         return r;
     }
 
-    static TResult Loop(TScript& script, TScriptProgram& prog, double startMs, int32_t limitMs, TScriptVar*& badVar,
-                        const TScriptInstr*& ipOut) {
+    static TResult Loop(TScript& script, TScriptProgram& prog, double startMs, int32_t limitMs,
+                        TScriptVar*& badVar, const TScriptInstr*& ipOut) {
         const TScriptInstr* ip = ipOut;
         // Raw views of the variables and constants, taken once per run.
         const size_t nv = script.vars_.size();
@@ -259,7 +287,8 @@ public:
             varsBig.resize(nv);
             vars = varsBig.data();
         }
-        for (size_t i = 0; i < nv; ++i) vars[i] = script.vars_[i].get();
+        for (size_t i = 0; i < nv; ++i)
+            vars[i] = script.vars_[i].get();
         const auto& consts = script.consts_;
         TScriptFunctions& funcs = script.engine_.Functions();
 
@@ -276,47 +305,47 @@ public:
             L(l_unknown), L(l_pushdbl), L(l_pushbool), L(l_pushvarvalue), L(l_pushconst), L(l_pushvarref),
             L(l_pusharrayindex), L(l_assign), L(l_plusassign), L(l_minassign), L(l_divassign), L(l_mulassign),
             L(l_plusplus), L(l_minmin), L(l_neg), L(l_min), L(l_plus), L(l_mul), L(l_div), L(l_power),
-            L(l_eqbool), L(l_neqbool), L(l_eqdbl), L(l_neqdbl), L(l_lg), L(l_lgeq), L(l_sm), L(l_smeq), L(l_not),
-            L(l_or), L(l_and), L(l_xor), L(l_if), L(l_forto), L(l_fordown), L(l_forcheck), L(l_fordone),
-            L(l_whilecheck), L(l_repeatcheck), L(l_goto), L(l_nop), L(l_callfunc), L(l_done),
+            L(l_eqbool), L(l_neqbool), L(l_eqdbl), L(l_neqdbl), L(l_lg), L(l_lgeq), L(l_sm), L(l_smeq),
+            L(l_not), L(l_or), L(l_and), L(l_xor), L(l_if), L(l_forto), L(l_fordown), L(l_forcheck),
+            L(l_fordone), L(l_whilecheck), L(l_repeatcheck), L(l_goto), L(l_nop), L(l_callfunc), L(l_done),
             // 43..63 unused
             L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown),
             L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown),
             L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown), L(l_unknown),
             // joined forms from 64
             L(x_ref0), L(x_loadd), L(x_loadb), L(x_loadelemd), L(x_loadelemb), L(x_indexvar), L(x_setc),
-            L(x_plusc), L(x_minc), L(x_divc), L(x_mulc), L(x_setv), L(x_plusv), L(x_minv), L(x_divv), L(x_mulv),
-            L(x_inc), L(x_dec), L(x_fornext), L(l_nop)
+            L(x_plusc), L(x_minc), L(x_divc), L(x_mulc), L(x_setv), L(x_plusv), L(x_minv), L(x_divv),
+            L(x_mulv), L(x_inc), L(x_dec), L(x_fornext), L(l_nop)
 #undef L
         };
         // Entries not listed are null; the decoder never produces those codes except "Unknown".
 
-#define EXIT(r)                                                                                                \
-    do {                                                                                                       \
-        ipOut = ip;                                                                                            \
-        return r;                                                                                              \
+#define EXIT(r)                                                                                              \
+    do {                                                                                                     \
+        ipOut = ip;                                                                                          \
+        return r;                                                                                            \
     } while (0)
-#define DISPATCH()                                                                                             \
-    do {                                                                                                       \
-        budget -= ip->cost;                                                                                    \
-        if (budget <= 0) goto check_time;                                                                      \
-        goto* kLabels[ip->op];                                                                                 \
+#define DISPATCH()                                                                                           \
+    do {                                                                                                     \
+        budget -= ip->cost;                                                                                  \
+        if (budget <= 0) goto check_time;                                                                    \
+        goto* kLabels[ip->op];                                                                               \
     } while (0)
-#define NEXT()                                                                                                 \
-    do {                                                                                                       \
-        ++ip;                                                                                                  \
-        DISPATCH();                                                                                            \
+#define NEXT()                                                                                               \
+    do {                                                                                                     \
+        ++ip;                                                                                                \
+        DISPATCH();                                                                                          \
     } while (0)
-#define JUMP(target)                                                                                           \
-    do {                                                                                                       \
-        ip = code + (target);                                                                                  \
-        DISPATCH();                                                                                            \
+#define JUMP(target)                                                                                         \
+    do {                                                                                                     \
+        ip = code + (target);                                                                                \
+        DISPATCH();                                                                                          \
     } while (0)
 #define DVAL(var, e) ((var)->doubles_[static_cast<size_t>(e)])
-#define STORE_D(var, e, v)                                                                                     \
-    do {                                                                                                       \
-        (var)->doubles_[static_cast<size_t>(e)] = (v);                                                         \
-        (var)->written_[static_cast<size_t>(e)] = 1;                                                           \
+#define STORE_D(var, e, v)                                                                                   \
+    do {                                                                                                     \
+        (var)->doubles_[static_cast<size_t>(e)] = (v);                                                       \
+        (var)->written_[static_cast<size_t>(e)] = 1;                                                         \
     } while (0)
 
         DISPATCH();
@@ -335,7 +364,7 @@ public:
     l_pushbool:
         *bs++ = static_cast<uint8_t>(ip->a);
         NEXT();
-    l_pushvarvalue: {
+    l_pushvarvalue : {
         const TScriptRef r = *--rs;
         if (r.var->IsBool())
             *bs++ = r.var->bools_[static_cast<size_t>(r.element)];
@@ -343,7 +372,7 @@ public:
             *ds++ = DVAL(r.var, r.element);
         NEXT();
     }
-    l_pushconst: {
+    l_pushconst : {
         if (ip->a < 0 || static_cast<size_t>(ip->a) >= consts.size()) EXIT(rFailed);
         const TScriptConst& c = *consts[static_cast<size_t>(ip->a)];
         if (c.IsBool())
@@ -352,7 +381,7 @@ public:
             *ds++ = c.GetDouble();
         NEXT();
     }
-    l_pushvarref: {
+    l_pushvarref : {
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
         if (d > v->DimensionCount()) EXIT(rFailed);
@@ -373,7 +402,7 @@ public:
     l_pusharrayindex:
         *is++ = TruncIndex(*--ds);
         NEXT();
-    l_assign: {
+    l_assign : {
         const TScriptRef r = *--rs;
         if (r.var->IsBool()) {
             r.var->bools_[static_cast<size_t>(r.element)] = *--bs;
@@ -383,25 +412,25 @@ public:
         }
         NEXT();
     }
-#define COMPOUND(label, expr)                                                                                  \
-    label: {                                                                                                   \
-        const TScriptRef r = *--rs;                                                                            \
-        const double v = *--ds;                                                                                \
-        const double cur = DVAL(r.var, r.element);                                                             \
-        STORE_D(r.var, r.element, expr);                                                                       \
-        NEXT();                                                                                                \
+#define COMPOUND(label, expr)                                                                                \
+    label : {                                                                                                \
+        const TScriptRef r = *--rs;                                                                          \
+        const double v = *--ds;                                                                              \
+        const double cur = DVAL(r.var, r.element);                                                           \
+        STORE_D(r.var, r.element, expr);                                                                     \
+        NEXT();                                                                                              \
     }
         COMPOUND(l_plusassign, cur + v)
         COMPOUND(l_minassign, cur - v)
         COMPOUND(l_divassign, cur / v)
         COMPOUND(l_mulassign, v * cur)
 #undef COMPOUND
-    l_plusplus: {
+    l_plusplus : {
         const TScriptRef r = *--rs;
         STORE_D(r.var, r.element, DVAL(r.var, r.element) + 1);
         NEXT();
     }
-    l_minmin: {
+    l_minmin : {
         const TScriptRef r = *--rs;
         STORE_D(r.var, r.element, DVAL(r.var, r.element) - 1);
         NEXT();
@@ -409,12 +438,12 @@ public:
     l_neg:
         ds[-1] = -ds[-1];
         NEXT();
-#define BINARY_D(label, expr)                                                                                  \
-    label: {                                                                                                   \
-        const double r = *--ds;                                                                                \
-        const double l = ds[-1];                                                                               \
-        ds[-1] = (expr);                                                                                       \
-        NEXT();                                                                                                \
+#define BINARY_D(label, expr)                                                                                \
+    label : {                                                                                                \
+        const double r = *--ds;                                                                              \
+        const double l = ds[-1];                                                                             \
+        ds[-1] = (expr);                                                                                     \
+        NEXT();                                                                                              \
     }
         BINARY_D(l_min, l - r)
         BINARY_D(l_plus, l + r)
@@ -422,12 +451,12 @@ public:
         BINARY_D(l_div, l / r)
         BINARY_D(l_power, std::pow(l, r))
 #undef BINARY_D
-#define COMPARE_D(label, expr)                                                                                 \
-    label: {                                                                                                   \
-        const double r = *--ds;                                                                                \
-        const double l = *--ds;                                                                                \
-        *bs++ = (expr) ? 1 : 0;                                                                                \
-        NEXT();                                                                                                \
+#define COMPARE_D(label, expr)                                                                               \
+    label : {                                                                                                \
+        const double r = *--ds;                                                                              \
+        const double l = *--ds;                                                                              \
+        *bs++ = (expr) ? 1 : 0;                                                                              \
+        NEXT();                                                                                              \
     }
         COMPARE_D(l_eqdbl, l == r)
         COMPARE_D(l_neqdbl, l != r)
@@ -436,12 +465,12 @@ public:
         COMPARE_D(l_sm, l < r)
         COMPARE_D(l_smeq, l <= r)
 #undef COMPARE_D
-#define BINARY_B(label, expr)                                                                                  \
-    label: {                                                                                                   \
-        const bool r = *--bs != 0;                                                                             \
-        const bool l = bs[-1] != 0;                                                                            \
-        bs[-1] = (expr) ? 1 : 0;                                                                               \
-        NEXT();                                                                                                \
+#define BINARY_B(label, expr)                                                                                \
+    label : {                                                                                                \
+        const bool r = *--bs != 0;                                                                           \
+        const bool l = bs[-1] != 0;                                                                          \
+        bs[-1] = (expr) ? 1 : 0;                                                                             \
+        NEXT();                                                                                              \
     }
         BINARY_B(l_eqbool, l == r)
         BINARY_B(l_neqbool, l != r)
@@ -456,7 +485,7 @@ public:
         if (!*--bs) JUMP(ip->a);
         NEXT();
     l_forto:
-    l_fordown: {
+    l_fordown : {
         const bool up = ip->op == opForTo;
         const TScriptRef r = *--rs;
         const double end = *--ds;
@@ -468,7 +497,7 @@ public:
         STORE_D(r.var, r.element, static_cast<double>(LoopBound(start)) + (up ? -1.0 : 1.0));
         NEXT();
     }
-    l_forcheck: {
+    l_forcheck : {
         const TScriptLoop& L = ls[-1];
         const double v = *L.value + (L.up ? 1 : -1);
         *L.value = v;
@@ -476,7 +505,7 @@ public:
         if (L.up ? v > L.end : v < L.end) JUMP(ip->a);
         NEXT();
     }
-    x_fornext: {
+    x_fornext : {
         // Goto back to the ForCheck at instruction a, and that check, in one step; b is the loop's exit.
         const TScriptLoop& L = ls[-1];
         const double v = *L.value + (L.up ? 1 : -1);
@@ -496,7 +525,7 @@ public:
         JUMP(ip->a);
     l_nop:
         NEXT();
-    l_callfunc: {
+    l_callfunc : {
         if (ip->a < 0 || ip->a >= funcs.Count()) EXIT(rFailed);
         TScriptFunction& f = funcs.Function(ip->a);
         for (size_t i = f.params.size(); i-- > 0;) {
@@ -527,7 +556,7 @@ public:
         *bs++ = vars[ip->a]->bools_[0];
         NEXT();
     x_loadelemd:
-    x_loadelemb: {
+    x_loadelemb : {
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
         if (d > v->DimensionCount()) EXIT(rFailed);
@@ -551,14 +580,14 @@ public:
     x_indexvar:
         *is++ = TruncIndex(*ip->q);
         NEXT();
-#define JOINED_C(label, expr)                                                                                  \
-    label: {                                                                                                   \
-        const double v = ip->d;                                                                                \
-        const double cur = *ip->p;                                                                             \
-        (void)cur;                                                                                             \
-        *ip->p = (expr);                                                                                       \
-        *ip->w = 1;                                                                                            \
-        NEXT();                                                                                                \
+#define JOINED_C(label, expr)                                                                                \
+    label : {                                                                                                \
+        const double v = ip->d;                                                                              \
+        const double cur = *ip->p;                                                                           \
+        (void)cur;                                                                                           \
+        *ip->p = (expr);                                                                                     \
+        *ip->w = 1;                                                                                          \
+        NEXT();                                                                                              \
     }
         JOINED_C(x_setc, v)
         JOINED_C(x_plusc, cur + v)
@@ -566,14 +595,14 @@ public:
         JOINED_C(x_divc, cur / v)
         JOINED_C(x_mulc, v * cur)
 #undef JOINED_C
-#define JOINED_V(label, expr)                                                                                  \
-    label: {                                                                                                   \
-        const double v = *ip->q;                                                                               \
-        const double cur = *ip->p;                                                                             \
-        (void)cur;                                                                                             \
-        *ip->p = (expr);                                                                                       \
-        *ip->w = 1;                                                                                            \
-        NEXT();                                                                                                \
+#define JOINED_V(label, expr)                                                                                \
+    label : {                                                                                                \
+        const double v = *ip->q;                                                                             \
+        const double cur = *ip->p;                                                                           \
+        (void)cur;                                                                                           \
+        *ip->p = (expr);                                                                                     \
+        *ip->w = 1;                                                                                          \
+        NEXT();                                                                                              \
     }
         JOINED_V(x_setv, v)
         JOINED_V(x_plusv, cur + v)
@@ -608,10 +637,12 @@ bool TScript::Run(bool logRun, double* ms, std::string* errorText) {
     const double t0 = ScriptNowMs(env_);
     const double startMs = std::floor(t0); // the start is kept in whole milliseconds
     const int32_t limit = env_.settings.MaxRunTime();
-    for (auto& v : vars_) v->ClearWritten();
+    for (auto& v : vars_)
+        v->ClearWritten();
     TScriptVar* badVar = nullptr;
     size_t at = 0;
-    const TScriptRunner::TResult result = TScriptRunner::Execute(*this, *program_, startMs, limit, badVar, at);
+    const TScriptRunner::TResult result =
+        TScriptRunner::Execute(*this, *program_, startMs, limit, badVar, at);
     runErrorLine_ = result == TScriptRunner::rOk || at >= program_->offsets.size()
                         ? 0
                         : SourceLineAt(program_->offsets[at]);
@@ -619,29 +650,33 @@ bool TScript::Run(bool logRun, double* ms, std::string* errorText) {
     const bool plain = logRun || name.empty();
     if (result == TScriptRunner::rTimeLimit) {
         runErrorKey_ = "ScriptErrMaxRunTimeExceeded";
-        runErrorText_ = FormatMsg(TextOfKeyOr(runErrorKey_, "The script ran longer than the maximum run time of %1 ms."),
-                                  {std::to_string(limit)});
+        runErrorText_ =
+            FormatMsg(TextOfKeyOr(runErrorKey_, "The script ran longer than the maximum run time of %1 ms."),
+                      {std::to_string(limit)});
         if (plain)
             log.AddFmt(llWarning, "Maximum script runtime exceeded (currently set to %1ms).", liNone,
                        {std::to_string(limit)});
         else
-            log.AddFmt(llWarning,
-                       "Maximum script runtime exceeded for script \"%1\", (currently set to %2 ms), animation "
-                       "playback stopped.",
-                       liNone, {name, std::to_string(limit)});
+            log.AddFmt(
+                llWarning,
+                "Maximum script runtime exceeded for script \"%1\", (currently set to %2 ms), animation "
+                "playback stopped.",
+                liNone, {name, std::to_string(limit)});
     } else if (result == TScriptRunner::rIndexError) {
         runErrorKey_ = "ScriptErrRunTimeIndexOutOfRange";
         const std::string var = badVar ? badVar->Name() : std::string();
         runErrorText_ = FormatMsg(
-            TextOfKeyOr(runErrorKey_, "An index of the variable \"%1\" was out of range while the script was running."),
+            TextOfKeyOr(runErrorKey_,
+                        "An index of the variable \"%1\" was out of range while the script was running."),
             {var});
         if (plain)
             log.AddFmt(llWarning, "Variable \"%1\" index out of bound during runtime.", liNone, {var});
         else
-            log.AddFmt(llWarning,
-                       "Variable \"%1\" index out of bound during runtime for script \"%2\", animation playback "
-                       "stopped.",
-                       liNone, {var, name});
+            log.AddFmt(
+                llWarning,
+                "Variable \"%1\" index out of bound during runtime for script \"%2\", animation playback "
+                "stopped.",
+                liNone, {var, name});
     }
     if (errorText) *errorText = runErrorText_;
     const bool ok = result == TScriptRunner::rOk;

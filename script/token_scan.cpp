@@ -15,34 +15,60 @@ namespace {
 
 const char* ErrorTextOf(int code) {
     switch (code) {
-    case 101: return "Invalid char class character: %1 in rule \"%2\".";
-    case 102: return "Char '^' only allowed at the beginning of a char class rule.";
-    case 103: return "Internal error while evaluating char class, consult author.";
-    case 104: return "Reference rule not found: %1.";
-    case 105: return "Invalid char in Literal text, char '%1' in text \"%2\".";
-    case 106: return "Char class rule is too short to be valid.";
-    case 107: return "Reference rule is too short to be valid.";
-    case 108: return "Case insensitive rule is too short to be valid.";
-    case 109: return "Literal text rule is too short to be valid.";
-    case 110: return "Internal error, consult author.";
-    case 111: return "Char class rule is not terminated.";
-    case 112: return "Reference rule is not terminated.";
-    case 113: return "Literal text rule is not terminated.";
-    case 114: return "invalid character %1  on col: %2.";
+    case 101:
+        return "Invalid char class character: %1 in rule \"%2\".";
+    case 102:
+        return "Char '^' only allowed at the beginning of a char class rule.";
+    case 103:
+        return "Internal error while evaluating char class, consult author.";
+    case 104:
+        return "Reference rule not found: %1.";
+    case 105:
+        return "Invalid char in Literal text, char '%1' in text \"%2\".";
+    case 106:
+        return "Char class rule is too short to be valid.";
+    case 107:
+        return "Reference rule is too short to be valid.";
+    case 108:
+        return "Case insensitive rule is too short to be valid.";
+    case 109:
+        return "Literal text rule is too short to be valid.";
+    case 110:
+        return "Internal error, consult author.";
+    case 111:
+        return "Char class rule is not terminated.";
+    case 112:
+        return "Reference rule is not terminated.";
+    case 113:
+        return "Literal text rule is not terminated.";
+    case 114:
+        return "invalid character %1  on col: %2.";
     // Our own: a rule that reaches itself through references would recurse without end.
-    case 115: return "Rule \"%1\" refers to itself.";
-    case 201: return "Rule \"%1\" has no definition.";
-    case 202: return "Invalid reference \"%1\" in rule \"%2\".";
-    case 203: return "Can not prepare without a token scan object.";
-    case 204: return "No ACCEPT reduction in grammar, Grammar is invalid.";
-    case 205: return "Too many ACCEPT reductions in grammar, Grammar is invalid.";
-    case 206: return "Can't parse, failed to prepare data.";
-    case 207: return "Invalid input.";
-    case 208: return "Unexpected end of script.";
-    case 209: return "Unexpected token, \"%1\".";
+    case 115:
+        return "Rule \"%1\" refers to itself.";
+    case 201:
+        return "Rule \"%1\" has no definition.";
+    case 202:
+        return "Invalid reference \"%1\" in rule \"%2\".";
+    case 203:
+        return "Can not prepare without a token scan object.";
+    case 204:
+        return "No ACCEPT reduction in grammar, Grammar is invalid.";
+    case 205:
+        return "Too many ACCEPT reductions in grammar, Grammar is invalid.";
+    case 206:
+        return "Can't parse, failed to prepare data.";
+    case 207:
+        return "Invalid input.";
+    case 208:
+        return "Unexpected end of script.";
+    case 209:
+        return "Unexpected token, \"%1\".";
     // Our own: a grammar whose first symbols lead back to their rule through other rules.
-    case 210: return "Rule \"%1\" is left recursive through other rules.";
-    default: return "";
+    case 210:
+        return "Rule \"%1\" is left recursive through other rules.";
+    default:
+        return "";
     }
 }
 
@@ -85,7 +111,8 @@ std::string FormatScanWarning(int code, const std::vector<std::string>& args) {
         text = "Reduce Reduce conflict, will do first reduce (Rule \"name: %1, definition %2\")";
     } else if (code == 999) {
         text = "Debug msg: ";
-        for (size_t i = 0; i < args.size(); ++i) text += (i ? ", \"" : "\"") + args[i] + "\"";
+        for (size_t i = 0; i < args.size(); ++i)
+            text += (i ? ", \"" : "\"") + args[i] + "\"";
         return "GrammarScan: " + text;
     }
     return "GrammarScan: " + Fill(text, args);
@@ -133,7 +160,8 @@ bool TKQTokenCheckCharClass::Prepare(const std::string& text) {
     const auto add = [&](unsigned char c, size_t next) {
         // A byte followed by a hyphen starts a range; the next byte produced ends it.
         if (pendingRange) {
-            for (int b = rangeStart; b <= c; ++b) set += static_cast<char>(b);
+            for (int b = rangeStart; b <= c; ++b)
+                set += static_cast<char>(b);
             pendingRange = false;
             return next;
         }
@@ -177,10 +205,10 @@ bool TKQTokenCheckCharClass::Prepare(const std::string& text) {
             i = add(static_cast<unsigned char>(c), i + 1);
         }
     }
-    std::sort(set.begin(), set.end(), [](char a, char b) {
-        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-    });
-    for (char c : set) member_[static_cast<unsigned char>(c)] = true;
+    std::sort(set.begin(), set.end(),
+              [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    for (char c : set)
+        member_[static_cast<unsigned char>(c)] = true;
     text_ = set;
     return true;
 }
@@ -323,10 +351,18 @@ void TKQTokenRule::Prepare() {
             char close;
             int unterminated, tooShort;
             switch (c) {
-            case '"': close = '"', unterminated = 113, tooShort = 109; break;
-            case '[': close = ']', unterminated = 111, tooShort = 106; break;
-            case '{': close = '}', unterminated = 112, tooShort = 107; break;
-            case '<': close = '>', unterminated = 110, tooShort = 108; break;
+            case '"':
+                close = '"', unterminated = 113, tooShort = 109;
+                break;
+            case '[':
+                close = ']', unterminated = 111, tooShort = 106;
+                break;
+            case '{':
+                close = '}', unterminated = 112, tooShort = 107;
+                break;
+            case '<':
+                close = '>', unterminated = 110, tooShort = 108;
+                break;
             default:
                 Fail(114, {std::string(1, c), std::to_string(i + 1)});
                 return;
@@ -355,10 +391,18 @@ void TKQTokenRule::Prepare() {
             }
             const std::string inner = element.substr(1, element.size() - 2);
             switch (c) {
-            case '"': check = std::make_unique<TKQTokenCheckLitteral>(owner_); break;
-            case '[': check = std::make_unique<TKQTokenCheckCharClass>(owner_); break;
-            case '{': check = std::make_unique<TKQTokenCheckReference>(owner_); break;
-            default: check = std::make_unique<TKQTokenCheckCaseInsensitive>(owner_); break;
+            case '"':
+                check = std::make_unique<TKQTokenCheckLitteral>(owner_);
+                break;
+            case '[':
+                check = std::make_unique<TKQTokenCheckCharClass>(owner_);
+                break;
+            case '{':
+                check = std::make_unique<TKQTokenCheckReference>(owner_);
+                break;
+            default:
+                check = std::make_unique<TKQTokenCheckCaseInsensitive>(owner_);
+                break;
             }
             check->Init(inner);
         }
@@ -393,8 +437,10 @@ void TKQTokenRule::ComputeFirst() {
             for (int b = 0; b < 256; ++b)
                 if (cls->Contains(static_cast<unsigned char>(b)) != cls->Negate()) first_[b] = true;
         } else if (auto* lit = dynamic_cast<const TKQTokenCheckLitteral*>(k)) {
-            if (lit->Text().empty()) canBeEmpty = true;
-            else first_[static_cast<unsigned char>(lit->Text()[0])] = true;
+            if (lit->Text().empty())
+                canBeEmpty = true;
+            else
+                first_[static_cast<unsigned char>(lit->Text()[0])] = true;
         } else if (auto* ci = dynamic_cast<const TKQTokenCheckCaseInsensitive*>(k)) {
             if (ci->Text().empty()) {
                 canBeEmpty = true;
@@ -417,7 +463,8 @@ bool TKQTokenRule::Match(const unsigned char* data, size_t size, size_t& pos) {
     if (!checks_ || depth_ > 0) return false; // a rule reached again through its own references fails
     ++depth_;
     bool ok = true;
-    for (const TKQTokenCheck* c = checks_.get(); c && ok; c = c->next.get()) ok = c->Match(data, size, pos);
+    for (const TKQTokenCheck* c = checks_.get(); c && ok; c = c->next.get())
+        ok = c->Match(data, size, pos);
     --depth_;
     return ok;
 }
@@ -432,7 +479,8 @@ void TKQTokenRule::SetSkip(bool skip) {
 // ---- Scanner ----
 
 TKQTokenScan::~TKQTokenScan() {
-    for (TKQGrammarScan* g : dependents_) g->DetachTokenScan();
+    for (TKQGrammarScan* g : dependents_)
+        g->DetachTokenScan();
 }
 
 void TKQTokenScan::ReportError(int code, std::vector<std::string> args) const {
@@ -473,7 +521,8 @@ int TKQTokenScan::LoadRulesFromResource(const std::string& name) {
 }
 
 void TKQTokenScan::PrepareAll() {
-    for (auto& r : rules_) r->Prepare();
+    for (auto& r : rules_)
+        r->Prepare();
     // A rule that reaches itself through references is refused: it would recurse without end. All rules
     // are judged before any is emptied, so every rule of a cycle is reported.
     std::vector<TKQTokenRule*> cyclic;
@@ -494,13 +543,16 @@ void TKQTokenScan::PrepareAll() {
             for (const TKQTokenCheck* c : checks) {
                 if (!dynamic_cast<const TKQTokenCheckReference*>(c)) continue;
                 TKQTokenRule* target = FindRule(c->Text());
-                if (target == r.get()) cycle = true;
-                else if (target) todo.push_back(target);
+                if (target == r.get())
+                    cycle = true;
+                else if (target)
+                    todo.push_back(target);
             }
         }
         if (cycle) cyclic.push_back(r.get());
     }
-    for (TKQTokenRule* r : cyclic) r->Fail(115, {r->Name()});
+    for (TKQTokenRule* r : cyclic)
+        r->Fail(115, {r->Name()});
 }
 
 int TKQTokenScan::IndexOfRule(const std::string& name) const {
@@ -568,7 +620,8 @@ void TKQTokenScan::UnregisterDependent(TKQGrammarScan* g) {
 }
 
 void TKQTokenScan::InvalidateDependents() {
-    for (TKQGrammarScan* g : dependents_) g->Invalidate();
+    for (TKQGrammarScan* g : dependents_)
+        g->Invalidate();
 }
 
 } // namespace qv

@@ -22,7 +22,8 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     qv::TKQTextStream stream;
     if (!stream.LoadFromFile(path)) return false;
     std::string_view line;
-    while (stream.ReadLine(line)) lines.emplace_back(line);
+    while (stream.ReadLine(line))
+        lines.emplace_back(line);
     return true;
 }
 
@@ -75,7 +76,8 @@ int CmdScriptRun(TContext& ctx) {
             const std::string& v = ctx.args[++i];
             if (a == "--runs") {
                 int32_t n = 0;
-                if (!qv::TryStrToInt(v, n) || n < 1) return ctx.Usage("--runs needs a whole number of at least 1");
+                if (!qv::TryStrToInt(v, n) || n < 1)
+                    return ctx.Usage("--runs needs a whole number of at least 1");
                 runs = n;
             } else {
                 const size_t eq = v.find('=');
@@ -97,14 +99,16 @@ int CmdScriptRun(TContext& ctx) {
     if (file.empty()) return ctx.Usage("script run needs a file");
     qv::TScriptEngine engine;
     qv::TScript script(engine);
-    for (const auto& [name, value] : consts) script.AddConstant(name, value);
+    for (const auto& [name, value] : consts)
+        script.AddConstant(name, value);
     if (!CompileFile(ctx, file, script)) return kFailed;
     // Variables keep their values from one run to the next, as in an animation.
     for (long r = 0; r < runs; ++r) {
         if (script.Run()) continue;
         ctx.err << "error: " << (script.RunErrorKey().empty() ? "ScriptErrInt" : script.RunErrorKey())
-                << " (line " << script.RunErrorLine() << "): "
-                << (script.RunErrorText().empty() ? "the script stopped" : script.RunErrorText()) << '\n';
+                << " (line " << script.RunErrorLine()
+                << "): " << (script.RunErrorText().empty() ? "the script stopped" : script.RunErrorText())
+                << '\n';
         return kFailed;
     }
     if (ctx.json) {
@@ -117,7 +121,8 @@ int CmdScriptRun(TContext& ctx) {
                 continue;
             }
             ctx.out << "[";
-            for (int32_t n = 0; n < v.ElementCount(); ++n) ctx.out << (n ? ", " : "") << ValueText(v, n, true);
+            for (int32_t n = 0; n < v.ElementCount(); ++n)
+                ctx.out << (n ? ", " : "") << ValueText(v, n, true);
             ctx.out << "]";
         }
         ctx.out << "}}\n";
@@ -131,7 +136,8 @@ int CmdScriptRun(TContext& ctx) {
             continue;
         }
         ctx.out << "[";
-        for (int32_t n = 0; n < v.ElementCount(); ++n) ctx.out << (n ? ", " : "") << ValueText(v, n, false);
+        for (int32_t n = 0; n < v.ElementCount(); ++n)
+            ctx.out << (n ? ", " : "") << ValueText(v, n, false);
         ctx.out << "]\n";
     }
     return kOk;
@@ -142,7 +148,8 @@ int CmdScriptDump(TContext& ctx) {
     qv::TScriptEngine engine;
     qv::TScript script(engine);
     if (!CompileFile(ctx, ctx.args[0], script)) return kFailed;
-    for (const std::string& line : script.DumpLines()) ctx.out << line << '\n';
+    for (const std::string& line : script.DumpLines())
+        ctx.out << line << '\n';
     ctx.out << "Command stream size: " << qv::TScript::SizeText(script.StreamSize()) << " ("
             << script.CommandCount() << " commands)\n";
     return kOk;

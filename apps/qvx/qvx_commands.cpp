@@ -91,8 +91,8 @@ const std::vector<TCommand>& Commands() {
          CmdScriptCheck},
         {"script run", "FILE [--runs N] [--const NAME=VALUE]... [--json]",
          "compile a script and run it N times (1), keeping its variables between runs as an animation does, "
-         "with the host constants given (@NAME); print every declared variable's final value, or the run-time "
-         "error",
+         "with the host constants given (@NAME); print every declared variable's final value, or the "
+         "run-time error",
          CmdScriptRun},
         {"script dump", "FILE", "compile a script and list its command stream and size", CmdScriptDump},
         {"project info", "FILE.qpj",

@@ -44,7 +44,9 @@ TEST_F(QvxScriptTest, RunKeepsVariablesBetweenRunsAndTakesHostConstants) {
     EXPECT_EQ(r.out, "y = 1.25\nn = 3\non = true\nw = [0, 1.5, 0]\n");
     r = RunQvx({"--json", "script", "run", f, "--const", "@frameNr=2"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"variables\": {\"y\": 6.123233995736766e-16, \"n\": 1, \"on\": true, \"w\": [0, 0.5, 0]}}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"variables\": {\"y\": 6.123233995736766e-16, \"n\": 1, \"on\": true, \"w\": [0, 0.5, 0]}}\n");
     // A constant the script needs but nobody gave.
     r = RunQvx({"script", "run", f});
     EXPECT_EQ(r.code, 1);
@@ -54,18 +56,21 @@ TEST_F(QvxScriptTest, RunKeepsVariablesBetweenRunsAndTakesHostConstants) {
 }
 
 TEST_F(QvxScriptTest, RunReportsRunTimeErrorsWithTheirLine) {
-    auto r = RunQvx({"script", "run", File("idx.txt", "var a : array[1..3] of double; i : double;\n"
-                                                      "begin\n"
-                                                      "  for i := 1 to 4 do\n"
-                                                      "    a[i] := i;\n"
-                                                      "end.\n")});
+    auto r = RunQvx({"script", "run",
+                     File("idx.txt", "var a : array[1..3] of double; i : double;\n"
+                                     "begin\n"
+                                     "  for i := 1 to 4 do\n"
+                                     "    a[i] := i;\n"
+                                     "end.\n")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: ScriptErrRunTimeIndexOutOfRange (line 4): An index of the variable \"a\" was out of "
-                     "range while the script was running.\n");
+    EXPECT_EQ(r.err,
+              "error: ScriptErrRunTimeIndexOutOfRange (line 4): An index of the variable \"a\" was out of "
+              "range while the script was running.\n");
     r = RunQvx({"script", "run", File("loop.txt", "begin\n  while true do ;\nend.\n")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "error: ScriptErrMaxRunTimeExceeded (line 2): The script ran longer than the maximum run time "
-                     "of 40 ms.\n");
+    EXPECT_EQ(r.err,
+              "error: ScriptErrMaxRunTimeExceeded (line 2): The script ran longer than the maximum run time "
+              "of 40 ms.\n");
 }
 
 TEST_F(QvxScriptTest, DumpListsTheCommandStream) {

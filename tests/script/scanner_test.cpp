@@ -86,7 +86,8 @@ TEST_F(TScriptScan, TokenTable) {
         {"a\nb", "identifier !@1"}, // a lone line feed is no blank: the engine joins lines with CR LF
         {"to downto TRUE false", "to downto true false $"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Tokens(scan, c.text), c.tokens) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Tokens(scan, c.text), c.tokens) << c.text;
 }
 
 TEST_F(TScriptScan, SkipInvalidStepsOverBytesBeforeTheLast) {
@@ -104,7 +105,8 @@ TEST(TokenScanTest, CharClassesAndPatternErrors) {
     scan.PrepareAll();
     const auto matches = [&](const char* rule, const std::string& text) {
         size_t pos = 0;
-        return scan.FindRule(rule)->Match(reinterpret_cast<const unsigned char*>(text.data()), text.size(), pos) &&
+        return scan.FindRule(rule)->Match(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                          pos) &&
                pos == text.size();
     };
     EXPECT_TRUE(matches("abc", "A"));
@@ -132,8 +134,8 @@ TEST(TokenScanTest, EmptyRepeatsAndSelfReferencesEnd) {
     TKQTokenScan scan;
     std::vector<int> codes;
     scan.onError = [&](const TKQScanReport& r) { codes.push_back(r.code); };
-    scan.LoadRules({"opt \"a\"?*\"b\"", "twice \"a\"**", "self \"x\"{self}", "ping \"p\"{pong}", "pong {ping}",
-                    "word [a-z]+"});
+    scan.LoadRules({"opt \"a\"?*\"b\"", "twice \"a\"**", "self \"x\"{self}", "ping \"p\"{pong}",
+                    "pong {ping}", "word [a-z]+"});
     scan.PrepareAll();
     EXPECT_EQ(codes, (std::vector<int>{115, 115, 115}));
     const auto run = [&](const char* rule, const std::string& text) {
@@ -206,9 +208,11 @@ TEST(GrammarScanTest, ReductionOrderAndErrors) {
     std::vector<int> reduced;
     std::vector<TKQScanReport> errors;
     grammar.onError = [&](const TKQScanReport& r) { errors.push_back(r); };
-    grammar.LoadRulesFromResource("rsSCRIPTGRAMMARRULES", {},
-                                  [&](TKQGrammarRule& rule, const std::vector<TKQPhraseSpan>&, TKQTextStream&, bool&,
-                                      bool&) { reduced.push_back(static_cast<int>(&rule - &grammar.Rule(0))); });
+    grammar.LoadRulesFromResource(
+        "rsSCRIPTGRAMMARRULES", {},
+        [&](TKQGrammarRule& rule, const std::vector<TKQPhraseSpan>&, TKQTextStream&, bool&, bool&) {
+            reduced.push_back(static_cast<int>(&rule - &grammar.Rule(0)));
+        });
     const auto only = [&](std::initializer_list<int> wanted) {
         std::vector<int> out;
         for (int r : reduced)
@@ -221,8 +225,8 @@ TEST(GrammarScanTest, ReductionOrderAndErrors) {
     grammar.Prepare();
     std::vector<int> order;
     for (int i = 0; i < grammar.RuleCount(); ++i) {
-        grammar.Rule(i).handler = [&order, i](TKQGrammarRule&, const std::vector<TKQPhraseSpan>&, TKQTextStream&,
-                                              bool&, bool&) { order.push_back(i); };
+        grammar.Rule(i).handler = [&order, i](TKQGrammarRule&, const std::vector<TKQPhraseSpan>&,
+                                              TKQTextStream&, bool&, bool&) { order.push_back(i); };
     }
     const auto parse = [&](const std::string& text) {
         order.clear();

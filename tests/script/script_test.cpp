@@ -26,7 +26,8 @@ std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::stringstream in(text);
     std::string line;
-    while (std::getline(in, line)) out.push_back(line);
+    while (std::getline(in, line))
+        out.push_back(line);
     return out;
 }
 
@@ -80,15 +81,18 @@ TEST(ScriptProgramTest, ResultsTable) {
         {"var b:boolean; begin b := +true; end.", "b=true", 1},
         // Declarations: names of one line in reverse order
         {"var a, b : double;", "b=0 a=0", 1},
-        {"var m : array[1..3, 0..1] of double; k : array[0..1] of boolean;", "m=[0,0,0,0,0,0] k=[false,false]", 1},
+        {"var m : array[1..3, 0..1] of double; k : array[0..1] of boolean;",
+         "m=[0,0,0,0,0,0] k=[false,false]", 1},
         // Built-ins: degrees, halves to even, limits
         {"var a,b,c,d:double; begin a := sin(90); b := COS(0); c := arcTan(1); d := arcSin(1); end.",
          "d=90 c=45 b=1 a=1", 1},
-        {"var a,b,c,d:double; begin a := round(2.5); b := round(3.5); c := round(-2.5); d := round(0.5); end.",
+        {"var a,b,c,d:double; begin a := round(2.5); b := round(3.5); c := round(-2.5); d := round(0.5); "
+         "end.",
          "d=0 c=-2 b=4 a=2", 1},
         {"var a,b,c,d:double; begin a := log(2, 8); b := log2(16); c := log10(1000); d := sqrt(16); end.",
          "d=4 c=3 b=4 a=3", 1},
-        {"var a,b,c,d:double; begin a := floor(-1.5); b := ceil(1.2); c := abs(-3); d := rangeMinMax(5, 0, 3); end.",
+        {"var a,b,c,d:double; begin a := floor(-1.5); b := ceil(1.2); c := abs(-3); d := rangeMinMax(5, 0, "
+         "3); end.",
          "d=3 c=3 b=2 a=-2", 1},
         {"var a,b,c,d:double; begin a := rangeModulo(370, 0, 360); b := rangeModulo(-10, 0, 360);"
          " c := rangeModulo(5, 0, 10); d := rangeModulo(25, 10, 20); end.",
@@ -129,7 +133,8 @@ TEST(ScriptProgramTest, ResultsTable) {
         // Comments and case
         {"VAR X:Double; // a comment\nBEGIN x := 1; // another\nEND.", "X=1", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(RunText(c.text, c.runs), c.result) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(RunText(c.text, c.runs), c.result) << c.text;
 }
 
 TEST(ScriptProgramTest, ErrorTable) {
@@ -147,8 +152,10 @@ TEST(ScriptProgramTest, ErrorTable) {
         {"var b:boolean; begin b += 1; end.", "ScriptErrTypeMismatch", 1, 22, nullptr},
         {"var m:array[1..2,1..2] of double; begin m := 1; end.", "ScriptErrVarIsArray", 1, 41,
          "The variable M is an array; an index is expected."},
-        {"var m:array[1..2,1..2] of double; begin m[1] := 1; end.", "ScriptErrVarIndexMismatch", 1, 43, nullptr},
-        {"var x:double; begin x[1] := 1; end.", "ScriptErrVarIsNotArray", 1, 21, "The variable X is not an array."},
+        {"var m:array[1..2,1..2] of double; begin m[1] := 1; end.", "ScriptErrVarIndexMismatch", 1, 43,
+         nullptr},
+        {"var x:double; begin x[1] := 1; end.", "ScriptErrVarIsNotArray", 1, 21,
+         "The variable X is not an array."},
         {"var a:array[3..1] of double;", "ScriptErrArrayIntNeg", 1, 13, nullptr},
         {"var a:array[1..262145] of double;", "ScriptErrArrayTooBig", 1, 13,
          "The array is too big: 262145 elements are declared, but at most 262144 are allowed."},
@@ -157,9 +164,11 @@ TEST(ScriptProgramTest, ErrorTable) {
          "The array is too big: 10000000000 elements are declared, but at most 262144 are allowed."},
         // An oversized bound is an error, not 0
         {"var a:array[0..99999999999] of double;", "ScriptErrArrayTooBig", 1, 13, nullptr},
-        {"var a:double;\nb, a:boolean;", "ScriptErrVarRedecl", 2, 4, "The variable \"a\" is declared more than once."},
+        {"var a:double;\nb, a:boolean;", "ScriptErrVarRedecl", 2, 4,
+         "The variable \"a\" is declared more than once."},
         {"var a:double; begin a := sin(1, 2); end.", "ScriptErrParamCountDiff", 1, 29, nullptr},
-        {"var a:double; begin a := nothing(1); end.", "ScriptErrUnknownFunc", 1, 33, "Unknown function \"nothing\"."},
+        {"var a:double; begin a := nothing(1); end.", "ScriptErrUnknownFunc", 1, 33,
+         "Unknown function \"nothing\"."},
         {"var a:double; begin a := bool2Dbl(1); end.", "ScriptErrTypeMismatch", 1, 35, nullptr},
         {"var a:double; begin a := @fps; end.", "ScriptErrUnknownConst", 1, 26, "Unknown constant \"@fps\"."},
         {"var a:array[0..1] of double; begin for a[1] := 1 to 2 do ; end.", "ScriptErrUnknownVar", 1, 40,
@@ -203,8 +212,8 @@ TEST(ScriptProgramTest, DumpsAndSizes) {
     TScript t(Engine());
     ASSERT_TRUE(t.Compile({"var a:double; begin a:=1; end."}));
     EXPECT_EQ(t.DumpLines(), (std::vector<std::string>{"#0000 @00000: PushVarRef int(0) int(0)",
-                                                       "#0001 @00009: PushDBL dbl(1.00000000)", "#0002 @00018: Assign",
-                                                       "#0003 @00019: Done"}));
+                                                       "#0001 @00009: PushDBL dbl(1.00000000)",
+                                                       "#0002 @00018: Assign", "#0003 @00019: Done"}));
     EXPECT_EQ(t.StreamSize(), 20);
     EXPECT_EQ(t.CommandCount(), 4);
     EXPECT_EQ(TScript::SizeText(20), "20 B");
@@ -214,9 +223,12 @@ TEST(ScriptProgramTest, DumpsAndSizes) {
     ASSERT_TRUE(u.Compile({"var a:double; begin a := log(2, 8); if a > 1 then a := 0 else a := 1 end."}));
     const auto dump = u.DumpLines();
     std::string names;
-    for (const auto& line : dump) names += line.substr(line.find(": ") + 2, line.find(' ', 14) - line.find(": ") - 2) + " ";
-    EXPECT_EQ(names, "PushVarRef PushDBL PushFuncParam PushDBL PushFuncParam CallFunc Assign PushVarRef PushVarValue "
-                     "PushDBL Lg If PushVarRef PushDBL Assign Goto PushVarRef PushDBL Assign Done ");
+    for (const auto& line : dump)
+        names += line.substr(line.find(": ") + 2, line.find(' ', 14) - line.find(": ") - 2) + " ";
+    EXPECT_EQ(
+        names,
+        "PushVarRef PushDBL PushFuncParam PushDBL PushFuncParam CallFunc Assign PushVarRef PushVarValue "
+        "PushDBL Lg If PushVarRef PushDBL Assign Goto PushVarRef PushDBL Assign Done ");
     EXPECT_EQ(dump[11], "#0011 @00055: If int(84)");
     EXPECT_EQ(dump[15], "#0015 @00079: Goto int(103)");
 }
@@ -228,7 +240,8 @@ TEST(ScriptProgramTest, DumpGoesToTheLogWhenTheSettingsAskForIt) {
     TScript s(Engine(), TScriptEnv{&log, TCoreSettings(config), {}});
     ASSERT_TRUE(s.Compile({"begin end."}));
     std::string all;
-    for (const auto& l : log.Lines()) all += l.text.substr(TLog::kTimeWidth) + "\n";
+    for (const auto& l : log.Lines())
+        all += l.text.substr(TLog::kTimeWidth) + "\n";
     EXPECT_NE(all.find("Compiling script."), std::string::npos);
     EXPECT_NE(all.find("Command stream size: 1 B (1 commands)"), std::string::npos);
     EXPECT_NE(all.find("Dumping script commands"), std::string::npos);
@@ -238,8 +251,8 @@ TEST(ScriptProgramTest, DumpGoesToTheLogWhenTheSettingsAskForIt) {
 TEST(ScriptRuntimeTest, IndexErrorsStopTheRunAndKeepWhatWasWritten) {
     TLog log;
     TScript s(Engine(), TScriptEnv{&log, {}, {}});
-    ASSERT_TRUE(s.Compile({"var m:array[1..2,1..3] of double; x:double;", "begin", "  x := 1;", "  m[3,1] := 5;",
-                           "end."}));
+    ASSERT_TRUE(s.Compile(
+        {"var m:array[1..2,1..3] of double; x:double;", "begin", "  x := 1;", "  m[3,1] := 5;", "end."}));
     std::string error;
     EXPECT_FALSE(s.Run(false, nullptr, &error));
     EXPECT_EQ(s.RunErrorKey(), "ScriptErrRunTimeIndexOutOfRange");
@@ -250,22 +263,25 @@ TEST(ScriptRuntimeTest, IndexErrorsStopTheRunAndKeepWhatWasWritten) {
               "Warning: Variable \"m\" index out of bound during runtime.");
     s.OnGetName = [] { return std::string("Wave"); };
     EXPECT_FALSE(s.Run());
-    EXPECT_EQ(log.Lines().back().text.substr(TLog::kTimeWidth),
-              "Warning: Variable \"m\" index out of bound during runtime for script \"Wave\", animation playback "
-              "stopped.");
+    EXPECT_EQ(
+        log.Lines().back().text.substr(TLog::kTimeWidth),
+        "Warning: Variable \"m\" index out of bound during runtime for script \"Wave\", animation playback "
+        "stopped.");
 }
 
 // Indexes that no int32 holds are index errors, never undefined behaviour.
 TEST(ScriptRuntimeTest, HugeAndNaNIndexesAreIndexErrors) {
     for (const char* index : {"0/0", "1/0", "-1/0", "3000000000", "-3000000000", "0.5"}) {
         TScript s(Engine());
-        ASSERT_TRUE(s.Compile({std::string("var a:array[1..2] of double; begin a[") + index + "] := 1; end."}));
+        ASSERT_TRUE(
+            s.Compile({std::string("var a:array[1..2] of double; begin a[") + index + "] := 1; end."}));
         EXPECT_FALSE(s.Run()) << index;
         EXPECT_EQ(s.RunErrorKey(), "ScriptErrRunTimeIndexOutOfRange") << index;
     }
     // A NaN loop bound counts as 0; an infinite one is clamped to the int32 range.
     EXPECT_EQ(RunText("var i,n:double; begin for i := 0/0 to 2 do n += 1; end."), "n=3 i=3");
-    EXPECT_EQ(RunText("var i,n:double; begin for i := -1/0 to -2147483647 do n += 1; end."), "n=2 i=-2.14748e+09");
+    EXPECT_EQ(RunText("var i,n:double; begin for i := -1/0 to -2147483647 do n += 1; end."),
+              "n=2 i=-2.14748e+09");
 }
 
 TEST(ScriptRuntimeTest, TimeLimitFromTheSettings) {
@@ -275,9 +291,9 @@ TEST(ScriptRuntimeTest, TimeLimitFromTheSettings) {
     int calls = 0;
     TLog log;
     TScript s(Engine(), TScriptEnv{&log, TCoreSettings(config), [&] {
-                                      ++calls;
-                                      return now += 0.01;
-                                  }});
+                                       ++calls;
+                                       return now += 0.01;
+                                   }});
     ASSERT_TRUE(s.Compile({"begin while true do ; end."}));
     std::string error;
     EXPECT_FALSE(s.Run(true, nullptr, &error));
@@ -297,7 +313,8 @@ TEST(ScriptRuntimeTest, TimeLimitFromTheSettings) {
     ASSERT_TRUE(real.Compile({"begin while true do ; end."}));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(real.Run());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GT(ms, 39.0);
     EXPECT_LT(ms, 1000.0);
 }
@@ -353,7 +370,8 @@ TEST(ScriptHostTest, VariablesConstantsAndWrittenElements) {
 // Hosts check the names they map: only names a script can write are usable.
 TEST(ScriptHostTest, IdentifiersAScriptCanWrite) {
     std::string why;
-    for (const char* ok : {"x", "angle", "a_1", "Wave2"}) EXPECT_TRUE(IsScriptIdentifier(ok)) << ok;
+    for (const char* ok : {"x", "angle", "a_1", "Wave2"})
+        EXPECT_TRUE(IsScriptIdentifier(ok)) << ok;
     for (const char* bad : {"", "_lives", "9lives", "a b", "x ", "a-b", "to", "END", "Double"}) {
         EXPECT_FALSE(IsScriptIdentifier(bad, &why)) << bad;
         EXPECT_FALSE(why.empty());
@@ -371,9 +389,8 @@ TEST(ScriptHostTest, IdentifiersAScriptCanWrite) {
 TEST(ScriptDeclListTest, ListsDeclarationsAndIgnoresStatements) {
     TScriptVarDeclScan lister;
     std::vector<std::string> out;
-    lister.ListDeclarations({"var pos : array[1..3] of Double;", "  on, off: boolean;", "begin", "  x := := 1;",
-                             "end."},
-                            out);
+    lister.ListDeclarations(
+        {"var pos : array[1..3] of Double;", "  on, off: boolean;", "begin", "  x := := 1;", "end."}, out);
     EXPECT_EQ(out, (std::vector<std::string>{"pos[1..3]: Double", "on: boolean", "off: boolean"}));
     out.clear();
     lister.ListDeclarations({"var grid : array[1..3, 0..2] of double;"}, out);
