@@ -205,37 +205,26 @@ TEST(GrammarScanTest, ReductionOrderAndErrors) {
     tokens.LoadRulesFromResource("rsSCRIPTTOKENRULES");
     tokens.PrepareAll();
     TKQGrammarScan grammar(&tokens);
-    std::vector<int> reduced;
     std::vector<TKQScanReport> errors;
     grammar.onError = [&](const TKQScanReport& r) { errors.push_back(r); };
-    grammar.LoadRulesFromResource(
-        "rsSCRIPTGRAMMARRULES", {},
-        [&](TKQGrammarRule& rule, const std::vector<TKQPhraseSpan>&, TKQTextStream&, bool&, bool&) {
-            reduced.push_back(static_cast<int>(&rule - &grammar.Rule(0)));
-        });
-    const auto only = [&](std::initializer_list<int> wanted) {
-        std::vector<int> out;
-        for (int r : reduced)
-            for (int w : wanted)
-                if (r == w) out.push_back(r);
-        return out;
-    };
-    // Rule identity by address does not hold for a vector of pointers; find by definition instead.
-    reduced.clear();
-    grammar.Prepare();
+    grammar.LoadRulesFromResource("rsSCRIPTGRAMMARRULES");
+    ASSERT_TRUE(grammar.Prepare());
+    // Every rule records its number when the parser reduces by it.
     std::vector<int> order;
-    for (int i = 0; i < grammar.RuleCount(); ++i) {
+    for (int i = 0; i < grammar.RuleCount(); ++i)
         grammar.Rule(i).handler = [&order, i](TKQGrammarRule&, const std::vector<TKQPhraseSpan>&,
                                               TKQTextStream&, bool&, bool&) { order.push_back(i); };
-    }
     const auto parse = [&](const std::string& text) {
         order.clear();
         errors.clear();
         return grammar.ParseLines({text});
     };
+    // The reductions by the given rules, in order.
     const auto filtered = [&](std::initializer_list<int> wanted) {
-        reduced = order;
-        return only(wanted);
+        std::vector<int> out;
+        for (int r : order)
+            if (std::find(wanted.begin(), wanted.end(), r) != wanted.end()) out.push_back(r);
+        return out;
     };
     ASSERT_TRUE(parse("begin a := 1 - 2 - 3; end."));
     EXPECT_EQ(filtered({53}), (std::vector<int>{53, 53}));
