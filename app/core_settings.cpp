@@ -127,6 +127,14 @@ int32_t TCoreSettings::SeqDefTimeStep() const {
     return config_ ? config_->seqDefTimeStep : H::seqDefTimeStep;
 }
 
+// ---- Scripting ----
+int32_t TCoreSettings::MaxRunTime() const {
+    return std::clamp(config_ ? config_->maxRunTime : H::maxRunTime, 10, 2000);
+}
+bool TCoreSettings::DumpCommands2Log() const {
+    return config_ ? config_->dumpCommands2Log : H::dumpCommands2Log;
+}
+
 // ---- Rigging ----
 
 TEditorConfig TCoreSettings::LDrawEditor() const {

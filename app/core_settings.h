@@ -38,6 +38,9 @@ struct THeadlessSettings {
     static constexpr bool lightDefInitToRest = false, cameraDefInitToRest = false,
                           characterDefInitToRest = false;
     static constexpr int32_t seqDefLength = 4000, seqDefNrOfChannels = 4, seqDefTimeStep = 50;
+    // Scripting
+    static constexpr int32_t maxRunTime = 40;
+    static constexpr bool dumpCommands2Log = false;
     // Folders, the default author and the LDraw editor are empty; springs keep their own defaults.
 };
 
@@ -110,6 +113,12 @@ public:
     TEditorConfig LDrawEditor() const;
     // The configured spring defaults; none when headless (a new spring keeps its own).
     std::optional<TSpringDefaults> SpringDefaults() const;
+
+    // ---- Scripting ----
+    // The longest a script may run, in ms (10..2000).
+    int32_t MaxRunTime() const;
+    // Log the command stream after each compile.
+    bool DumpCommands2Log() const;
 
 private:
     TConfig* config_ = nullptr;

@@ -95,6 +95,14 @@ const std::vector<TCommand>& Commands() {
          "draw an LDraw model (or a posed actor of the package MODEL) off-screen, zoomed to fit, into a PNG "
          "(or time N frames, at most 3600, of a full turn, in the moving views' detail unless --detail full)",
          CmdRender},
+        {"script check", "FILE", "compile a script and print \"ok\" or the error's key, line, column and text",
+         CmdScriptCheck},
+        {"script run", "FILE [--runs N] [--const NAME=VALUE]... [--json]",
+         "compile a script and run it N times (1), keeping its variables between runs as an animation does, "
+         "with the host constants given (@NAME); print every declared variable's final value, or the "
+         "run-time error",
+         CmdScriptRun},
+        {"script dump", "FILE", "compile a script and list its command stream and size", CmdScriptDump},
         {"project info", "FILE.qpj",
          "list a project's packages (found or missing), workspaces, desktops and bookmarks", CmdProjectInfo},
     };

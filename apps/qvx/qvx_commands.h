@@ -97,5 +97,8 @@ int CmdExportPovray(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);
+int CmdScriptCheck(TContext& ctx);
+int CmdScriptRun(TContext& ctx);
+int CmdScriptDump(TContext& ctx);
 
 } // namespace qvx
