@@ -152,7 +152,7 @@ void TScriptAAVar::SetAniElement(TAniElm* element) {
     data_->aniElm = element ? element->GetPath() : std::string();
     TQVXObject::Changed();
     MarkPackageModified();
-    if (TScriptAniAction* action = Action()) action->Changed(true, false);
+    if (TScriptAniAction* action = Action()) action->MappingChanged();
 }
 
 void TScriptAAVar::SetMappedName(const std::string& name) {
@@ -160,7 +160,7 @@ void TScriptAAVar::SetMappedName(const std::string& name) {
     parsedOk_ = ParseMapName(data_->name, parsed_);
     TQVXObject::Changed();
     MarkPackageModified();
-    if (TScriptAniAction* action = Action()) action->Changed(true, false);
+    if (TScriptAniAction* action = Action()) action->MappingChanged();
 }
 
 bool TScriptAAVar::ChooseElement() {
@@ -183,7 +183,7 @@ void TScriptAAVar::ElementsRenamedNotice() {
     if (!element_) return;
     data_->aniElm = element_->GetPath();
     TQVXObject::Changed();
-    if (TScriptAniAction* action = Action()) action->Changed(true, false);
+    if (TScriptAniAction* action = Action()) action->MappingChanged();
 }
 
 // ---- Mapped variables -----------------------------------------------------------------------------------
@@ -277,6 +277,11 @@ void TScriptAniAction::Changed() {
     TGenImpAniAction::Changed();
 }
 
+void TScriptAniAction::MappingChanged() {
+    ScriptChanged();
+    Changed(true, false);
+}
+
 void TScriptAniAction::ScriptChanged() {
     compiled_ = compileFailed_ = false;
     lastRunOk_ = false;
@@ -289,6 +294,7 @@ void TScriptAniAction::SetSource(const std::vector<std::string>& lines) {
         const size_t end = line.find_last_not_of(" \t");
         source.push_back(end == std::string::npos ? std::string() : line.substr(0, end + 1));
     }
+    ScriptChanged();
     Changed(false, false);
 }
 

@@ -170,6 +170,8 @@ public:
     void Changed() override;
     using TAniAction::Changed;
     void ScriptChanged();
+    // A mapped variable was added, renamed, bound or removed.
+    void MappingChanged();
     bool Compiled() const { return compiled_; }
     bool CompileFailed() const { return compileFailed_; }
     bool LastRunOk() const { return lastRunOk_; }
