@@ -259,7 +259,7 @@ TAniActionMainData& TScriptAniAction::CreateMainData() {
 }
 
 void TScriptAniAction::CreateData() {
-    AddChild<TScriptAAVars>();
+    vars_ = &AddChild<TScriptAAVars>();
     TGenImpAniAction::CreateData();
     script_ =
         std::make_unique<TScript>(ScriptEngineForActions(), TScriptEnv{&Logger(), SettingsOf(*this), {}});
@@ -269,7 +269,12 @@ void TScriptAniAction::CreateData() {
 }
 
 TAnimation* TScriptAniAction::Animation() const {
-    return dynamic_cast<TAnimation*>(GetAnimation());
+    const IAniElmHost* host = EvaluationHost();
+    if (host != hostSeen_) {
+        hostSeen_ = host;
+        animation_ = dynamic_cast<TAnimation*>(const_cast<IAniElmHost*>(host));
+    }
+    return animation_;
 }
 
 void TScriptAniAction::Changed() {

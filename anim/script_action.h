@@ -159,7 +159,7 @@ public:
     std::vector<std::string> InfoSourceLines() const;
 
     TScriptAniActionMainData& Data() const { return static_cast<TScriptAniActionMainData&>(Main()); }
-    TScriptAAVars& Vars() const { return *FindChildOfClass<TScriptAAVars>(); }
+    TScriptAAVars& Vars() const { return *vars_; }
     const std::vector<std::string>& Source() const { return Data().source; }
     // The editor's Apply: trailing blanks go, the action changes (and compiles again when next used).
     void SetSource(const std::vector<std::string>& lines);
@@ -185,6 +185,9 @@ public:
                        const std::vector<std::string>* lines = nullptr,
                        std::vector<TScriptBinding>* bindings = nullptr);
     double LastCompileMs() const { return lastCompileMs_; }
+    // Where the last compile of the action's own script failed (0: no position).
+    int CompileErrorLine() const { return compileErrorLine_; }
+    int CompileErrorColumn() const { return compileErrorColumn_; }
     // Compiles when not yet compiled. Not forced, a failed compile is not tried again while the
     // animation is stopped. `attempted` tells whether this call compiled.
     bool EnsureCompiled(std::string* errorText, bool forced, bool* attempted = nullptr);
@@ -202,8 +205,13 @@ private:
     void RunFailed(const std::string& text);
 
     std::unique_ptr<TScript> script_;
+    TScriptAAVars* vars_ = nullptr;
     std::vector<TScriptMemItem*> hostConstants_; // the six, in their order
+    // The animation of the last evaluation host seen, found once rather than every frame.
+    mutable const IAniElmHost* hostSeen_ = nullptr;
+    mutable TAnimation* animation_ = nullptr;
     double lastCompileMs_ = 0.0;
+    int compileErrorLine_ = 0, compileErrorColumn_ = 0;
     std::string compileError_;
     bool compiled_ = false, compileFailed_ = false, lastRunOk_ = false;
     std::string lastError_;

@@ -140,8 +140,7 @@ bool TScriptAniAction::EnsureCompiled(std::string* errorText, bool forced, bool*
     TLog& log = Logger();
     log.AddFmt(llInfo, "Preparing data voor scriptAniAction \"%1\".", liOpen, {GetName()});
     script_->SetEnv({&log, SettingsOf(*this), {}});
-    int line = 0, column = 0;
-    compiled_ = PrepareScript(nullptr, compileError_, line, column);
+    compiled_ = PrepareScript(nullptr, compileError_, compileErrorLine_, compileErrorColumn_);
     log.DoneOrUnindent(compiled_, true);
     if (!forced) compileFailed_ = !compiled_;
     if (errorText) *errorText = compileError_;
