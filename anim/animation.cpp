@@ -3,6 +3,7 @@
 
 #include "anim/gen_kinds.h"
 #include "anim/scene_choices.h"
+#include "anim/script_action.h"
 #include "app/core_settings.h"
 #include "app/language.h"
 #include "app/log.h"
@@ -379,6 +380,7 @@ TAnimationCounts TAnimations::Counts() const {
 
 void RegisterAnimClasses() {
     RegisterGenActionKinds();
+    RegisterScriptAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
         auto* a = dynamic_cast<TAnimation*>(&animation);

@@ -2,11 +2,46 @@
 
 #include "anim/animation.h"
 #include "anim/gen_kinds.h"
+#include "anim/script_action.h"
 
 #include <string>
 #include <vector>
 
 namespace qv {
+
+namespace {
+
+// A damped wave into one variable, a running sum into another, and a blinking switch.
+const std::vector<std::string> kBenchScript{
+    "var k: double;",
+    "begin",
+    "  wave := 10 * sin(@absFrameTime * 0.36) * 2.718281828 ^ (-@relFrameTime / 4000);",
+    "  for k := 1 to 4 do sum += k * 0.001;",
+    "  if sum > 100 then sum := 0;",
+    "  blink := odd(@frameNr / 5);",
+    "end."};
+
+void AddBenchScripts(TSequence& s, const TBenchAnimationShape& shape, const std::vector<std::string>& ana,
+                     const std::vector<std::string>& bin) {
+    if (shape.scripts <= 0) return;
+    const int first = s.Channels().Count();
+    s.Channels().CreateChannels(nullptr, shape.scripts, false, false);
+    TElementRegistry& elements = static_cast<TAnimation*>(AnimationOf(s))->Elements();
+    for (int i = 0; i < shape.scripts; ++i) {
+        TAniActions& actions = s.Channels().At(first + i)->Actions();
+        auto& a = static_cast<TScriptAniAction&>(
+            actions.CreateAction(nullptr, TScriptAniAction::kItemClass, 0, nullptr, 0));
+        a.Gen().duration = -1;
+        a.SetSource(kBenchScript);
+        const size_t n = static_cast<size_t>(i);
+        a.Vars().AddMapped("wave", elements.FindElement(ana[(2 * n) % ana.size()]));
+        a.Vars().AddMapped("sum", elements.FindElement(ana[(2 * n + 1) % ana.size()]));
+        a.Vars().AddMapped("blink", elements.FindElement(bin[n % bin.size()]));
+        a.Changed(true, true);
+    }
+}
+
+} // namespace
 
 void FillBenchAnimation(TAnimation& animation, const TBenchAnimationShape& shape) {
     std::vector<std::string> ana, bin;
@@ -54,6 +89,7 @@ void FillBenchAnimation(TAnimation& animation, const TBenchAnimationShape& shape
             a.Changed(true, true);
         }
     }
+    AddBenchScripts(s, shape, ana, bin);
     animation.SetMainSequence(&s);
 }
 

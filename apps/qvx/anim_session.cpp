@@ -70,6 +70,8 @@ int32_t TAnimSession::FrameCount() const {
 
 double TAnimSession::EvaluateFrame(int32_t frame) {
     const double ms = animation_->Playback().FrameTimeMs(frame);
+    // The frame is the current one while it is evaluated, as in the studio (script actions read it).
+    animation_->PlaybackData().currentFrame = frame;
     animation_->EvaluateFrameBody(ms);
     return ms;
 }

@@ -1,5 +1,6 @@
 // qvx anim bench-package: writes a package with one large animation ("Bench") made of every generated
-// action kind, to measure evaluation with `qvx anim eval FILE --animation Bench --bench`.
+// action kind (and with --scripts, script actions), to measure evaluation with
+// `qvx anim eval FILE --animation Bench --bench`.
 
 #include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
@@ -26,11 +27,13 @@ int CmdAnimBenchPackage(TContext& ctx) {
         int* number = a[i] == "--variables"  ? &shape.analogue
                       : a[i] == "--channels" ? &shape.channels
                       : a[i] == "--actions"  ? &shape.actionsPerChannel
+                      : a[i] == "--scripts"  ? &shape.scripts
                                              : nullptr;
         if (number) {
             int32_t v = 0;
-            if (i + 1 >= a.size() || !qv::TryStrToInt(a[i + 1], v) || v < 1 || v > 100000)
-                return ctx.Usage(a[i] + " takes a count from 1 to 100000");
+            const int32_t least = number == &shape.scripts ? 0 : 1;
+            if (i + 1 >= a.size() || !qv::TryStrToInt(a[i + 1], v) || v < least || v > 100000)
+                return ctx.Usage(a[i] + " takes a count from " + std::to_string(least) + " to 100000");
             *number = v;
             ++i;
         } else if (a[i].starts_with("--") || !out.empty()) {
@@ -64,7 +67,9 @@ int CmdAnimBenchPackage(TContext& ctx) {
     qv::FillBenchAnimation(animation, shape);
     if (!package.SavePackageTo(out)) return ctx.Fail("could not write \"" + out + "\"");
     ctx.out << "wrote " << out << ": animation \"Bench\", " << shape.analogue + shape.binary << " variables, "
-            << shape.channels * shape.actionsPerChannel << " actions on " << shape.channels << " channels\n";
+            << shape.channels * shape.actionsPerChannel << " actions on " << shape.channels << " channels";
+    if (shape.scripts > 0) ctx.out << ", " << shape.scripts << " script actions";
+    ctx.out << "\n";
     return kOk;
 }
 

@@ -57,9 +57,10 @@ const std::vector<TCommand>& Commands() {
          "and print the elements' values (as many as fit the terminal's width unless --element or --all "
          "chooses them), or with --bench the frames evaluated per second over about two seconds",
          CmdAnimEval},
-        {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N]",
+        {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N] [--scripts N]",
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
-         "generated kind on N channels (20), for anim eval --bench",
+         "generated kind on N channels (20), and N script actions (0) on channels of their own, for anim "
+         "eval --bench",
          CmdAnimBenchPackage},
         {"anim new-demo", "FOLDER [--library DIR]",
          "write the demo project (a minifigure walking and waving, a turning camera, two lights, a monitor) "

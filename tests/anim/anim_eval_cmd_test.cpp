@@ -210,6 +210,52 @@ TEST(AnimEvalCommand, ASavedAnimationEvaluatesAsTheOneInMemory) {
     FreeLanguageManager();
 }
 
+// Script actions evaluate in qvx as the studio evaluates them: the current frame is the one shown, and
+// the scripts' values are those of the same animation built in memory.
+TEST(AnimEvalCommand, ScriptActionsEvaluateAsInTheStudio) {
+    qvtest::TTempDir dir;
+    const std::string file = (dir.Path() / "scripts.qpk").string();
+    const qvtest::TQvxResult made = qvtest::RunQvx({"anim", "bench-package", file, "--variables", "10", "--actions",
+                                                     "8", "--channels", "1", "--scripts", "3"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_NE(made.out.find(", 3 script actions"), std::string::npos) << made.out;
+    const qvtest::TQvxResult r =
+        qvtest::RunQvx({"anim", "eval", file, "--animation", "Bench", "--all", "--frames", "0:30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
+    {
+        TAnimation animation;
+        animation.Initialize();
+        FillBenchAnimation(animation,
+                           {.analogue = 8, .binary = 2, .channels = 1, .actionsPerChannel = 8, .scripts = 3});
+        TAnimationPlayback& p = animation.Playback();
+        std::string expected = "animation \"Bench\": 25 fps, " + std::to_string(p.FrameCount()) + " frames\n";
+        std::string header = "frame\ttime";
+        for (const auto* list : {&animation.Elements().Analogue(), &animation.Elements().Binary()})
+            for (const TElementRegistry::TEntry& e : *list)
+                header += "\t" + e.element->GetPath();
+        expected += header + "\n";
+        bool moved = false;
+        for (int32_t f = 0; f <= 30; ++f) {
+            // What the studio's evaluation does for the frame it shows.
+            animation.PlaybackData().currentFrame = f;
+            animation.EvaluateFrameBody(p.FrameTimeMs(f));
+            std::string line = std::to_string(f) + "\t" + Exact(p.FrameTimeMs(f));
+            for (const TElementRegistry::TEntry& e : animation.Elements().Analogue())
+                line += "\t" + Exact(static_cast<TAniElmAna*>(e.element)->Value());
+            for (const TElementRegistry::TEntry& e : animation.Elements().Binary()) {
+                line += std::string("\t") + (static_cast<TAniElmBin*>(e.element)->Value() ? "true" : "false");
+                moved = moved || static_cast<TAniElmBin*>(e.element)->Value();
+            }
+            expected += line + "\n";
+        }
+        EXPECT_TRUE(moved) << "the scripts switch the binary variables on odd frame groups";
+        EXPECT_EQ(r.out, expected);
+    }
+    FreeLanguageManager();
+}
+
 } // namespace
 } // namespace qv
 

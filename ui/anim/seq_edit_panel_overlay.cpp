@@ -1,5 +1,6 @@
 // The last layer of the sequence timeline: what the mouse is doing (hover frame, information box, the
 // ghost of an action being placed or of a channel being moved).
+#include "anim/script_action.h"
 #include "anim/sequences.h"
 #include "app/key_text.h"
 #include "ui/common/qt_platform.h"
@@ -50,12 +51,23 @@ void TSeqEditPanel::PaintOverlay(QPainter& p) {
 
 void TSeqEditPanel::PaintInfo(QPainter& p, const TAniAction& action) {
     const std::vector<QString> lines = ActionInfoLines(action);
+    // A script action shows its source below, in 8-point type, 12 pixels a line, at least 400 wide.
+    std::vector<QString> source;
+    if (const auto* script = dynamic_cast<const TScriptAniAction*>(&action))
+        for (const std::string& line : script->InfoSourceLines())
+            source.push_back(QString::fromStdString(line));
+    constexpr int kSourceLineHeight = 12, kSourceMinWidth = 400;
     p.setFont(Font(9));
     const QFontMetrics fm = p.fontMetrics();
     int w = 0;
     for (const QString& l : lines)
         w = std::max(w, fm.horizontalAdvance(l));
-    const int h = fm.height() * static_cast<int>(lines.size());
+    QFont small = Font(8);
+    const QFontMetrics sm(small);
+    if (!source.empty()) w = std::max(w, kSourceMinWidth - 14);
+    for (const QString& l : source)
+        w = std::max(w, sm.horizontalAdvance(l));
+    const int h = fm.height() * static_cast<int>(lines.size()) + kSourceLineHeight * static_cast<int>(source.size());
     QRect box(mouse_ + QPoint(0, 28), QSize(w + 10 + 4, h + 10 + 4));
     const QRect inner = Inner();
     if (box.right() > inner.right()) box.moveRight(inner.right());
@@ -68,6 +80,11 @@ void TSeqEditPanel::PaintInfo(QPainter& p, const TAniAction& action) {
     for (const QString& l : lines) {
         p.drawText(QRect(box.left() + 7, y, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
         y += fm.height();
+    }
+    p.setFont(small);
+    for (const QString& l : source) {
+        p.drawText(QRect(box.left() + 7, y, w, kSourceLineHeight), Qt::AlignLeft | Qt::AlignVCenter, l);
+        y += kSourceLineHeight;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/scene/scene_dialogs.h"
 
 #include "anim/anim_deletions.h"
+#include "anim/script_host.h"
 #include "app/config.h"
 #include "app/config_steps.h"
 #include "app/language.h"
@@ -20,6 +21,7 @@
 #include "model/object_manager.h"
 #include "model/package_manager.h"
 #include "model/tree_nodes.h"
+#include "script/script_engine.h"
 #include "ui/workspace/about_window.h"
 #include "ui/rig/actor_window.h"
 #include "ui/anim/animation_window.h"
@@ -34,6 +36,7 @@
 #include "ui/config/qt_config_services.h"
 #include "ui/common/qt_platform.h"
 #include "ui/anim/sequence_window.h"
+#include "ui/script/script_action_window.h"
 #include "ui/workspace/single_instance.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
@@ -75,6 +78,7 @@ struct TStudio::TParts {
     TQtUrlOpener urlOpener;
     TConfigStepServices configServices;
     QPointer<TFrmWorkSpace> mainWindow;
+    std::unique_ptr<TScriptEngine> scriptEngine;
     bool finished = false;
 
     void RegisterSteps();
@@ -124,6 +128,17 @@ void TStudio::TParts::RegisterSteps() {
     RegisterAnimationWindow();
     RegisterSequenceWindow();
     RegisterMonitorWindow();
+    RegisterScriptActionWindow();
+    // The script actions compile with the studio's engine, which logs to the program's log.
+    spine.SetStep(TStartStep::CreateScriptEngine, [this] {
+        scriptEngine = std::make_unique<TScriptEngine>(&Logger());
+        SetScriptEngine(scriptEngine.get());
+        return true;
+    });
+    spine.SetStep(TFreeStep::ScriptEngine, [this] {
+        SetScriptEngine(nullptr);
+        scriptEngine.reset();
+    });
     InstallRigDialogs();
     InstallSceneDialogs();
     RegisterModelSteps(spine, StudioManagers(), StudioProjectHost(folderChooser), &StartupSettings);
