@@ -75,6 +75,14 @@ const std::vector<TCommand>& Commands() {
          "--detail "
          "moving as a playing monitor draws them)",
          CmdAnimRender},
+        {"export povray",
+         "FILE --animation NAME --monitor NAME --out DIR [--frames FIRST:LAST] [--render] [--jobs N] [--slurm] "
+         "[--library DIR]",
+         "write the POV-Ray scene script, INI and batch files of what a monitor of the animation shows, with the "
+         "monitor's POV-Ray options (else the configuration's), over the whole animation or the --frames "
+         "window; with --render render them with POV-Ray on every core (--jobs N processes), with --slurm as a "
+         "Slurm array job",
+         CmdExportPovray},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",

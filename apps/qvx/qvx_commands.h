@@ -93,6 +93,7 @@ int CmdAnimEval(TContext& ctx);
 int CmdAnimNewDemo(TContext& ctx);
 int CmdAnimBenchPackage(TContext& ctx);
 int CmdAnimRender(TContext& ctx);
+int CmdExportPovray(TContext& ctx);
 int CmdLDrawInfo(TContext& ctx);
 int CmdLDrawLoadAll(TContext& ctx);
 int CmdRender(TContext& ctx);
