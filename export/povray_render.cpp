@@ -47,20 +47,29 @@ std::string FailureText(std::vector<TRangeProcess>& processes, const TPovRenderR
 } // namespace
 
 int DefaultRenderJobs(int frames) {
-    // Measured on a 2-core machine, 24 frames at 320x240, +Q5 (bench/povray_render_bench.cpp): one POV-Ray
-    // process with 2 threads 3.5 frames/s; two processes with one thread each and half of the frames
-    // 5.8 frames/s. POV-Ray spends a good part of a small frame outside its render threads (parsing,
-    // setting up, writing the picture), which a second process overlaps; big frames gain less but never
-    // lose. So: one process per core, never more processes than frames.
+    // Measured on a 2-core machine, 24 frames of the test scene at 320x240, +Q5 (bench/povray_render.cpp,
+    // qv_povray_render): one POV-Ray process with 2 threads 3.5 frames/s, two processes with one thread
+    // and half of the frames each 5.8 frames/s on a quiet machine; under a heavy build load 1.0-1.9
+    // against 1.7-3.7. POV-Ray spends much of a small frame outside its render threads (parsing, set-up,
+    // writing the picture, a fixed pause between frames), which a second process overlaps. Four processes
+    // were faster on the quiet machine (6.9) and no better under load, and cost memory on big scenes: so
+    // one process per core, never more processes than frames.
     return std::clamp(Cores(), 1, std::max(1, frames));
 }
 
 std::string PovrayErrorLine(const std::string& output) {
+    // Untrimmed: POV-Ray wraps a long message onto lines that start with a blank.
     std::vector<std::string> lines;
-    SplitText(output, "\n", lines, true);
+    SplitText(output, "\n", lines);
     auto find = [&](auto&& match) -> std::string {
-        for (const std::string& l : lines)
-            if (match(l)) return l;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string line = Trim(lines[i]);
+            if (line.empty() || !match(line)) continue;
+            while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == ' ' &&
+                   !Trim(lines[i + 1]).empty())
+                line += " " + Trim(lines[++i]);
+            return line;
+        }
         return {};
     };
     auto has = [](const std::string& l, std::string_view what) { return l.find(what) != std::string::npos; };

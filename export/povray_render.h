@@ -41,8 +41,8 @@ using TPovProgress = std::function<bool(int framesDone, int framesTotal)>;
 TPovRenderResult RenderLocal(const TPovRenderJob& job, const TPovProgress& progress = {});
 
 // Renders as a Slurm array job: writes "<scene>.slurm.sh" into the folder (one frame range per array
-// task; jobs = 0 gives one frame per task, at most 1000 tasks), submits it with sbatch, follows it with
-// squeue (and sacct where accounting is on), waits, then checks which frame files exist. The folder
+// task; jobs = 0 gives a task per usable CPU of the partition, at most 1000), submits it with sbatch, follows
+// it with squeue (and sacct where accounting is on), waits, then checks which frame files exist. The folder
 // must be visible under the same path on the compute nodes. Partition, account and time limit come from
 // Slurm's own SBATCH_* environment variables. A clear error, and nothing written, without Slurm.
 TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& progress = {});

@@ -231,8 +231,12 @@ bool MakePlan(const TPovRenderJob& job, TRenderPlan& plan, std::string& error) {
     if (!o.outputName.empty() && o.outputName.back() != '/') {
         stem = fs::path(o.outputName);
         if (SameText(stem.extension().string(), ExtensionOf(o.outputType))) stem.replace_extension();
-    } else {
+    } else if (!o.outputName.empty()) {
         stem = fs::path(o.outputName) / fs::path(o.inputName).stem();
+    } else {
+        // Without an output name POV-Ray writes beside the scene file, wherever that is.
+        const fs::path input = fs::path(o.inputName);
+        stem = (input.is_relative() ? plan.folder / input : input).parent_path() / input.stem();
     }
     plan.sceneName = fs::path(o.inputName).stem().string();
     plan.outputStem = stem.is_relative() ? plan.folder / stem : stem;

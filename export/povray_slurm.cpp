@@ -11,6 +11,7 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,6 +38,15 @@ std::string ShellQuoted(const std::string& text) {
             out += c;
     }
     return out + "'";
+}
+
+// A name inside a Slurm file name pattern ("%" is "%%"); relative, so the task's working folder (the
+// export folder, --chdir) holds the logs whatever characters its path has.
+std::string SlurmPattern(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
 }
 
 std::string LastLine(const std::string& output) {
@@ -100,13 +110,33 @@ bool JobQueued(const std::string& jobId, std::string& failure) {
     return !Trim(q.output).empty();
 }
 
-// sacct's view of the tasks that did not complete ("3 FAILED"), where accounting is on.
+// The array tasks that did not complete, with their state ("FAILED"): from the controller while it
+// still remembers the job (scontrol, for MinJobAge seconds), else from accounting (sacct) where it is on.
 std::map<int, std::string> UnfinishedTasks(const std::string& jobId) {
     std::map<int, std::string> tasks;
+    std::vector<std::string> lines;
+    const TCapturedRun show =
+        RunCaptured("scontrol", {"-o", "show", "job", jobId}, {}, std::chrono::seconds(30));
+    if (show.started && show.exitCode == 0) {
+        SplitText(show.output, "\n", lines, true);
+        for (const std::string& line : lines) {
+            int32_t task = 0;
+            std::string state;
+            std::vector<std::string> fields;
+            SplitText(line, " ", fields, true);
+            for (const std::string& f : fields) {
+                if (f.rfind("ArrayTaskId=", 0) == 0)
+                    TryStrToInt(f.substr(12), task);
+                else if (f.rfind("JobState=", 0) == 0)
+                    state = f.substr(9);
+            }
+            if (task > 0 && !state.empty() && state != "COMPLETED") tasks[task] = state;
+        }
+        return tasks;
+    }
     const TCapturedRun r = RunCaptured("sacct", {"-n", "-P", "-X", "-j", jobId, "-o", "JobID,State"}, {},
                                        std::chrono::seconds(30));
     if (!r.started || r.exitCode != 0) return tasks;
-    std::vector<std::string> lines;
     SplitText(r.output, "\n", lines, true);
     for (const std::string& line : lines) {
         std::string id, state, task, rest;
@@ -132,31 +162,67 @@ std::string ReadText(const fs::path& file) {
     return s.str();
 }
 
+// The CPUs of the partition the job goes to (SBATCH_PARTITION, else the default one) that are not down
+// or drained: one array task per CPU. A task per frame costs a POV-Ray start and a scheduling round each,
+// which for small frames outweighs the render (measured on the private 2-CPU node, 24 frames 320x240 +Q5,
+// under load: a task per frame 0.8-1.2 frames/s, a task per CPU 2.1-3.1 frames/s).
+int PartitionCpus() {
+    const TCapturedRun r = RunCaptured("sinfo", {"-h", "-o", "%P %C"}, {}, std::chrono::seconds(30));
+    if (!r.started || r.exitCode != 0) return 1;
+    const char* wanted = std::getenv("SBATCH_PARTITION");
+    std::vector<std::string> lines;
+    SplitText(r.output, "\n", lines, true);
+    int chosen = 0;
+    bool exact = false;
+    for (const std::string& line : lines) {
+        std::string name, cpus;
+        if (!SplitOnce(line, " ", name, cpus, true)) continue;
+        const bool isDefault = !name.empty() && name.back() == '*';
+        if (isDefault) name.pop_back();
+        // "allocated/idle/other/total"
+        std::vector<std::string> counts;
+        if (SplitText(cpus, "/", counts, true) != 4) continue;
+        const int usable = StrToIntDef(counts[3]) - StrToIntDef(counts[2]);
+        if (wanted && *wanted) {
+            if (name == wanted) return std::max(1, usable);
+        } else if (isDefault || (!exact && chosen == 0)) {
+            chosen = usable;
+            exact = isDefault;
+        }
+    }
+    return std::max(1, chosen);
+}
+
+} // namespace
+
+namespace {
+// Why Slurm cannot take a job from here, empty when it can: its clients missing, or no controller
+// answering (Slurm's own last line).
+std::string SlurmProblem() {
+    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty())
+        return "Slurm is not available on this machine: sbatch and squeue were not found";
+    const TCapturedRun info = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
+    if (info.started && info.exitCode == 0 && !Trim(info.output).empty()) return {};
+    const std::string why = info.started ? LastLine(info.output) : info.error;
+    return "Slurm is not available on this machine" + (why.empty() ? "" : ": " + why);
+}
 } // namespace
 
 bool SlurmAvailable() {
-    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty()) return false;
-    const TCapturedRun r = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
-    return r.started && r.exitCode == 0 && !Trim(r.output).empty();
+    return SlurmProblem().empty();
 }
 
 TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& progress) {
     TPovRenderResult result;
-    if (FindExecutable("sbatch").empty() || FindExecutable("squeue").empty()) {
-        result.error = "Slurm is not available on this machine: sbatch and squeue were not found";
-        return result;
-    }
-    const TCapturedRun info = RunCaptured("sinfo", {"-h", "-o", "%P"}, {}, std::chrono::seconds(30));
-    if (!info.started || info.exitCode != 0 || Trim(info.output).empty()) {
-        const std::string why = info.started ? LastLine(info.output) : info.error;
-        result.error = "Slurm is not available on this machine" + (why.empty() ? "" : ": " + why);
-        return result;
-    }
+    result.error = SlurmProblem();
+    if (!result.error.empty()) return result;
     TRenderPlan plan;
     if (!MakePlan(job, plan, result.error)) return result;
 
     const int total = plan.FrameCount();
-    const int tasks = !plan.animation ? 1 : std::min(job.jobs > 0 ? job.jobs : total, kMaxArrayTasks);
+    const int tasks = !plan.animation ? 1
+                                      : std::min(job.jobs > 0 ? job.jobs : std::min(total, PartitionCpus()),
+                                                 kMaxArrayTasks);
     const std::vector<std::pair<int, int>> ranges = SplitFrames(plan.first, plan.last, tasks);
     const fs::path script = plan.folder / (plan.sceneName + ".slurm.sh");
     std::string writeError;
@@ -173,7 +239,7 @@ TPovRenderResult RenderOnSlurm(const TPovRenderJob& job, const TPovProgress& pro
         "sbatch",
         {"--parsable", "--job-name=" + plan.sceneName,
          "--array=1-" + IntToStr(static_cast<int64_t>(ranges.size())), "--chdir=" + plan.folder.string(),
-         "--output=" + (plan.folder / (plan.sceneName + "-slurm-%A_%a.log")).string(), script.string()},
+         "--output=" + SlurmPattern(plan.sceneName) + "-slurm-%A_%a.log", script.string()},
         plan.folder.string(), std::chrono::minutes(2));
     std::string jobId = FirstLine(submit.output);
     jobId = jobId.substr(0, jobId.find(';')); // "id;cluster" on federated set-ups
