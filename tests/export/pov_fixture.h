@@ -46,6 +46,7 @@ struct TDemoChanges {
     bool noCameras = false;   // the animation without cameras
     bool spring = false;      // a spring "Coil" from the minifig's head point to its left hand
     bool stillCrate = false;  // the crate does not turn
+    bool hiddenHead = false;  // the minifig's head joint is not visible
 };
 
 inline std::string ChangedDemoPackage(const TDemoChanges& c) {
@@ -84,6 +85,10 @@ inline std::string ChangedDemoPackage(const TDemoChanges& c) {
         EXPECT_NE(a, std::string::npos);
         if (a != std::string::npos) text.erase(a, text.find('\n', a) + 1 - a);
     }
+    if (c.hiddenHead)
+        text = Replace(text, "    <Joint name=\"head\" fromPoint=\"Head\" toPart=\"minifigHead\" toPoint=\"Torso\">\r\n",
+                       "    <Joint name=\"head\" fromPoint=\"Head\" toPart=\"minifigHead\" toPoint=\"Torso\">\r\n"
+                       "     <DefVisible value=\"false\" rest=\"false\"/>\r\n");
     if (c.spring)
         text = Replace(text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",
                        "   </Joints>\r\n"

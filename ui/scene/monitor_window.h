@@ -6,6 +6,7 @@
 
 #include "anim/animation.h"
 #include "anim/monitors.h"
+#include "export/frame_settings.h"
 #include "model/object_handle.h"
 #include "render/part_renderer.h"
 #include "ui/rig/edit_window_frame.h"
@@ -24,6 +25,8 @@ class QTimer;
 namespace qv {
 
 class TAnimationScene;
+class TKQXMLElement;
+class TLDLibrary;
 class TMonitor;
 
 // The window class of monitors.
@@ -59,6 +62,8 @@ public:
     // One exported frame: the export rectangle's pixels as the panel draws them. A null image outside
     // the mode, for an empty rectangle or without a context.
     QImage GrabExportFrame();
+    // The library the monitor draws with (none before one is loaded).
+    TLDLibrary* Library() const { return library_; }
 
 signals:
     void CameraChanged();
@@ -90,6 +95,7 @@ private:
     TMonitorWindowState& state_;
     TObjectHandle animation_;
     std::unique_ptr<TAnimationScene> scene_;
+    TLDLibrary* library_ = nullptr;
     QPoint last_;
     QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
     TLDDetail lastDetail_ = TLDDetail::Full;
@@ -130,6 +136,15 @@ private:
     void BuildExportCommands();
     // What the export mode allows: no layout changes, adding or editing while it is on.
     void UpdateExportCommands();
+    // "actExpLDR", "actExpGIF", "actExpBMP", "actExpVideo": the file exports with their dialogs.
+    void BuildFileExportCommands();
+    void UpdateFileExportCommands();
+    void ExportLDraw();
+    void ExportPictures(int kind); // 0 GIF, 1 BMP series, 2 video
+    // The monitor's export settings: the configuration's, then the stored window state's own.
+    TKQXMLElement* StoredWindowElement() const;
+    void LoadFileExportSettings();
+    void StoreFileExportSettings();
     bool HandleKey(QKeyEvent* event) override;
     void TreeSelected(TQVXObject*) override {}
     void Changed();
@@ -144,6 +159,14 @@ private:
     QString notice_;
     int noticeSerial_ = 0;
     std::map<std::string, QAction*> commands_;
+    struct TFileExportSettings {
+        bool loaded = false;
+        exporter::TLdrExportSettings ldr;
+        exporter::TGifExportSettings gif;
+        exporter::TBmpExportSettings bmp;
+        std::string videoFile; // kept for the window's session
+    };
+    std::unique_ptr<TFileExportSettings> exportSettings_;
 };
 
 // A monitor window's status line: the paint time and frame rate, then the selected camera's values.
