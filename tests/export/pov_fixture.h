@@ -86,9 +86,10 @@ inline std::string ChangedDemoPackage(const TDemoChanges& c) {
         if (a != std::string::npos) text.erase(a, text.find('\n', a) + 1 - a);
     }
     if (c.hiddenHead)
-        text = Replace(text, "    <Joint name=\"head\" fromPoint=\"Head\" toPart=\"minifigHead\" toPoint=\"Torso\">\r\n",
-                       "    <Joint name=\"head\" fromPoint=\"Head\" toPart=\"minifigHead\" toPoint=\"Torso\">\r\n"
-                       "     <DefVisible value=\"false\" rest=\"false\"/>\r\n");
+        text = Replace(text, "      <CharacterJoint actorJointName=\"head\"/>\r\n",
+                       "      <CharacterJoint actorJointName=\"head\">\r\n"
+                       "       <Visible value=\"false\" rest=\"false\"/>\r\n"
+                       "      </CharacterJoint>\r\n");
     if (c.spring)
         text = Replace(text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",
                        "   </Joints>\r\n"
