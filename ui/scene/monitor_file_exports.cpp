@@ -14,6 +14,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/xml_document.h"
 #include "model/package.h"
+#include "ui/common/resource_images.h"
 #include "ui/export/frame_export_dialogs.h"
 
 #include <QAction>
@@ -26,6 +27,10 @@ namespace qv {
 namespace ex = exporter;
 
 namespace {
+
+QString Qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The output-path macros: the package's folder and name stand for the project's.
 TOutputPathNames NamesOf(TAnimation& animation) {
