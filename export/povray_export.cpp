@@ -2,6 +2,7 @@
 
 #include "app/key_text.h"
 #include "app/log.h"
+#include "export/export_policy.h"
 #include "export/povray_files.h"
 #include "export/povray_writer.h"
 #include "foundation/path_utils.h"
@@ -48,22 +49,18 @@ bool ClearFolder(const std::string& folder, std::string& error) {
 
 namespace {
 
-bool FolderHasEntries(const std::string& folder) {
-    std::error_code ec;
-    return fs::is_directory(folder, ec) && fs::directory_iterator(folder, ec) != fs::directory_iterator();
-}
-
 enum class TFileKind { Script, Ini, Batch };
 
 class TRun {
 public:
-    TRun(TPovExportJob& job, IPovExportQuestions& q) : job_(job), o_(job.options), q_(q) {}
+    TRun(TPovExportJob& job, IPovExportQuestions& q)
+        : job_(job), o_(job.options), q_(q), policy_(job.options.overwriteMode, q) {}
 
     TPovExportResult Run() {
         TLogBlock block(llInfo, "Starting POV-Ray export.");
         q_.Progress(TextOfKeyOr("Initializing", "Initializing"), 0, 0);
-        bool ok = PrepareFolder();
-        if (ok && !cancelled_) ok = GenerateFile(TFileKind::Script, "Generating POV-Ray script.");
+        bool ok = policy_.PrepareFolder(o_.dir);
+        if (ok && !Cancelled()) ok = GenerateFile(TFileKind::Script, "Generating POV-Ray script.");
         if (ok && !Cancelled() && o_.genINI) ok = GenerateFile(TFileKind::Ini, "Generating ini file.");
         if (ok && !Cancelled() && o_.genBAT) ok = GenerateFile(TFileKind::Batch, "Generating bat file.");
         if (ok && !Cancelled() && o_.launch) ok = Launch();
@@ -81,52 +78,8 @@ public:
     }
 
 private:
-    bool Cancelled() {
-        if (!cancelled_ && !q_.ShouldContinue()) cancelled_ = true;
-        return cancelled_;
-    }
-
-    // Only the clear mode empties the folder, and only after the user agreed.
-    bool PrepareFolder() {
-        if (o_.overwriteMode != TOverwriteMode::Clear || !FolderHasEntries(o_.dir)) return true;
-        switch (q_.AskClearFolder(o_.dir)) {
-        case TPovAnswer::Yes: {
-            std::string error;
-            if (!ClearFolder(o_.dir, error))
-                Logger().AddFmt(llWarning, "Could not clear the folder \"%1\": %2", liNone, {o_.dir, error});
-            return true;
-        }
-        case TPovAnswer::No:
-            clearDeclined_ = true;
-            return true;
-        default:
-            cancelled_ = true;
-            return false;
-        }
-    }
-
-    // The overwrite question of an existing file; false refuses (and cancels the run).
-    bool MayWrite(const std::string& path) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) return true;
-        const bool ask = o_.overwriteMode == TOverwriteMode::Ask ||
-                         (o_.overwriteMode == TOverwriteMode::Clear && clearDeclined_);
-        if (!ask || yesToAll_) return true;
-        switch (q_.AskOverwrite(path)) {
-        case TPovAnswer::Yes:
-            return true;
-        case TPovAnswer::All:
-            yesToAll_ = true;
-            return true;
-        case TPovAnswer::No:
-            Logger().AddFmt(llError, "User denied overwriting of file \"%1\".", liNone, {path});
-            cancelled_ = true;
-            return false;
-        default:
-            cancelled_ = true;
-            return false;
-        }
-    }
+    bool Cancelled() { return policy_.Cancelled(); }
+    bool MayWrite(const std::string& path) { return policy_.MayWrite(path); }
 
     bool GenerateFile(TFileKind kind, const char* logText) {
         TLogBlock block(llInfo, logText);
@@ -142,8 +95,7 @@ private:
         fs::create_directories(o_.dir, ec);
         if (!fs::is_directory(o_.dir, ec)) {
             Logger().AddFmt(llError, "Could not create directory \"%1\".", liNone, {o_.dir});
-            result_.error = FillValues(
-                TextOfKeyOr("CouldNotCreateDir", "The folder \"%1\" could not be created."), {o_.dir});
+            result_.error = KeyTextFilled("CouldNotCreateDir", "The folder \"%1\" could not be created.", {o_.dir});
             block.Fail();
             return false;
         }
@@ -188,8 +140,7 @@ private:
         std::string error;
         if (!SafeWriteFile(path, text, &error)) {
             Logger().AddFmt(llError, "Could not write file \"%1\".", liNone, {path});
-            result_.error =
-                FillValues(TextOfKeyOr("CouldNotWriteFile", "The file \"%1\" could not be written."), {path});
+            result_.error = KeyTextFilled("CouldNotWriteFile", "The file \"%1\" could not be written.", {path});
             block.Fail();
             return false;
         }
@@ -230,7 +181,7 @@ private:
     TPovrayOptions& o_;
     IPovExportQuestions& q_;
     TPovExportResult result_;
-    bool cancelled_ = false, clearDeclined_ = false, yesToAll_ = false;
+    TExportPolicy policy_;
     int frames_ = 1;
 };
 

@@ -84,6 +84,29 @@ const std::vector<TCommand>& Commands() {
          "window; with --render render them with POV-Ray on every core (--jobs N processes), with --slurm as a "
          "Slurm array job",
          CmdExportPovray},
+        {"export ldraw",
+         "FILE --animation NAME --monitor NAME --out DIR [--frames FIRST:LAST | --range all|interval|environment] "
+         "[--library DIR]",
+         "write what a monitor of the animation shows as LDraw files, one per frame, with the LDraw files they "
+         "use and spring files (and an MPD when the monitor's settings ask for one), into DIR",
+         CmdExportLDraw},
+        {"export gif",
+         "FILE --animation NAME --monitor NAME --out FILE.gif [--frames FIRST:LAST | --range "
+         "all|interval|environment] [--size WxH] [--library DIR]",
+         "write the monitor's picture of the animation as an animated GIF (a palette per frame, the monitor's "
+         "loop setting), drawn off-screen at WxH (640 wide at the animation's aspect ratio)",
+         CmdExportGif},
+        {"export bmp",
+         "FILE --animation NAME --monitor NAME --out DIR [--frames FIRST:LAST | --range "
+         "all|interval|environment] [--size WxH] [--library DIR]",
+         "write the monitor's picture of every frame as a BMP file, named by the monitor's prefix and the "
+         "picture's number",
+         CmdExportBmp},
+        {"export video",
+         "FILE --animation NAME --monitor NAME --out FILE.mp4|FILE.webm [--frames FIRST:LAST | --range "
+         "all|interval|environment] [--size WxH] [--library DIR]",
+         "write the monitor's picture of the animation as an MP4 (H.264) or WebM (VP9) video through ffmpeg",
+         CmdExportVideo},
         {"ldraw info", "FILE [--library DIR] [--no-cache] [--log]",
          "load an LDraw file through the library and report its counts, references and totals", CmdLDrawInfo},
         {"ldraw load-all", "[--library DIR] [--cache] [--log]",

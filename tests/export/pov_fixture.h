@@ -43,9 +43,10 @@ inline std::string Replace(std::string text, const std::string& what, const std:
 struct TDemoChanges {
     bool spotLight = false;    // a spot light "Spot" above the scene (falloff 50, radius 20)
     bool threeCameras = false; // "Camera 2" and "Camera 3" besides "Camera 1"
-    bool noCameras = false;    // the animation without cameras
-    bool spring = false;       // a spring "Coil" from the minifig's head point to its left hand
-    bool stillCrate = false;   // the crate does not turn
+    bool noCameras = false;   // the animation without cameras
+    bool spring = false;      // a spring "Coil" from the minifig's head point to its left hand
+    bool stillCrate = false;  // the crate does not turn
+    bool hiddenHead = false;  // the minifig's head joint is not visible
 };
 
 inline std::string ChangedDemoPackage(const TDemoChanges& c) {
@@ -84,6 +85,11 @@ inline std::string ChangedDemoPackage(const TDemoChanges& c) {
         EXPECT_NE(a, std::string::npos);
         if (a != std::string::npos) text.erase(a, text.find('\n', a) + 1 - a);
     }
+    if (c.hiddenHead)
+        text = Replace(text, "      <CharacterJoint actorJointName=\"head\"/>\r\n",
+                       "      <CharacterJoint actorJointName=\"head\">\r\n"
+                       "       <Visible value=\"false\" rest=\"false\"/>\r\n"
+                       "      </CharacterJoint>\r\n");
     if (c.spring)
         text = Replace(
             text, "   </Joints>\r\n  </Actor>\r\n  <Actor name=\"crate\"",

@@ -13,6 +13,7 @@
 #include "ui/scene/monitor_dialogs.h"
 #include "ui/scene/monitor_window.h"
 #include "ui/common/property_inspector.h"
+#include "ui/export/frame_export_dialogs.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
@@ -21,7 +22,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -595,6 +600,75 @@ TEST_F(MonitorWindow, TheExportRectangleShowsThePictureAnExportTakes) {
     EXPECT_NE(shot, background) << "the figure is in the picture";
     EXPECT_TRUE(
         frame->grab().save(QString::fromStdString((qvtest::BinDir() / "monitor-export-frame.png").string())));
+}
+
+// The monitor's GIF and LDraw commands: their dialogs, the run, the notice, and the settings the
+// monitor keeps for the next time.
+TEST_F(MonitorWindow, TheExportCommandsWriteAGifAndLDrawFrames) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    IProgress* progress = Platform().progress;
+    Platform().progress = nullptr; // the run without its progress window, so the script meets only dialogs
+    EXPECT_FALSE(frame->Command("actExpGIF")->isEnabled()) << "pictures come from the export rectangle";
+    ASSERT_TRUE(frame->Command("actExpLDR")->isEnabled());
+    const fs::path ldr = files / "ldr";
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmExportLDR*>(w);
+        ASSERT_NE(d, nullptr);
+        d->range->setCurrentIndex(2); // environment
+        d->dir->setText(QString::fromStdString(ldr.string() + "/"));
+        d->createMpd->setChecked(true);
+        d->mpdName->setText("wave.mpd");
+        d->filter->setCurrentIndex(0); // every file: the parts here are all official ones
+        d->findChild<QPushButton*>("Ok")->click();
+    });
+    script.Answer("completed successfully", TMsgButton::Ok);
+    frame->Command("actExpLDR")->trigger();
+    script.Wait();
+    const std::string mpd = qvtest::ReadFile(ldr / "wave.mpd");
+    EXPECT_NE(mpd.find("0 //Animation export MPD, 1 frame(s).\r\n"), std::string::npos) << mpd;
+    EXPECT_NE(mpd.find(" 3626bp01.dat\r\n"), std::string::npos) << mpd;
+
+    frame->Command("actFrameBufferExport")->trigger();
+    ASSERT_TRUE(frame->Command("actExpGIF")->isEnabled());
+    EXPECT_FALSE(frame->Command("actExpLDR")->isEnabled());
+    const fs::path gif = files / "out" / "wave.gif";
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmFrameBufferExport*>(w);
+        ASSERT_NE(d, nullptr);
+        d->range->setCurrentIndex(2); // environment: the picture on show (a drawn panel a frame)
+        d->file->setText(QString::fromStdString(gif.string()));
+        d->findChild<QPushButton*>("Ok")->click();
+    });
+    script.Answer("completed successfully", TMsgButton::Ok);
+    frame->Command("actExpGIF")->trigger();
+    script.Wait(60000);
+    const std::string bytes = qvtest::ReadFile(gif);
+    ASSERT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_NE(bytes.find("NETSCAPE2.0"), std::string::npos);
+    // The second time the dialog shows what was entered; the existing file is asked about, and No
+    // stops the run without replacing it.
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmFrameBufferExport*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->file->text().toStdString(), gif.string());
+        EXPECT_EQ(d->range->currentIndex(), 2);
+        d->findChild<QPushButton*>("Ok")->click();
+        // The run was cancelled: the dialog stays open until the user closes it.
+        EXPECT_TRUE(d->isVisible());
+        d->findChild<QPushButton*>("Cancel")->click();
+    });
+    script.Answer("exists", TMsgButton::No);
+    script.Answer("ancel", TMsgButton::Ok);
+    frame->Command("actExpGIF")->trigger();
+    script.Wait();
+    EXPECT_EQ(qvtest::ReadFile(gif), bytes);
+    Platform().progress = progress;
 }
 
 } // namespace

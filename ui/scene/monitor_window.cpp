@@ -115,6 +115,7 @@ TMonitorPanel::~TMonitorPanel() {
 void TMonitorPanel::CreateGLResources() {
     auto* animation = animation_.As<TAnimation>();
     if (animation && LDLibrary) scene_ = std::make_unique<TAnimationScene>(*animation, *LDLibrary);
+    library_ = LDLibrary;
 }
 
 void TMonitorPanel::FreeGLResources() {
@@ -376,6 +377,7 @@ void TFrmeMonitorWindow::BuildCommands() {
     NewCommand("actScreenshot", "Screenshot", QKeySequence(), [this] { SaveScreenshot(); });
     BuildDialogCommands();
     BuildExportCommands();
+    BuildFileExportCommands();
 }
 
 void TFrmeMonitorWindow::BuildDialogCommands() {
@@ -481,6 +483,7 @@ void TFrmeMonitorWindow::Changed() {
     lookAt->setEnabled(s != nullptr);
     lookAt->setChecked(s && s->lookAtVisible);
     UpdateExportCommands();
+    UpdateFileExportCommands();
 }
 
 QString TFrmeMonitorWindow::StatusText() const {

@@ -6,6 +6,7 @@
 
 #include "anim/animation.h"
 #include "anim/monitors.h"
+#include "export/frame_settings.h"
 #include "model/object_handle.h"
 #include "render/part_renderer.h"
 #include "ui/rig/edit_window_frame.h"
@@ -27,6 +28,8 @@ namespace exporter {
 struct TPovrayOptions;
 }
 class TAnimationScene;
+class TKQXMLElement;
+class TLDLibrary;
 class TMonitor;
 
 // The window class of monitors.
@@ -62,6 +65,8 @@ public:
     // One exported frame: the export rectangle's pixels as the panel draws them. A null image outside
     // the mode, for an empty rectangle or without a context.
     QImage GrabExportFrame();
+    // The library the monitor draws with (none before one is loaded).
+    TLDLibrary* Library() const { return library_; }
 
 signals:
     void CameraChanged();
@@ -93,6 +98,7 @@ private:
     TMonitorWindowState& state_;
     TObjectHandle animation_;
     std::unique_ptr<TAnimationScene> scene_;
+    TLDLibrary* library_ = nullptr;
     QPoint last_;
     QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
     TLDDetail lastDetail_ = TLDDetail::Full;
@@ -135,6 +141,15 @@ private:
     void UpdateExportCommands();
     // "Export to POV-Ray...": the monitor's POV-Ray export with its dialog.
     void ExportToPovray();
+    // "actExpLDR", "actExpGIF", "actExpBMP", "actExpVideo": the file exports with their dialogs.
+    void BuildFileExportCommands();
+    void UpdateFileExportCommands();
+    void ExportLDraw();
+    void ExportPictures(int kind); // 0 GIF, 1 BMP series, 2 video
+    // The monitor's export settings: the configuration's, then the stored window state's own.
+    TKQXMLElement* StoredWindowElement() const;
+    void LoadFileExportSettings();
+    void StoreFileExportSettings();
     bool HandleKey(QKeyEvent* event) override;
     void TreeSelected(TQVXObject*) override {}
     void Changed();
@@ -151,6 +166,14 @@ private:
     std::map<std::string, QAction*> commands_;
     // The POV-Ray options while the window has no stored state to keep them in.
     std::unique_ptr<exporter::TPovrayOptions> povOptions_;
+    struct TFileExportSettings {
+        bool loaded = false;
+        exporter::TLdrExportSettings ldr;
+        exporter::TGifExportSettings gif;
+        exporter::TBmpExportSettings bmp;
+        std::string videoFile; // kept for the window's session
+    };
+    std::unique_ptr<TFileExportSettings> exportSettings_;
 };
 
 // A monitor window's status line: the paint time and frame rate, then the selected camera's values.
