@@ -378,6 +378,21 @@ TAnimationCounts TAnimations::Counts() const {
     return sum;
 }
 
+namespace {
+
+// The item below `node` (depth first) that publishes its elements under `prefix`.
+TPackageItem* FindElementItem(const TQVXObject& node, const std::string& prefix) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        TQVXObject* child = node.ChildAt(i);
+        if (auto* aware = dynamic_cast<TAnimationElmAwareItem*>(child); aware && aware->GetElementPrefix() == prefix)
+            return aware;
+        if (TPackageItem* found = FindElementItem(*child, prefix)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void RegisterAnimClasses() {
     RegisterGenActionKinds();
     RegisterScriptAction();
@@ -385,6 +400,14 @@ void RegisterAnimClasses() {
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
         auto* a = dynamic_cast<TAnimation*>(&animation);
         return a ? &a->Sequences() : nullptr;
+    };
+    // Object targets name an item that publishes elements by its element prefix ("Bob", "Camera 1").
+    ReferenceHooks().findElement = [](TPackageItem& animation, const std::string& name) -> TPackageItem* {
+        return dynamic_cast<TAnimation*>(&animation) ? FindElementItem(animation, name) : nullptr;
+    };
+    ReferenceHooks().elementName = [](TPackageItem& item) -> std::string {
+        auto* aware = dynamic_cast<TAnimationElmAwareItem*>(&item);
+        return aware ? aware->GetElementPrefix() : std::string();
     };
     static const bool counted = [] {
         RegisterInfoCount(mkInfoAnimationCount, &TAnimation::kClass);

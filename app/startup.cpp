@@ -303,7 +303,7 @@ void TApplicationSpine::FinalizeApplication() {
         lock_->Release();
         lockHeld_ = false;
     }
-    RunActions(free_, TFreeStep::ProjectManager, TFreeStep::Config);
+    RunActions(free_, TFreeStep::Projects, TFreeStep::Config);
     Logger().Done();
     delete Log;
     Log = nullptr;

@@ -34,10 +34,10 @@ enum class TStartStep : int {
 
 // The managers freed by FinalizeApplication, in the order they are freed.
 enum class TFreeStep : int {
-    ProjectManager,
-    PackageManager,
-    ObjectManager,
-    LDLibrary,
+    Projects, // the project manager
+    Packages, // the package manager
+    Objects,  // the object manager
+    Library,  // the LDraw library
     Resources,
     Language,
     Config, // saves config.xml while being freed

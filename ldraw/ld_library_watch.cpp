@@ -263,7 +263,7 @@ void RegisterLDrawSteps(TApplicationSpine& spine, TLDLibrary*& slot, IUrlOpener*
         slot->ApplyCacheSetting();
         return true;
     });
-    spine.SetStep(TFreeStep::LDLibrary, [&slot] {
+    spine.SetStep(TFreeStep::Library, [&slot] {
         delete slot;
         slot = nullptr;
     });

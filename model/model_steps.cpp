@@ -122,8 +122,8 @@ void RegisterModelSteps(TApplicationSpine& spine, TManagers& managers, TProjectH
     spine.SetStep(TDeinitStep::ObjectManagerClosing, [&managers] {
         if (managers.objects) managers.objects->SetClosing();
     });
-    spine.SetStep(TFreeStep::ProjectManager, [&managers] { FreeProjectManager(managers); });
-    spine.SetStep(TFreeStep::ObjectManager, [&managers] { FreeObjectManager(managers); });
+    spine.SetStep(TFreeStep::Projects, [&managers] { FreeProjectManager(managers); });
+    spine.SetStep(TFreeStep::Objects, [&managers] { FreeObjectManager(managers); });
     spine.SetProjectHandlers(
         [&managers](const std::string& fileName) {
             return managers.projects && managers.projects->OpenProject(nullptr, fileName, false, false);

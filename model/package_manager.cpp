@@ -320,7 +320,7 @@ void RegisterPackageSteps(TApplicationSpine& spine, TManagers& managers,
     });
     // Start-up creates the manager before the workspaces start.
     spine.SetStep(TWorkspaceStep::LibraryPackages, [&managers] { managers.packages->LoadLibraryPackages(); });
-    spine.SetStep(TFreeStep::PackageManager, [&managers] {
+    spine.SetStep(TFreeStep::Packages, [&managers] {
         delete managers.packages; // clears its slot itself
     });
 }

@@ -3,6 +3,7 @@
 
 #include "apps/qvx/qvx_commands.h"
 
+#include "anim/script_action.h"
 #include "script/script.h"
 #include "script/script_engine.h"
 
@@ -54,12 +55,20 @@ bool CompileFile(TContext& ctx, const std::string& path, qv::TScript& script) {
     return false;
 }
 
+// A script action's script knows the animation's constants (@fps, @frameNr, ...): check and dump
+// compile with them, as the action does.
+void AddHostConstants(qv::TScript& script) {
+    for (const char* name : qv::kScriptHostConstants)
+        script.AddConstant(name, 0.0);
+}
+
 } // namespace
 
 int CmdScriptCheck(TContext& ctx) {
     if (ctx.args.size() != 1) return ctx.Usage("script check takes one file");
     qv::TScriptEngine engine;
     qv::TScript script(engine);
+    AddHostConstants(script);
     if (!CompileFile(ctx, ctx.args[0], script)) return kFailed;
     ctx.out << "ok\n";
     return kOk;
@@ -147,6 +156,7 @@ int CmdScriptDump(TContext& ctx) {
     if (ctx.args.size() != 1) return ctx.Usage("script dump takes one file");
     qv::TScriptEngine engine;
     qv::TScript script(engine);
+    AddHostConstants(script);
     if (!CompileFile(ctx, ctx.args[0], script)) return kFailed;
     for (const std::string& line : script.DumpLines())
         ctx.out << line << '\n';

@@ -119,7 +119,9 @@ const std::vector<TCommand>& Commands() {
          "draw an LDraw model (or a posed actor of the package MODEL) off-screen, zoomed to fit, into a PNG "
          "(or time N frames, at most 3600, of a full turn, in the moving views' detail unless --detail full)",
          CmdRender},
-        {"script check", "FILE", "compile a script and print \"ok\" or the error's key, line, column and text",
+        {"script check", "FILE",
+         "compile a script as a script action does (with its @ constants) and print \"ok\" or the error's "
+         "key, line, column and text",
          CmdScriptCheck},
         {"script run", "FILE [--runs N] [--const NAME=VALUE]... [--json]",
          "compile a script and run it N times (1), keeping its variables between runs as an animation does, "

@@ -292,13 +292,6 @@ TEST_F(AnimLoad, AnActionAimedAtAnElementOfTheOtherClassIsUnboundAndWritesNothin
 // without one keeps the reference (a resave loses nothing) and tells that it could not resolve it; a
 // load with one resolves the target, or tells that it is not there.
 TEST_F(AnimLoad, AChannelsObjectTargetThatCannotBeResolvedIsToldInTheLoadReport) {
-    // The element lookup of the animations, as far as this test needs it: its cameras by name.
-    TReferenceHooks& hooks = ReferenceHooks();
-    const auto savedHook = hooks.findElement;
-    hooks.findElement = [](TPackageItem& animation, const std::string& name) -> TPackageItem* {
-        auto* a = dynamic_cast<TAnimation*>(&animation);
-        return a ? a->Cameras().FindCamera(name) : nullptr;
-    };
     const auto content = [](const std::string& target) {
         return "<Cameras><ThirdPersonCameras><Camera name=\"Top\"/></ThirdPersonCameras></Cameras>" +
                InSequence("<channel name=\"C\" defObjTarget=\"" + target + "\"/>");
@@ -315,6 +308,10 @@ TEST_F(AnimLoad, AChannelsObjectTargetThatCannotBeResolvedIsToldInTheLoadReport)
     ASSERT_NE(package, nullptr);
     EXPECT_EQ(channelOf(*package)->DefObjTarget(), FirstAnimation(*package).Cameras().FindCamera("Top"));
     EXPECT_EQ(ProblemsWith("Channel \"C\""), 0);
+    // The bound target writes its reference again, and follows a rename.
+    FirstAnimation(*package).Cameras().FindCamera("Top")->SetItemName("High");
+    channelOf(*package)->ResolveReferences();
+    EXPECT_NE(Resave(*package, "Renamed").find("defObjTarget=\"High\""), std::string::npos);
     manager.CloseAll(true, true, false, nullptr);
     package = Load(content("Gone"), "Missing");
     ASSERT_NE(package, nullptr);
@@ -329,7 +326,6 @@ TEST_F(AnimLoad, AChannelsObjectTargetThatCannotBeResolvedIsToldInTheLoadReport)
     report = alone->LoadReport();
     EXPECT_EQ(ProblemsWith(noManager), 1);
     EXPECT_NE(Resave(*alone, "Alone").find("defObjTarget=\"Top\""), std::string::npos);
-    hooks.findElement = savedHook;
 }
 
 } // namespace

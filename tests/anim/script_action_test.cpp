@@ -282,14 +282,12 @@ protected:
         Config = new TConfig(TConfigFolders{(tmp / "").string(), (tmp / "").string()},
                              (tmp / "config.xml").string());
         manager.UseSettings(TCoreSettings(*Config));
-        PackageManager = &manager;
         manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
         RegisterAnimClasses();
         CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
     }
     ~ScriptActionFiles() override {
         manager.CloseAll(true, true, false, nullptr);
-        PackageManager = nullptr;
         FreeLanguageManager();
         delete Config;
         Config = nullptr;

@@ -68,10 +68,10 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
     // version registered theirs: the place decides the order, not the time of registration.
     spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateInputManager", create("InputManager"));
     spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", create("ScriptEngine"));
-    spine.InsertStep(StepAfter(TFreeStep::PackageManager), "FreeActionClasses",
+    spine.InsertStep(StepAfter(TFreeStep::Packages), "FreeActionClasses",
                      free("AniActionClassManager"));
-    spine.InsertStep(StepAfter(TFreeStep::LDLibrary), "FreeScriptEngine", free("ScriptEngine"));
-    spine.InsertStep(StepAfter(TFreeStep::LDLibrary), "FreeInputManager", free("InputManager"));
+    spine.InsertStep(StepAfter(TFreeStep::Library), "FreeScriptEngine", free("ScriptEngine"));
+    spine.InsertStep(StepAfter(TFreeStep::Library), "FreeInputManager", free("InputManager"));
     const std::pair<TStartStep, const char*> creates[] = {
         {TStartStep::CreateConfig, "Config"},
         {TStartStep::CreateLanguage, "LanguageManager"},
@@ -91,17 +91,17 @@ TEST_F(SpineTest, ManagersAreCreatedInOrderAndFreedInReverseWithConfigBeforeMini
     spine.InsertStep(StepAfter(TStartStep::CreateWorkspaces), "CreateMiniFigGen",
                      create("MiniFigGenManager"));
     const std::pair<TFreeStep, const char*> frees[] = {
-        {TFreeStep::ProjectManager, "ProjectManager"},
-        {TFreeStep::PackageManager, "PackageManager"},
-        {TFreeStep::ObjectManager, "ObjectManager"},
-        {TFreeStep::LDLibrary, "LDLibrary"},
+        {TFreeStep::Projects, "ProjectManager"},
+        {TFreeStep::Packages, "PackageManager"},
+        {TFreeStep::Objects, "ObjectManager"},
+        {TFreeStep::Library, "LDLibrary"},
         {TFreeStep::Resources, "ResourceManager"},
         {TFreeStep::Language, "LanguageManager"},
         {TFreeStep::Config, "Config"},
     };
     for (const auto& [step, name] : frees)
         spine.SetStep(step, free(name));
-    spine.InsertStep(StepAfter(TFreeStep::ObjectManager), "FreeSuggestionDB", free("SuggestionDBManager"));
+    spine.InsertStep(StepAfter(TFreeStep::Objects), "FreeSuggestionDB", free("SuggestionDBManager"));
     spine.InsertStep(StepAfter(TFreeStep::Config), "FreeMiniFigGen", free("MiniFigGenManager"));
     spine.SetStep(TDeinitStep::FreeWindowManager, [] { Log->Add(llDetail, "free WindowManager"); });
 

@@ -108,7 +108,7 @@ protected:
     TConfig* previous_ = nullptr;
 };
 
-// The pages of features still to come (suggestion database, control panels, exports, scripting) are
+// The pages of features still to come (suggestion database, control panels) are
 // not shown; the positions of the others stay as stored configurations know them.
 TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
     struct Row {
@@ -135,13 +135,17 @@ TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
                             {"Animation", 0, 20},
                             {"Cameras, Lights, Variables and Characters", 1, 21},
                             {"Monitors", 1, 23},
+                            {"Image Export", 2, 24},
+                            {"LDraw Export", 2, 25},
                             {"POV-Ray Export", 2, 26},
                             {"Conversion", 3, 27},
                             {"Include Files", 3, 28},
                             {"Quality Options", 3, 29},
                             {"Render Options", 3, 30},
                             {"Launch Options", 3, 31},
-                            {"Sequences", 1, 32}};
+                            {"Sequences", 1, 32},
+                            {"Scripting", 1, 33},
+                            {"Colors", 2, 34}};
     TfrmConfig dialog(*config_);
     std::vector<Row> shown;
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int level) {
@@ -162,7 +166,7 @@ TEST_F(ConfigDialogTest, PageTreeInTableOrderEveryNodeExpanded) {
         EXPECT_TRUE(dialog.IsPageShown(expected[i].index));
     }
     EXPECT_EQ(dialog.PageCount(), 35);
-    for (int hidden : {6, 14, 15, 22, 24, 25, 33, 34})
+    for (int hidden : {6, 14, 15, 22})
         EXPECT_FALSE(dialog.IsPageShown(hidden)) << hidden;
 }
 
@@ -200,7 +204,8 @@ TEST_F(ConfigDialogTest, TheLastPageIsRememberedWhetherOkOrCancel) {
         {12, 12, 5, true}, // OpenGL opens; Packages chosen, then OK
         {99, 0, 0, false}, // beyond the end: the first page
         {-3, 0, 32, true},
-        {33, 0, 0, false}, // a page still to come (Scripting) is not opened
+        {22, 0, 0, false}, // a page still to come (Control Panels) is not opened
+        {33, 33, 24, false}, // Scripting opens; Image Export chosen, then Cancel
     };
     for (const Case& c : cases) {
         config_->configFormLastPageIndex = c.stored;

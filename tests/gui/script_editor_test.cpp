@@ -14,6 +14,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
+#include "ui/common/studio_managers.h"
 #include "ui/anim/element_list_dialog.h"
 #include "ui/anim/sequence_window.h"
 #include "ui/script/script_action_window.h"

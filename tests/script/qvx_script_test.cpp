@@ -30,6 +30,12 @@ TEST_F(QvxScriptTest, CheckPrintsOkOrTheErrorWithItsPosition) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos);
     EXPECT_EQ(RunQvx({"script", "check"}).code, 2);
+    // A script action's script may use the animation's constants; others are still unknown.
+    r = RunQvx({"script", "check", File("host.txt", "var a : double;\nbegin a := @fps * @relFrameTime; end.\n")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = RunQvx({"script", "check", File("nope.txt", "var a : double;\nbegin a := @speed; end.\n")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("ScriptErrUnknownConst"), std::string::npos) << r.err;
 }
 
 TEST_F(QvxScriptTest, RunKeepsVariablesBetweenRunsAndTakesHostConstants) {

@@ -63,8 +63,8 @@ const TPageDef kPages[] = {
     {mkCamerasLightsVarsAndChars, nullptr, 1, NewObjectsPage},
     {mkCtrlPanels, nullptr, 1, NewCtrlPanelsPage, true},
     {mkMonitors, nullptr, 1, NewMonitorsPage},
-    {mkFrameBufferExport, nullptr, 2, NewFrameBufferExportPage, true},
-    {mkLDRExport, nullptr, 2, NewLDRExportPage, true},
+    {mkFrameBufferExport, nullptr, 2, NewFrameBufferExportPage},
+    {mkLDRExport, nullptr, 2, NewLDRExportPage},
     {mkPOVExport, nullptr, 2, NewPOVExportPage},
     {mkConversion, nullptr, 3, NewPovConversionConfigPage},
     {mkIncludeFiles, nullptr, 3, NewPovIncludeConfigPage},
@@ -72,8 +72,8 @@ const TPageDef kPages[] = {
     {mkRenderOptions, nullptr, 3, NewPovRenderConfigPage},
     {mkLaunchOptions, nullptr, 3, NewPovLaunchConfigPage},
     {mkSeqs, nullptr, 1, NewSeqsPage},
-    {mkScripting, nullptr, 1, NewScriptingPage, true},
-    {mkColors, nullptr, 2, NewScriptColorsPage, true},
+    {mkScripting, nullptr, 1, NewScriptingPage},
+    {mkColors, nullptr, 2, NewScriptColorsPage},
 };
 
 QString PageText(const TPageDef& def) {

@@ -130,12 +130,12 @@ void TStudio::TParts::RegisterSteps() {
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
     // The script actions compile with the studio's engine, which logs to the program's log.
-    spine.SetStep(TStartStep::CreateScriptEngine, [this] {
+    spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", [this] {
         scriptEngine = std::make_unique<TScriptEngine>(&Logger());
         SetScriptEngine(scriptEngine.get());
         return true;
     });
-    spine.SetStep(TFreeStep::ScriptEngine, [this] {
+    spine.InsertStep(StepAfter(TFreeStep::Library), "FreeScriptEngine", [this] {
         SetScriptEngine(nullptr);
         scriptEngine.reset();
     });
