@@ -7,11 +7,14 @@
 
 #include "anim/animation.h"
 #include "anim/demo_animation.h"
+#include "anim/monitors.h"
 #include "app/language.h"
 #include "app/paths.h"
+#include "export/povray_options.h"
 #include "foundation/file_read.h"
 #include "foundation/path_utils.h"
 #include "foundation/safe_write.h"
+#include "foundation/xml_document.h"
 #include "ldraw/ld_names.h"
 #include "model/package.h"
 #include "model/project_manager.h"
@@ -50,6 +53,25 @@ private:
     fs::path path_;
 };
 
+// The POV-Ray export the demo's monitor starts with: the whole walk, on the floor of "floor.inc" (shipped
+// beside the demo and copied next to the scene), against a dusk-blue sky. It is kept as the window a
+// closed monitor comes back with, so the monitor opens with it and qvx export povray reads it.
+void AddDemoPovExport(qv::TKQXMLElement& root, const qv::TAnimation& animation) {
+    if (animation.Monitors().Count() == 0) return;
+    namespace ex = qv::exporter;
+    ex::TPovrayOptions o;
+    o.exportRange = qv::TExportRange::All;
+    o.bgColor = 0x00644830; // 0x00BBGGRR
+    o.dimW = 640;
+    o.dimH = 360;
+    o.includes.push_back({qv::ProgramFolder() + "demo/floor.inc", ex::TPovIncludeKind::Copy,
+                          ex::TPovIncludeLocation::AfterLights});
+    qv::TKQXMLElement* window = root.FindOrAddChild("ClosedWindows")->AddElement("Window");
+    window->SetAttribute("objID", animation.Monitors().At(0)->GetId());
+    ex::ExchangePovrayOptions(*window->FindOrAddChild("Exports")->FindOrAddChild("POV"), false,
+                              ex::TPovExchangeMode::Monitor, o, nullptr, qv::ProgramFolder());
+}
+
 // Builds the demo's files into `build`; an error text, or empty when all four are there.
 std::string BuildDemo(const fs::path& build, const std::string& parts, std::string& animationName) {
     TPackageSession session;
@@ -73,8 +95,12 @@ std::string BuildDemo(const fs::path& build, const std::string& parts, std::stri
                                 "</Workspaces>\r\n <Packages>\r\n  <Package Name=\"demo.qpk\"/>\r\n "
                                 "</Packages>\r\n</" +
                                 qv::kProjectRootName + ">\r\n";
+    qv::TKQXMLDoc doc;
+    if (doc.Parse(project) != 0 || !doc.FindChild(qv::kProjectRootName))
+        return "could not make the project's text";
+    AddDemoPovExport(*doc.FindChild(qv::kProjectRootName), *demo.animation);
     std::string error;
-    if (!qv::SafeWriteFile((build / "demo.qpj").string(), project, &error))
+    if (!qv::SafeWriteFile((build / "demo.qpj").string(), doc.ToString(), &error))
         return "could not write the project: " + error;
     animationName = demo.animation->GetName();
     return {};

@@ -92,7 +92,8 @@ TEST(PovrayRender, SilhouetteMatchesTheStudiosPicture) {
                       "  </POV>\r\n"
                       " </Export>\r\n"
                       "</QuarvenithConfigFile>\r\n");
-    const std::string project = (qvtest::SourceDir() / "data/demo/demo.qpj").string();
+    // The package alone: the settings' options above, not the demo monitor's own (its floor and sky).
+    const std::string project = (qvtest::SourceDir() / "data/demo/demo.qpk").string();
     const std::string starter = (qvtest::SourceDir() / "data/ldraw-starter").string();
     const qvtest::TQvxResult studio =
         qvtest::RunQvx({"anim", "render", project, "--animation", "Demo", "--out", (home / "studio").string(),

@@ -14,8 +14,9 @@ protected:
     QvxExportPovray() : env_("QUARVENITH_HOME", home_.Path().string().c_str()) {}
 
     qvtest::TQvxResult Run(std::vector<std::string> extra) {
+        // The demo's package: the options are the settings' (the demo project's monitor has its own).
         std::vector<std::string> args{"export", "povray",
-                                      (qvtest::SourceDir() / "data/demo/demo.qpj").string(), "--library",
+                                      (qvtest::SourceDir() / "data/demo/demo.qpk").string(), "--library",
                                       (qvtest::SourceDir() / "data/ldraw-starter").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return qvtest::RunQvx(args);
@@ -53,6 +54,21 @@ TEST_F(QvxExportPovray, WritesTheWholeAnimationWithTheConfiguredOptions) {
     ASSERT_EQ(w.code, 0) << w.err;
     EXPECT_NE(w.out.find("frames: 5\n"), std::string::npos) << w.out;
     EXPECT_NE(qvtest::ReadFile(home_ / "w" / "demo.ini").find("Final_Frame=5\r\n"), std::string::npos);
+}
+
+// The shipped demo project's monitor exports the whole walk on the floor it ships with.
+TEST_F(QvxExportPovray, TheDemoProjectsMonitorExportsTheWholeWalkOnItsFloor) {
+    const qvtest::TQvxResult r = qvtest::RunQvx(
+        {"export", "povray", (qvtest::SourceDir() / "data/demo/demo.qpj").string(), "--animation", "Demo",
+         "--monitor", "Monitor", "--out", (home_ / "o").string(), "--library",
+         (qvtest::SourceDir() / "data/ldraw-starter").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("frames: 200\n"), std::string::npos) << r.out;
+    const std::string script = qvtest::ReadFile(home_ / "o" / "demo.pov");
+    EXPECT_NE(script.find("#include \"floor.inc\""), std::string::npos);
+    EXPECT_EQ(qvtest::ReadFile(home_ / "o" / "floor.inc"),
+              qvtest::ReadFile(qvtest::SourceDir() / "data/demo/floor.inc"));
+    EXPECT_NE(qvtest::ReadFile(home_ / "o" / "demo.ini").find("Width=640\r\n"), std::string::npos);
 }
 
 TEST_F(QvxExportPovray, ErrorsAreOneLineAndExitOne) {

@@ -302,6 +302,9 @@ TEST(PovrayExportWalk, TheDemosMonitorExportsAndPovRayRendersTheFrames) {
         auto* dialog = qobject_cast<TfrmPOVRayExport*>(w);
         ASSERT_NE(dialog, nullptr) << "the export dialog";
         shown = true;
+        // The demo's monitor starts with the whole walk at 640x360 (and its floor).
+        EXPECT_EQ(Find<QComboBox>(dialog, "exportRange")->currentIndex(), 0);
+        EXPECT_EQ(Find<QSpinBox>(dialog, "dimW")->value(), 640);
         Find<QLineEdit>(dialog, "dir")->setText(QString::fromStdString(folder.string() + "/"));
         Find<QComboBox>(dialog, "exportRange")->setCurrentIndex(1); // the interval
         dialog->grab().save(QString::fromStdString((qvtest::BinDir() / "povray-export-dialog.png").string()));
