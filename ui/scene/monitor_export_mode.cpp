@@ -174,6 +174,22 @@ void TFrmeMonitorWindow::BuildExportCommands() {
     pov->setIcon(CommandIcon("RC_24_MONEXPPOV"));
 }
 
+TOutputPathNames ExportNamesOf(TAnimation& animation) {
+    TOutputPathNames n;
+    if (Config) n.appDir = Config->ProgramFolder();
+    TQVXPackage* package = animation.OwningPackage();
+    if (package) {
+        n.pkDir = WithSeparator(package->PackageFolder());
+        n.pkName = package->PackageName();
+    }
+    // The project's folder and name; a project never saved takes the package's, as qvx does for a package.
+    const std::string project = ProjectManager ? ProjectManager->FileName() : std::string();
+    n.prjDir = !project.empty() ? WithSeparator(FolderOfPath(project)) : n.pkDir;
+    n.prjName = !project.empty() ? FileNameNoExt(project) : n.pkName;
+    n.aniName = animation.GetName();
+    return n;
+}
+
 void TFrmeMonitorWindow::ExportToPovray() {
     TAnimation* animation = animation_.As<TAnimation>();
     if (!animation || !Config) return;
@@ -197,15 +213,8 @@ void TFrmeMonitorWindow::ExportToPovray() {
     // The output-path macros and the script's header.
     TQVXPackage* package = animation->OwningPackage();
     const std::string project = ProjectManager ? ProjectManager->FileName() : std::string();
-    e.names.appDir = Config->ProgramFolder();
-    e.names.prjDir = !project.empty() ? FolderOfPath(project)
-                     : package       ? package->PackageFolder()
-                                     : std::string();
-    e.names.prjName = !project.empty() ? FileNameNoExt(project) : std::string();
-    e.names.pkDir = package ? FolderOfPath(package->FileName()) : e.names.prjDir;
-    e.names.pkName = package ? package->PackageName() : std::string();
-    e.names.aniName = animation->GetName();
-    e.info.projectName = e.names.prjName;
+    e.names = ExportNamesOf(*animation);
+    e.info.projectName = !project.empty() ? e.names.prjName : std::string();
     e.info.projectFile = project;
     e.info.animationName = animation->GetName();
     if (package) {

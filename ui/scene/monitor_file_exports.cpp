@@ -33,19 +33,6 @@ QString Qs(const std::string& s) {
 }
 
 // The output-path macros: the package's folder and name stand for the project's.
-TOutputPathNames NamesOf(TAnimation& animation) {
-    TOutputPathNames n;
-    if (Config) n.appDir = Config->ProgramFolder();
-    if (TQVXPackage* package = animation.OwningPackage()) {
-        n.pkDir = WithSeparator(package->PackageFolder());
-        n.pkName = package->PackageName();
-    }
-    n.prjDir = n.pkDir;
-    n.prjName = n.pkName;
-    n.aniName = animation.GetName();
-    return n;
-}
-
 // Runs `run` in the progress window titled "Exporting" and says how it ended.
 template <class TResult>
 TResult RunWithProgress(const std::function<TResult(ex::IPovExportQuestions&)>& run) {
@@ -142,7 +129,7 @@ void TFrmeMonitorWindow::ExportLDraw() {
         [&](const ex::TLdrExportSettings& settings) {
             ex::TLdrExportJob job;
             job.settings = settings;
-            ex::ExpandLdrSettings(job.settings, NamesOf(*animation));
+            ex::ExpandLdrSettings(job.settings, ExportNamesOf(*animation));
             job.animation = animation;
             job.library = panel_ ? panel_->Library() : nullptr;
             job.currentCamera = camera;
@@ -164,7 +151,7 @@ void TFrmeMonitorWindow::ExportPictures(int kind) {
     TfrmFrameBufferExport dialog(
         dialogKind, s.gif, s.bmp, s.videoFile,
         [&] {
-            const TOutputPathNames names = NamesOf(*animation);
+            const TOutputPathNames names = ExportNamesOf(*animation);
             ex::TFrameExportJob job;
             job.animation = animation;
             if (dialogKind == TfrmFrameBufferExport::TKind::Bmp) {

@@ -32,6 +32,9 @@ class TKQXMLElement;
 class TLDLibrary;
 class TMonitor;
 
+// The output-path names (":prjDir:", ":prjName:", ...) of an animation's exports from its monitors.
+TOutputPathNames ExportNamesOf(TAnimation& animation);
+
 // The window class of monitors.
 void RegisterMonitorWindow();
 
