@@ -322,7 +322,8 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     BuildCommands();
     for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
                              "actAddCameras", "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect",
-                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize", "actExpPOV"})
+                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize", "actExpPOV", "actExpLDR",
+                             "actExpGIF", "actExpBMP", "actExpVideo"})
         bar->addAction(commands_.at(name));
 }
 
