@@ -3,6 +3,7 @@
 
 #include "anim/freehand_action.h"
 #include "app/config.h"
+#include "foundation/numconv.h"
 #include "gen_kinds_fixture.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -362,6 +363,29 @@ TEST_F(FreeHandEval, RelativeCurvesAddTheTargetsValue) {
     ExpectRows(v, {{0, 10}, {1, 10.2}, {2, 10.4}, {5, 12}, {10, 18}});
 }
 
+// A new action runs half a second over a curve at rest; editing its sample settings applies their rules.
+TEST_F(FreeHandEval, ANewActionAndItsSampleSettings) {
+    TAnaVariable& v = Var("V");
+    auto& a = Add<TFreeHandAniAction>(*main, 1, 0);
+    a.Gen().targetPath = v.ValueElement().GetPath();
+    a.Changed(true, true);
+    EXPECT_EQ(a.Gen().duration, 500);
+    EXPECT_FALSE(a.Gen().relative);
+    EXPECT_EQ(a.Samples().Samples(), TValues(101, 0.0));
+    EXPECT_TRUE(a.GetStatus().ok);
+    TQVXObjectData& settings = a.Data().SampleData();
+    ASSERT_EQ(settings.ChildCount(), 5);
+    ASSERT_TRUE(settings.ChildAt(0)->Edit("4"));
+    EXPECT_EQ(a.Samples().SegmentCount(), 4);
+    ASSERT_TRUE(settings.ChildAt(4)->Edit("-500"));
+    EXPECT_EQ(a.Samples().Max(), -170) << "a maximum below the minimum becomes the minimum + 10";
+    EXPECT_EQ(a.Samples().Rest(), -180) << "a rest value outside the range becomes the minimum";
+    EXPECT_EQ(a.Samples().Samples(), TValues(5, -170.0));
+    EXPECT_EQ(StrToFloatDef(settings.ChildAt(4)->ValueText()), -170) << "the row shows the corrected value";
+    animation->EvaluateFrameBody(100);
+    EXPECT_EQ(Value(v), -170);
+}
+
 // ---- Package files ---------------------------------------------------------------------------------------
 
 class FreeHandFiles : public ::testing::Test {
@@ -442,6 +466,8 @@ TEST_F(FreeHandFiles, StoredSettingsOutsideTheirRulesAreRepaired) {
         const char* samples;
         TValues expect;
         bool modified;
+        const char* attributes = "";
+        int32_t duration = 500;
     };
     const std::vector<Case> cases{
         // Maximum not above the minimum, then a rest value outside the range.
@@ -454,15 +480,19 @@ TEST_F(FreeHandFiles, StoredSettingsOutsideTheirRulesAreRepaired) {
         {"", TValues(101, 0.0), false},
         {"<Samples segCnt=\"0\">3, 4</Samples>", {3, 4}, true},
         {"<Samples segCnt=\"2\">3, x</Samples>", {0, 0, 0}, true},
+        // Never non-stop, never shorter than a millisecond.
+        {"<Samples segCnt=\"1\">3, 4</Samples>", {3, 4}, true, " duration=\"-1\"", 1},
+        {"<Samples segCnt=\"1\">3, 4</Samples>", {3, 4}, false, " duration=\"250\"", 250},
     };
     for (const Case& c : cases) {
         const std::filesystem::path file =
-            Write(std::string("<aniActionFreeHand name=\"F\" target=\"V.value\">") + c.samples +
-                  "</aniActionFreeHand>");
+            Write(std::string("<aniActionFreeHand name=\"F\" target=\"V.value\"") + c.attributes + ">" +
+                  c.samples + "</aniActionFreeHand>");
         TFreeHandAniAction* a = Load(file);
         ASSERT_NE(a, nullptr) << c.samples;
         EXPECT_EQ(a->Samples().Samples(), c.expect) << c.samples;
         EXPECT_EQ(package->IsModified(), c.modified) << c.samples;
+        EXPECT_EQ(a->Gen().duration, c.duration) << c.attributes;
         manager.CloseAll(true, true, false, nullptr);
     }
 }
