@@ -1,6 +1,7 @@
 #include "anim/animation.h"
 #include "app/playback_clock.h"
 
+#include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
 #include "anim/scene_choices.h"
 #include "anim/script_action.h"
@@ -395,6 +396,7 @@ TPackageItem* FindElementItem(const TQVXObject& node, const std::string& prefix)
 
 void RegisterAnimClasses() {
     RegisterGenActionKinds();
+    RegisterFreeHandAction();
     RegisterScriptAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {

@@ -165,19 +165,20 @@ TEST_F(GenKindFiles, TheKindsStandInTheirMenuOrderWithTheirTexts) {
     std::vector<std::string> names;
     for (int i = 0; i < classes.Count(); ++i)
         names.emplace_back(classes.At(i)->xmlElementName);
-    names.resize(12);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "aniActionMutate", "aniActionMoveTo", "aniActionInc", "aniActionAccel",
-                         "aniActionCalc", "aniActionCalcInc", "aniActionFreqGen", "aniActionBinMutate",
-                         "aniActionBinCalc", "aniActionBinFreqGen", "aniActionCompare", "aniActionRegion"}));
+    names.resize(13);
+    EXPECT_EQ(names, (std::vector<std::string>{"aniActionMutate", "aniActionMoveTo", "aniActionInc",
+                                               "aniActionAccel", "aniActionCalc", "aniActionCalcInc",
+                                               "aniActionFreqGen", "aniActionFreeHand", "aniActionBinMutate",
+                                               "aniActionBinCalc", "aniActionBinFreqGen", "aniActionCompare",
+                                               "aniActionRegion"}));
     const TAniKindKeys keys = GenActionKindKeys(TFreqGenAniAction::kItemClass);
     EXPECT_EQ(KeyText(keys.captionKey), "Wave");
     EXPECT_EQ(keys.hintKey, mkAAFreqGenHint);
     // A kind registered later at an earlier rank slots in before the ones after it.
     static const TPackageItemClass later{&TMutateAniAction::kClass, "aniActionLater", nullptr};
-    AniActionClasses().Register(later, arFreeHand);
-    EXPECT_EQ(std::string(AniActionClasses().At(7)->xmlElementName), "aniActionLater");
-    EXPECT_EQ(std::string(AniActionClasses().At(8)->xmlElementName), "aniActionBinMutate");
+    AniActionClasses().Register(later, arSeqRef);
+    EXPECT_EQ(std::string(AniActionClasses().At(8)->xmlElementName), "aniActionLater");
+    EXPECT_EQ(std::string(AniActionClasses().At(9)->xmlElementName), "aniActionBinMutate");
     AniActionClasses().Unregister(later);
 }
 
