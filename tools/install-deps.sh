@@ -8,7 +8,7 @@ packages=(
     libegl-dev libegl-mesa0 libopengl-dev libpng-dev
     xvfb xauth fonts-dejavu-core povray
     libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-    lua5.4 liblua5.4-dev slurm-wlm munge ffmpeg
+    lua5.4 liblua5.4-dev slurm-wlm munge ffmpeg leocad
 )
 missing=()
 for p in "${packages[@]}"; do

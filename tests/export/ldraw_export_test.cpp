@@ -1,6 +1,7 @@
 // The LDraw export of the demo: frame files and their headers, type 1 lines against the posed parts,
 // the environment range, split sub-files, renamed clashing names, shared spring files, hidden parts, the
-// MPD layouts, the overwrite modes, and qvx export ldraw (the MPD loads with nothing missing).
+// MPD layouts, the overwrite modes, and qvx export ldraw (the MPD loads with nothing missing, here and in
+// LeoCAD).
 
 #include "tests/export/pov_fixture.h"
 #include "tests/support/qvx_run.h"
@@ -9,14 +10,20 @@
 #include "anim/playback.h"
 #include "export/export_frames.h"
 #include "export/ldraw_export.h"
+#include "foundation/child_process.h"
 #include "ldraw/ld_content.h"
 #include "rig/actors.h"
 #include "rig/minifig.h"
 #include "rig/parts.h"
 
+#include <png.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -341,6 +348,161 @@ TEST_F(QvxExportLDraw, TheMpdLoadsWithNothingMissing) {
     const size_t at = info.out.find("subfiles: ");
     ASSERT_NE(at, std::string::npos) << info.out;
     EXPECT_GE(std::stoi(info.out.substr(at + 10)), 75) << info.out;
+}
+
+// A number `qvx ldraw info` printed as "key: N", or -1.
+long InfoNumber(const std::string& info, const std::string& key) {
+    const size_t at = info.find("\n" + key + ": ");
+    return at == std::string::npos ? -1 : std::stol(info.substr(at + key.size() + 3));
+}
+
+// LeoCAD (Debian's leocad, installed for the tests) started headless: straight on the display when there
+// is one, else on a server of its own through xvfb-run. Its settings and caches go to a temporary home.
+class TLeoCad {
+public:
+    TLeoCad()
+        : home_("HOME", dir_.Path().string().c_str()),
+          config_("XDG_CONFIG_HOME", (dir_ / "config").string().c_str()),
+          cache_("XDG_CACHE_HOME", (dir_ / "cache").string().c_str()),
+          data_("XDG_DATA_HOME", (dir_ / "data").string().c_str()) {}
+    static std::string Missing() {
+        if (qv::FindExecutable("leocad").empty()) return "LeoCAD is not installed (apt-get install leocad)";
+        if (!HasDisplay() && qv::FindExecutable("xvfb-run").empty())
+            return "there is no display and no xvfb-run (apt-get install xvfb xauth)";
+        return {};
+    }
+    qv::TCapturedRun Run(const std::vector<std::string>& leocadArgs) const {
+        std::vector<std::string> args;
+        if (!HasDisplay()) args = {"-a", "-s", "-screen 0 1280x1024x24", "leocad"};
+        args.insert(args.end(), leocadArgs.begin(), leocadArgs.end());
+        return qv::RunCaptured(HasDisplay() ? "leocad" : "xvfb-run", args, dir_.Path().string(),
+                               std::chrono::seconds(60));
+    }
+
+private:
+    static bool HasDisplay() {
+        const char* d = std::getenv("DISPLAY");
+        return d && *d;
+    }
+    qvtest::TTempDir dir_;
+    qvtest::TScopedEnv home_, config_, cache_, data_;
+};
+
+// A PNG's pixels as RGBA; empty when it does not read.
+struct TRgbaImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(size_t i) const { return &rgba[i * 4]; }
+    size_t Count() const { return rgba.size() / 4; }
+};
+
+TRgbaImage ReadRgba(const fs::path& file) {
+    TRgbaImage out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.string().c_str())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return {};
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    return out;
+}
+
+bool Differ(const uint8_t* a, const uint8_t* b) {
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(a[k] - b[k]) > 24) return true;
+    return false;
+}
+
+// What a picture of the demo's scene shows, as shares of its pixels: anything but the background (the
+// corner's colour), and the minifig's red torso and arms, yellow head and hands, blue legs (the crate
+// is the same three colours).
+struct TPictureShares {
+    double parts = 0, red = 0, yellow = 0, blue = 0;
+};
+
+TPictureShares Shares(const TRgbaImage& picture) {
+    TPictureShares s;
+    if (picture.rgba.empty()) return s;
+    size_t parts = 0, red = 0, yellow = 0, blue = 0;
+    for (size_t i = 0; i < picture.Count(); ++i) {
+        const uint8_t* p = picture.At(i);
+        if (!Differ(p, picture.At(0))) continue;
+        ++parts;
+        if (p[3] < 128) continue;
+        const int r = p[0], g = p[1], b = p[2];
+        red += r >= 100 && g <= 70 && b <= 70;
+        yellow += r >= 150 && g >= 120 && b <= 80;
+        blue += b >= 100 && r <= 90 && g <= 150;
+    }
+    const double n = static_cast<double>(picture.Count());
+    return {parts / n, red / n, yellow / n, blue / n};
+}
+
+// The MPD of the demo's first frames, opened in another LDraw program: LeoCAD draws the frames' parts
+// (the first frame as the main model, a later one chosen as sub-model, which shows the figure walked on)
+// and its OBJ export of the main model holds exactly the parts and faces this program's loader finds
+// (each quad two triangles), so none of them became one of LeoCAD's stand-in boxes for a missing part.
+TEST_F(QvxExportLDraw, LeoCadShowsTheMpdsParts) {
+    if (const std::string missing = TLeoCad::Missing(); !missing.empty())
+        GTEST_SKIP() << missing << "; skipping the check that LeoCAD reads the exported MPD";
+    Config("<LDR doMPD=\"true\" MPDName=\"demo.mpd\"/>");
+    const fs::path out = home_ / "o";
+    const qvtest::TQvxResult r =
+        Run({"--animation", "Demo", "--monitor", "Monitor", "--out", out.string(), "--frames", "0:2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string mpd = (out / "demo.mpd").string();
+    ASSERT_TRUE(fs::exists(mpd));
+    const qvtest::TQvxResult info = qvtest::RunQvx({"ldraw", "info", mpd, "--library", Starter()});
+    ASSERT_EQ(info.code, 0) << info.err;
+    ASSERT_EQ(InfoNumber(info.out, "unresolved"), 0) << info.out;
+    const long instances = InfoNumber(info.out, "part_instances");
+    const long faces = InfoNumber(info.out, "total_triangles") + 2 * InfoNumber(info.out, "total_quads");
+    ASSERT_GT(instances, 0) << info.out;
+    ASSERT_GT(faces, 0) << info.out;
+
+    const TLeoCad leocad;
+    const fs::path first = home_ / "frame0.png", third = home_ / "frame2.png", obj = home_ / "frame0.obj";
+    const struct {
+        std::vector<std::string> args;
+        fs::path file;
+    } runs[] = {
+        {{"-l", Starter(), "-i", first.string(), "-w", "320", "-h", "240", mpd}, first},
+        {{"-l", Starter(), "-s", "frame2.ldr", "-i", third.string(), "-w", "320", "-h", "240", mpd}, third},
+        {{"-l", Starter(), "-obj", obj.string(), mpd}, obj},
+    };
+    for (const auto& run : runs) {
+        const qv::TCapturedRun ran = leocad.Run(run.args);
+        ASSERT_TRUE(ran.started) << ran.error;
+        ASSERT_FALSE(ran.timedOut) << ran.output;
+        ASSERT_EQ(ran.exitCode, 0) << ran.output;
+        ASSERT_TRUE(fs::exists(run.file)) << run.file << "\n" << ran.output;
+    }
+
+    const TRgbaImage pictures[] = {ReadRgba(first), ReadRgba(third)};
+    for (const TRgbaImage& picture : pictures) {
+        ASSERT_EQ(picture.width, 320);
+        ASSERT_EQ(picture.height, 240);
+        const TPictureShares s = Shares(picture);
+        EXPECT_GE(s.parts, 0.10) << "too little drawn besides the background";
+        EXPECT_GE(s.red, 0.02);
+        EXPECT_GE(s.yellow, 0.02);
+        EXPECT_GE(s.blue, 0.02);
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < pictures[0].Count(); ++i)
+        changed += Differ(pictures[0].At(i), pictures[1].At(i));
+    EXPECT_GE(changed, pictures[0].Count() / 100) << "frame 2 looks like frame 0";
+
+    long pieces = 0, objFaces = 0;
+    std::istringstream objText(qvtest::ReadFile(obj));
+    for (std::string line; std::getline(objText, line);) {
+        pieces += line.starts_with("g Piece");
+        objFaces += line.starts_with("f ");
+    }
+    EXPECT_EQ(pieces, instances);
+    EXPECT_EQ(objFaces, faces);
 }
 
 TEST_F(QvxExportLDraw, HeadlessAskRefusesAndErrorsAreOneLine) {
