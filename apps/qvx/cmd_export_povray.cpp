@@ -3,6 +3,7 @@
 // --render or --slurm renders them with the real POV-Ray.
 
 #include "apps/qvx/anim_session.h"
+#include "apps/qvx/export_command.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "anim/animation.h"
@@ -75,40 +76,6 @@ int TakeOptions(TContext& ctx, TPovCmdOptions& o) {
     if (o.out.empty()) return ctx.Usage("--out DIR is needed");
     return -1;
 }
-
-// The monitor's window element in a project file: under its object in a workspace, or among the closed
-// windows; none in a package or when the project never showed the monitor.
-const qv::TKQXMLElement* MonitorWindowElement(const qv::TKQXMLDoc& doc, const std::string& id) {
-    const qv::TKQXMLElement* root = doc.FindChild(qv::kProjectRootName);
-    if (!root || id.empty()) return nullptr;
-    if (const qv::TKQXMLElement* workspaces = root->FindChild("Workspaces"))
-        for (auto* ws = workspaces->FirstChild(); ws; ws = ws->Next())
-            if (const qv::TKQXMLElement* objects = ws->FindChild("Objects"))
-                for (auto* o = objects->FirstChild(); o; o = o->Next())
-                    if (o->GetAttribute("id") == id)
-                        if (const qv::TKQXMLElement* windows = o->FindChild("Windows"))
-                            if (const qv::TKQXMLElement* w = windows->FindChild("Window")) return w;
-    if (const qv::TKQXMLElement* closed = root->FindChild("ClosedWindows"))
-        if (const qv::TKQXMLElement* w = closed->FindChildByAttribute("Window", "objID", id)) return w;
-    return nullptr;
-}
-
-// The configuration of the data root, as the studio would read it.
-class TCommandConfig {
-public:
-    TCommandConfig() : previous_(qv::Config) {
-        config_.LoadConfig();
-        qv::Config = &config_;
-    }
-    ~TCommandConfig() { qv::Config = previous_; }
-    TCommandConfig(const TCommandConfig&) = delete;
-    TCommandConfig& operator=(const TCommandConfig&) = delete;
-    qv::TConfig& Get() { return config_; }
-
-private:
-    qv::TConfig* previous_;
-    qv::TConfig config_{qv::TConfigFolders::OfProcess()};
-};
 
 } // namespace
 
