@@ -36,6 +36,7 @@ struct TAnimRenderOptions {
 
 int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    if (int rc = TakeFramesOption(ctx, o.first, o.last, o.haveFrames); rc >= 0) return rc;
     if (int rc = TakeSizeOption(ctx, o.width, o.height); rc >= 0) return rc;
     if (int rc = TakeDetailOption(ctx, o.detail, "--detail takes full or moving"); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
@@ -48,10 +49,6 @@ int TakeOptions(TContext& ctx, TAnimRenderOptions& o) {
             o.out = a[++i];
         } else if (word == "--camera" && hasValue) {
             o.camera = a[++i];
-        } else if (word == "--frames" && hasValue) {
-            if (!ParseFrames(a[++i], o.first, o.last))
-                return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
-            o.haveFrames = true;
         } else if (word.starts_with("--")) {
             return ctx.Usage("unknown option " + word);
         } else if (o.file.empty()) {

@@ -3,6 +3,7 @@
 // state (else the configuration's). Headless, the overwrite mode "ask" refuses to replace a file.
 
 #include "apps/qvx/anim_session.h"
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/export_command.h"
 #include "apps/qvx/picture_limits.h"
 #include "apps/qvx/qvx_commands.h"
@@ -52,6 +53,7 @@ struct TFrameCmdOptions {
 
 int TakeOptions(TContext& ctx, TKind kind, TFrameCmdOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    if (int rc = TakeFramesOption(ctx, o.first, o.last, o.haveFrames); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& word = a[i];
@@ -62,10 +64,6 @@ int TakeOptions(TContext& ctx, TKind kind, TFrameCmdOptions& o) {
             o.monitor = a[++i];
         } else if (word == "--out" && hasValue) {
             o.out = a[++i];
-        } else if (word == "--frames" && hasValue) {
-            if (!ParseFrames(a[++i], o.first, o.last))
-                return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
-            o.haveFrames = true;
         } else if (word == "--range" && hasValue) {
             const std::string& r = a[++i];
             if (r == "all")

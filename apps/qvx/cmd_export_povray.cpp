@@ -3,6 +3,7 @@
 // --render or --slurm renders them with the real POV-Ray.
 
 #include "apps/qvx/anim_session.h"
+#include "apps/qvx/command_options.h"
 #include "apps/qvx/export_command.h"
 #include "apps/qvx/qvx_commands.h"
 
@@ -41,6 +42,7 @@ struct TPovCmdOptions {
 
 int TakeOptions(TContext& ctx, TPovCmdOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
+    if (int rc = TakeFramesOption(ctx, o.first, o.last, o.haveFrames); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& word = a[i];
@@ -51,10 +53,6 @@ int TakeOptions(TContext& ctx, TPovCmdOptions& o) {
             o.monitor = a[++i];
         } else if (word == "--out" && hasValue) {
             o.out = a[++i];
-        } else if (word == "--frames" && hasValue) {
-            if (!ParseFrames(a[++i], o.first, o.last))
-                return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
-            o.haveFrames = true;
         } else if (word == "--render") {
             o.render = true;
         } else if (word == "--slurm") {

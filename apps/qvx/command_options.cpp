@@ -1,5 +1,6 @@
 #include "apps/qvx/command_options.h"
 
+#include "apps/qvx/anim_session.h"
 #include "apps/qvx/picture_limits.h"
 
 #include "app/log.h"
@@ -44,6 +45,15 @@ int TakeDetailOption(TContext& ctx, std::optional<qv::TLDDetail>& detail, const 
             detail = qv::TLDDetail::Moving;
         else
             return ctx.Usage(qv::FormatMsg(wrongValue, {v}));
+        return -1;
+    });
+}
+
+int TakeFramesOption(TContext& ctx, int32_t& first, int32_t& last, bool& given) {
+    return TakeValueOption(ctx, "--frames", [&](const std::string& v) {
+        if (!ParseFrames(v, first, last))
+            return ctx.Usage("--frames takes FIRST:LAST with 0 <= FIRST <= LAST");
+        given = true;
         return -1;
     });
 }

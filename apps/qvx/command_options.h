@@ -5,6 +5,7 @@
 
 #include "apps/qvx/qvx_commands.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ int TakeSizeOption(TContext& ctx, int& width, int& height);
 // usage line `wrongValue` ("%1" stands for the value given) and kUsage. A last "--detail" without a
 // value is left to the command.
 int TakeDetailOption(TContext& ctx, std::optional<qv::TLDDetail>& detail, const std::string& wrongValue);
+
+// Takes "--frames FIRST:LAST" out of `ctx.args`: -1 when absent or valid (then in first and last, and
+// `given` set), else the usage line and kUsage. A last "--frames" without a value is left to the command.
+int TakeFramesOption(TContext& ctx, int32_t& first, int32_t& last, bool& given);
 
 // How a command uses the library.
 struct TLibraryUse {
