@@ -6,6 +6,7 @@
 #include "anim_bench.h"
 #include "app/config.h"
 #include "app/message_keys.h"
+#include "export/povray_frames.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "tests/support/qvx_run.h"
@@ -65,6 +66,26 @@ TEST_F(CameraSwitch, TheOutputCameraOfATimeIsTheLastSwitchDueThen) {
     EXPECT_EQ(slot.GetCamera(), two);
     animation->EvaluateFrameBody(500);
     EXPECT_EQ(slot.GetCamera(), one);
+}
+
+// A POV-Ray export of a monitor showing its output slot picks, frame by frame, the camera of that frame's
+// time; one showing a bound camera keeps it.
+TEST_F(CameraSwitch, APovrayExportOfTheOutputSlotFollowsTheSwitchFrameByFrame) {
+    Switch(0, 2000, two);
+    animation->EvaluateFrameBody(3000); // the monitor stands after the switch when the export starts
+    for (bool output : {true, false}) {
+        exporter::TPovSampleInput input{
+            .animation = animation.get(), .currentCamera = one, .currentIsOutput = output};
+        input.window = std::pair{48, 51}; // 1920 to 2040 ms at 25 frames/s
+        exporter::TPovFrameData data;
+        std::string error;
+        ASSERT_TRUE(data.Sample(input, error)) << error;
+        ASSERT_EQ(data.cameras.size(), 2u);
+        ASSERT_EQ(data.cameras[0].camera, one);
+        EXPECT_EQ(data.currentCamera,
+                  output ? std::vector<int>({0, 0, 1, 1}) : std::vector<int>({0, 0, 0, 0}))
+            << (output ? "the output slot" : "a bound camera");
+    }
 }
 
 TEST_F(CameraSwitch, LaterSwitchesWinAndAMissingCameraSwitchesNothing) {
