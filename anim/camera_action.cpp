@@ -38,6 +38,10 @@ void TCameraAniActionMainData::CreateChildren() {
     AddValue(mkCamera, &camera);
 }
 
+void TCameraAniActionMainData::PrepareValues() {
+    camera = static_cast<TCameraAniAction*>(Owner())->CameraName();
+}
+
 void TCameraAniActionMainData::ChildEdited(int index, std::string& text, bool& accept) {
     if (index != kCameraRow) {
         TAniActionMainData::ChildEdited(index, text, accept);
@@ -60,8 +64,10 @@ void TCameraAniActionMainData::ChildValueSet(int index, bool byUser) {
         TAniActionMainData::ChildValueSet(index, byUser);
         return;
     }
+    // The edited name binds here: resolving would first take back the bound camera's name.
     auto* action = static_cast<TCameraAniAction*>(Owner());
-    action->Changed(true, true);
+    auto* animation = dynamic_cast<TAnimation*>(action->GetAnimation());
+    action->SetCamera(animation && !camera.empty() ? animation->Cameras().FindCamera(camera) : nullptr);
 }
 
 void TCameraAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
@@ -129,6 +135,10 @@ void TCameraAniAction::BindReferences() {
 void TCameraAniAction::ExchangeData(bool loading) {
     if (!loading) Data().camera = CameraName();
     TCustomGenImpAniAction::ExchangeData(loading);
+}
+
+void TCameraAniAction::ElementsRenamedNotice() {
+    Data().camera = CameraName();
 }
 
 TObjectStatus TCameraAniAction::GetStatus() const {

@@ -20,6 +20,8 @@ class TCameraAniActionMainData : public TAniActionMainData {
 public:
     using TAniActionMainData::TAniActionMainData;
     void CreateChildren() override;
+    // The row shows the camera's present name (renamed, or none once deleted).
+    void PrepareValues() override;
     void ChildEdited(int index, std::string& text, bool& accept) override;
     void ChildValueSet(int index, bool byUser) override;
     void Exchange(TKQXMLElement& element, bool loading) override;
@@ -41,6 +43,7 @@ public:
     void BindReferences() override;
     // Saving writes the camera's present name (it may have been renamed) or none once it was deleted.
     void ExchangeData(bool loading) override;
+    void ElementsRenamedNotice() override;
     TObjectStatus GetStatus() const override;
     void GetInfoLines(std::vector<TInfoLine>& lines) const override;
 

@@ -125,10 +125,22 @@ TEST_F(CameraSwitch, InformationLinesAndADeletedCamera) {
     // A rename is followed; a deleted camera leaves the action without one.
     two->SetItemName("Top");
     EXPECT_EQ(a.CameraName(), "Top");
+    a.Data().PrepareValues();
+    EXPECT_EQ(a.Data().camera, "Top") << "the property row shows the new name";
+    // The camera row takes the name of a camera of the animation only.
+    TQVXObjectData& row = *a.Data().ChildAt(3);
+    EXPECT_FALSE(row.Edit("Nowhere"));
+    EXPECT_EQ(a.Camera(), two);
+    EXPECT_TRUE(row.Edit("One"));
+    EXPECT_EQ(a.Camera(), one);
+    EXPECT_TRUE(row.Edit("Top"));
+    EXPECT_EQ(a.Camera(), two);
     animation->Cameras().DeleteItem(*two);
     EXPECT_EQ(a.Camera(), nullptr);
     EXPECT_EQ(a.CameraName(), "");
     EXPECT_EQ(a.GetStatus().messageKey, mkObjErrCameraNotFound);
+    a.Data().PrepareValues();
+    EXPECT_EQ(a.Data().camera, "");
     animation->EvaluateFrameBody(3000);
     EXPECT_EQ(animation->CurrentOutputCamera(), one);
 }
