@@ -1,6 +1,7 @@
 #include "anim/animation.h"
 #include "app/playback_clock.h"
 
+#include "anim/camera_action.h"
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
 #include "anim/scene_choices.h"
@@ -288,6 +289,15 @@ void TAnimation::SetOutputCamera(TCamera* camera) {
     RefreshViews();
 }
 
+TCamera* TAnimation::CurrentOutputCamera() const {
+    if (TCamera* c = switchedCamera_.As<TCamera>(); c && c->Container() == &Cameras()) return c;
+    return OutputCamera();
+}
+
+void TAnimation::SwitchOutputCamera(TCamera* camera) {
+    switchedCamera_ = camera ? camera->Handle() : TObjectHandle();
+}
+
 void TAnimation::CameraGoing(TCamera& camera) {
     Monitors().CameraGoing(camera);
     if (OutputCamera() != &camera) return;
@@ -398,6 +408,7 @@ void RegisterAnimClasses() {
     RegisterGenActionKinds();
     RegisterFreeHandAction();
     RegisterScriptAction();
+    RegisterCameraAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
     ReferenceHooks().sequences = [](TPackageItem& animation) -> TPackageItem* {
         auto* a = dynamic_cast<TAnimation*>(&animation);

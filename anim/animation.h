@@ -107,8 +107,14 @@ public:
     void SetMainSequence(TSequence* sequence);
     const std::string& OutputCameraName() const { return playbackData_->outputCam; }
     void SetOutputCameraName(const std::string& name) { playbackData_->outputCam = name; }
+    // The stored output camera (the animation's setting).
     TCamera* OutputCamera() const { return outputCamera_.As<TCamera>(); }
     void SetOutputCamera(TCamera* camera);
+    // The output camera of the time last evaluated: the camera of the last camera switch due then, else
+    // the stored one. Monitors and exports show this one.
+    TCamera* CurrentOutputCamera() const;
+    // A camera switch being applied; lasts until the next evaluation and changes nothing stored.
+    void SwitchOutputCamera(TCamera* camera);
     // A camera is about to be deleted: the output camera moves on to the default camera.
     void CameraGoing(TCamera& camera);
     // Finds both by name; a name that does not resolve is cleared (and remembered as missing).
@@ -118,6 +124,7 @@ public:
     // The gated part of an evaluation: driven flags, item preparation, EvaluateAt, timing.
     void EvaluateFrameBody(double ms);
     void EvaluateAt(double ms, bool literal = false) {
+        switchedCamera_.Reset();
         schedule_.EvaluateAt(ms, MainSequence(), registry_, literal, this);
     }
     TAniSchedule& Schedule() { return schedule_; }
@@ -162,6 +169,8 @@ private:
     // Those of the package the animation was made in (headless outside one).
     TCoreSettings settings_;
     TObjectHandle mainSequence_, outputCamera_;
+    // Set by the camera switches of the last evaluation (none: the stored output camera holds).
+    TObjectHandle switchedCamera_;
     bool mainSequenceMissing_ = false, updatePending_ = false;
     double lastEvaluationMs_ = 0.0, timeBetweenMs_ = 0.0;
     int64_t lastEvaluationStart_ = 0;

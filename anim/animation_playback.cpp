@@ -59,6 +59,8 @@ void TAnimation::Evaluate() {
     const TAnimationPlayback& p = *playback_;
     if (MainSequence() && (p.Running() || p.Simulate() || p.Mode() == pmPause))
         EvaluateFrameBody(p.CurrentTimeMs());
+    else
+        switchedCamera_.Reset(); // no action applies while stopped: the stored output camera shows
     RefreshViews();
     ManagersOf(*this).RequestUpdate(ufLiveValues);
     updatePending_ = false;

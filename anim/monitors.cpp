@@ -65,7 +65,7 @@ TCamera* TMonitorCamera::BoundCamera() const {
 TCamera* TMonitorCamera::GetCamera() const {
     if (!IsOutput()) return BoundCamera();
     TAnimation* animation = AnimationAbove(*this);
-    return animation ? animation->OutputCamera() : nullptr;
+    return animation ? animation->CurrentOutputCamera() : nullptr;
 }
 
 std::string TMonitorCamera::CameraName() const {

@@ -209,7 +209,7 @@ private:
     // camera.
     bool ViewTransform(bool dynamic, TMatrix4& v) const {
         if (!s_.rotateToCam) return false;
-        TCamera* camera = dynamic ? job_.animation->OutputCamera() : job_.currentCamera;
+        TCamera* camera = dynamic ? job_.animation->CurrentOutputCamera() : job_.currentCamera;
         if (!camera) return false;
         v = MatrixMultiply(camera->GetViewMatrix(true), MatrixAxisAngle(true, 180, 0, 0, 1));
         return true;

@@ -226,13 +226,15 @@ void TPovFrameData::SampleCameras(int column, const TPovSampleInput& input) {
         }
     }
     int current = 0;
+    const TCamera* shown = input.currentIsOutput && input.animation ? input.animation->CurrentOutputCamera()
+                                                                    : input.currentCamera;
     for (size_t i = 0; i < cameras.size(); ++i) {
         TPovCameraRecord& c = cameras[i];
         const TCameraView& v = c.camera->View(true);
         c.locations.push_back(pools.PoolVector(v.eye));
         c.lookAts.push_back(pools.PoolVector(v.target));
         c.skies.push_back(pools.PoolVector(v.up));
-        if (dynamic && c.camera == input.currentCamera) current = static_cast<int>(i);
+        if (dynamic && c.camera == shown) current = static_cast<int>(i);
     }
     // A current camera outside the list shows the first one (POV-Ray refuses a negative subscript).
     currentCamera.push_back(current);

@@ -69,6 +69,8 @@ struct TPovSampleInput {
     TAnimation* animation = nullptr;
     TLDLibrary* library = nullptr;
     TCamera* currentCamera = nullptr; // the monitor's current camera; may be none
+    // The monitor shows its output slot: each frame's current camera is the output camera of its time.
+    bool currentIsOutput = false;
     bool dynamic = true;
     // The frames: the whole animation, or the interval, or an explicit window.
     bool intervalOnly = false;

@@ -63,13 +63,22 @@ int TakeOptions(TContext& ctx, TEvalOptions& o) {
     return -1;
 }
 
+// The column that names the output camera of each frame; no element path can be this (every path has a
+// dot).
+constexpr const char* kOutputCameraColumn = "outputCamera";
+
 struct TColumn {
     std::string path;
-    qv::TAniElm* element;
+    qv::TAniElm* element; // none: the output camera's name
     bool binary;
+    qv::TAnimation* animation = nullptr;
 };
 
 std::string ValueText(const TColumn& c) {
+    if (!c.element) {
+        const qv::TCamera* camera = c.animation ? c.animation->CurrentOutputCamera() : nullptr;
+        return camera ? JsonText(camera->GetName()) : "null";
+    }
     if (c.binary) return static_cast<const qv::TAniElmBin*>(c.element)->Value() ? "true" : "false";
     return ExactNumber(static_cast<const qv::TAniElmAna*>(c.element)->Value());
 }
@@ -192,6 +201,10 @@ int CmdAnimEval(TContext& ctx) {
             columns.push_back({e.element->GetPath(), e.element, true});
     }
     for (const std::string& path : o.elements) {
+        if (path == kOutputCameraColumn) {
+            columns.push_back({path, nullptr, false, &animation});
+            continue;
+        }
         qv::TAniElm* element = registry.FindElement(path);
         if (!element) return ctx.Fail("unknown element path \"" + path + "\"");
         columns.push_back({path, element, dynamic_cast<qv::TAniElmBin*>(element) != nullptr});

@@ -140,9 +140,11 @@ int CmdAnimRender(TContext& ctx) {
         int64_t triangles = 0;
         for (int32_t f = o.first; f <= o.last && rc == kOk; ++f) {
             session.EvaluateFrame(f);
+            // Without a chosen camera each frame shows through the output camera of its time.
+            qv::TCamera* shown = o.camera.empty() ? animation.CurrentOutputCamera() : camera;
             const auto start = std::chrono::steady_clock::now();
             ClearBackground(config.Get());
-            scene.Draw(gl, *camera, {0, 0, o.width, o.height},
+            scene.Draw(gl, shown ? *shown : *camera, {0, 0, o.width, o.height},
                        {.detail = o.detail.value_or(qv::TLDDetail::Full)});
             glFinish();
             triangles += scene.DrawnTriangles();

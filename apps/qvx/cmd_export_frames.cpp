@@ -149,11 +149,17 @@ int Run(TContext& ctx, TKind kind) {
         }
     // The monitor's current camera: the selected slot, else the first.
     qv::TCamera* camera = nullptr;
+    qv::TMonitorCamera* shownSlot = nullptr; // the output slot follows the camera switches frame by frame
     qv::TMonitorCameras& slots = monitor->Cameras();
     for (int i = 0; i < slots.Count() && !camera && !currentCameraName.empty(); ++i)
-        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName)) camera = slots.At(i)->GetCamera();
-    for (int i = 0; i < slots.Count() && !camera; ++i)
-        camera = slots.At(i)->GetCamera();
+        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName)) {
+            shownSlot = slots.At(i);
+            camera = shownSlot->GetCamera();
+        }
+    for (int i = 0; i < slots.Count() && !camera; ++i) {
+        shownSlot = slots.At(i);
+        camera = shownSlot->GetCamera();
+    }
 
     std::optional<std::pair<int32_t, int32_t>> window;
     if (o.haveFrames) {
@@ -225,7 +231,9 @@ int Run(TContext& ctx, TKind kind) {
         job.grab = [&](ex::TRgbImage& picture, std::string& why) {
             glClearColor(background.r, background.g, background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            scene.Draw(gl, *camera, {0, 0, o.width, o.height}, {.detail = qv::TLDDetail::Full});
+            qv::TCamera* shown = shownSlot ? shownSlot->GetCamera() : nullptr;
+            scene.Draw(gl, shown ? *shown : *camera, {0, 0, o.width, o.height},
+                       {.detail = qv::TLDDetail::Full});
             glFinish();
             picture.width = o.width;
             picture.height = o.height;

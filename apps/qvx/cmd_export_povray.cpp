@@ -123,11 +123,17 @@ int CmdExportPovray(TContext& ctx) {
         }
     // The monitor's current camera: the selected slot, else the first.
     qv::TCamera* currentCamera = nullptr;
+    bool currentIsOutput = false;
     qv::TMonitorCameras& slots = monitor->Cameras();
     for (int i = 0; i < slots.Count() && !currentCamera && !currentCameraName.empty(); ++i)
-        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName))
+        if (qv::SameText(slots.At(i)->CameraName(), currentCameraName)) {
             currentCamera = slots.At(i)->GetCamera();
-    if (!currentCamera && slots.Count() > 0) currentCamera = slots.At(0)->GetCamera();
+            currentIsOutput = slots.At(i)->IsOutput();
+        }
+    if (!currentCamera && slots.Count() > 0) {
+        currentCamera = slots.At(0)->GetCamera();
+        currentIsOutput = slots.At(0)->IsOutput();
+    }
 
     // The export range: the whole animation, or the --frames window.
     options.exportRange = o.haveFrames ? qv::TExportRange::Interval : qv::TExportRange::All;
@@ -154,6 +160,7 @@ int CmdExportPovray(TContext& ctx) {
     job.script.sample.animation = &animation;
     job.script.sample.library = &library;
     job.script.sample.currentCamera = currentCamera;
+    job.script.sample.currentIsOutput = currentIsOutput;
     job.script.sample.dynamic = true;
     if (o.haveFrames) job.script.sample.window = std::pair{o.first, o.last};
     job.script.info.animationName = animation.GetName();

@@ -55,7 +55,8 @@ const std::vector<TCommand>& Commands() {
          "FILE --animation NAME [--frames FIRST:LAST] [--element PATH]... [--all] [--json] [--bench]",
          "evaluate an animation of a package (.qpk) or project (.qpj) frame by frame as the studio plays it "
          "and print the elements' values (as many as fit the terminal's width unless --element or --all "
-         "chooses them), or with --bench the frames evaluated per second over about two seconds",
+         "chooses them; --element outputCamera adds the name of each frame's output camera), or with --bench "
+         "the frames evaluated per second over about two seconds",
          CmdAnimEval},
         {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N] [--scripts N]",
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "

@@ -143,6 +143,7 @@ TPovStudioResult RunPovrayExport(const TPovMonitorExport& e, const TPovrayOption
     sample.animation = e.animation;
     sample.library = e.library;
     sample.currentCamera = e.currentCamera;
+    sample.currentIsOutput = e.currentIsOutput;
     // The environment range is the frame on show, written in static form.
     sample.dynamic = expanded.exportRange != TExportRange::Environment;
     sample.intervalOnly = expanded.exportRange == TExportRange::Interval;

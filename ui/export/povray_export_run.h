@@ -24,6 +24,7 @@ class TLDLibrary;
 struct TPovMonitorExport {
     TAnimation* animation = nullptr;
     TCamera* currentCamera = nullptr; // the monitor's selected camera; may be none
+    bool currentIsOutput = false;     // the selected slot is the output slot (it follows camera switches)
     TLDLibrary* library = nullptr;
     TConfig* config = nullptr;
     double aspect = 1.78;                               // the monitor's aspect ratio

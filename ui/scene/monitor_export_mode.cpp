@@ -199,7 +199,10 @@ void TFrmeMonitorWindow::ExportToPovray() {
     e.config = Config;
     e.aspect = state_->aspect;
     // The camera on show: the selected slot's (the output slot shows the animation's output camera).
-    if (TMonitorCamera* slot = state_->Selected()) e.currentCamera = slot->GetCamera();
+    if (TMonitorCamera* slot = state_->Selected()) {
+        e.currentCamera = slot->GetCamera();
+        e.currentIsOutput = slot->IsOutput();
+    }
     // The options live in the window's stored state, which the project keeps.
     if (TMonitor* monitor = Monitor())
         for (int i = 0; i < monitor->WindowStateCount() && !e.windowState; ++i)
