@@ -45,15 +45,18 @@ enum class TKind { LDraw, Gif, Bmp, Video };
 
 struct TFrameCmdOptions {
     std::string file, animation, monitor, out, library;
-    bool haveFrames = false, haveRange = false, haveSize = false;
+    bool haveFrames = false, haveRange = false;
     qv::TExportRange range = qv::TExportRange::All;
     int32_t first = 0, last = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0; // 0: the default size
 };
 
 int TakeOptions(TContext& ctx, TKind kind, TFrameCmdOptions& o) {
     if (int rc = ctx.TakeLibraryOption(o.library); rc >= 0) return rc;
     if (int rc = TakeFramesOption(ctx, o.first, o.last, o.haveFrames); rc >= 0) return rc;
+    // LDraw files have no picture size: there "--size" is an unknown option.
+    if (kind != TKind::LDraw)
+        if (int rc = TakeSizeOption(ctx, o.width, o.height); rc >= 0) return rc;
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& word = a[i];
@@ -75,10 +78,6 @@ int TakeOptions(TContext& ctx, TKind kind, TFrameCmdOptions& o) {
             else
                 return ctx.Usage("--range takes all, interval or environment");
             o.haveRange = true;
-        } else if (word == "--size" && hasValue && kind != TKind::LDraw) {
-            if (!ParsePictureSize(a[++i], o.width, o.height))
-                return ctx.Usage("bad size \"" + a[i] + "\" (WxH)");
-            o.haveSize = true;
         } else if (word.starts_with("--")) {
             return ctx.Usage("unknown option " + word);
         } else if (o.file.empty()) {
@@ -113,19 +112,12 @@ int Run(TContext& ctx, TKind kind) {
     if (int rc = TakeOptions(ctx, kind, o); rc >= 0) return rc;
     TScopedLog log;
     TCommandConfig config;
-    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
-    settings.verbose = false;
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
-    library.ResetSpecialMaterials();
-    library.ReloadMaterials();
+    const std::unique_ptr<qv::TLDLibrary> libraryOwner = OpenLibrary(o.library, {.materials = true});
+    qv::TLDLibrary& library = *libraryOwner;
     TAnimSession session;
     if (int rc = session.Open(ctx, o.file, o.animation); rc >= 0) return rc;
     qv::TAnimation& animation = session.Animation();
-    qv::TMonitor* monitor = nullptr;
-    for (int i = 0; i < animation.Monitors().Count() && !monitor; ++i)
-        if (qv::SameText(animation.Monitors().At(i)->GetName(), o.monitor))
-            monitor = animation.Monitors().At(i);
+    qv::TMonitor* monitor = FindMonitor(animation, o.monitor);
     if (!monitor)
         return ctx.Fail("the animation \"" + o.animation + "\" has no monitor \"" + o.monitor + "\"");
 
@@ -205,7 +197,7 @@ int Run(TContext& ctx, TKind kind) {
     }
 
     if (!camera) return ctx.Fail("the monitor \"" + o.monitor + "\" shows no camera");
-    if (!o.haveSize) {
+    if (o.width == 0) {
         // 640 wide at the animation's aspect ratio, an even height (H.264 needs one).
         const double aspect = animation.DefAspectRatio() > 0 ? animation.DefAspectRatio() : 1.78;
         o.width = 640;

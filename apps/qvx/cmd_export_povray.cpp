@@ -82,19 +82,12 @@ int CmdExportPovray(TContext& ctx) {
     if (int rc = TakeOptions(ctx, o); rc >= 0) return rc;
     TScopedLog log;
     TCommandConfig config;
-    qv::TLDLibrarySettings settings = LDrawSettingsFor(o.library);
-    settings.verbose = false;
-    qv::TLDLibrary library([settings] { return settings; });
-    library.ApplyCacheSetting();
-    library.ResetSpecialMaterials();
-    library.ReloadMaterials();
+    const std::unique_ptr<qv::TLDLibrary> libraryOwner = OpenLibrary(o.library, {.materials = true});
+    qv::TLDLibrary& library = *libraryOwner;
     TAnimSession session;
     if (int rc = session.Open(ctx, o.file, o.animation); rc >= 0) return rc;
     qv::TAnimation& animation = session.Animation();
-    qv::TMonitor* monitor = nullptr;
-    for (int i = 0; i < animation.Monitors().Count() && !monitor; ++i)
-        if (qv::SameText(animation.Monitors().At(i)->GetName(), o.monitor))
-            monitor = animation.Monitors().At(i);
+    qv::TMonitor* monitor = FindMonitor(animation, o.monitor);
     if (!monitor)
         return ctx.Fail("the animation \"" + o.animation + "\" has no monitor \"" + o.monitor + "\"");
 

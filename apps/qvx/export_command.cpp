@@ -1,5 +1,8 @@
 #include "apps/qvx/export_command.h"
 
+#include "anim/animation.h"
+#include "anim/monitors.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/project_manager.h"
 
@@ -17,6 +20,12 @@ qv::TKQXMLElement* MonitorWindowElement(const qv::TKQXMLDoc& doc, const std::str
                             if (qv::TKQXMLElement* w = windows->FindChild("Window")) return w;
     if (const qv::TKQXMLElement* closed = root->FindChild("ClosedWindows"))
         if (qv::TKQXMLElement* w = closed->FindChildByAttribute("Window", "objID", id)) return w;
+    return nullptr;
+}
+
+qv::TMonitor* FindMonitor(const qv::TAnimation& animation, const std::string& name) {
+    for (int i = 0; i < animation.Monitors().Count(); ++i)
+        if (qv::SameText(animation.Monitors().At(i)->GetName(), name)) return animation.Monitors().At(i);
     return nullptr;
 }
 

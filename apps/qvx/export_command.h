@@ -7,8 +7,10 @@
 #include <string>
 
 namespace qv {
+class TAnimation;
 class TKQXMLDoc;
 class TKQXMLElement;
+class TMonitor;
 } // namespace qv
 
 namespace qvx {
@@ -16,6 +18,9 @@ namespace qvx {
 // The monitor's window element in a project file: under its object in a workspace, or among the closed
 // windows; none in a package or when the project never showed the monitor.
 qv::TKQXMLElement* MonitorWindowElement(const qv::TKQXMLDoc& doc, const std::string& id);
+
+// The animation's monitor named `name` (in any case); none when it has no such monitor.
+qv::TMonitor* FindMonitor(const qv::TAnimation& animation, const std::string& name);
 
 // The configuration of the data root, as the studio would read it; the process's configuration while
 // it lives.
