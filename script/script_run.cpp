@@ -275,6 +275,18 @@ public:
         return r;
     }
 
+    // The element of `v` that the `d` indices at `index` name; -1 when one is outside its bounds.
+    static int32_t ElementIndex(const TScriptVar& v, int d, const int64_t* index) {
+        int32_t e = 0;
+        for (int i = 0; i < d; ++i) {
+            const TScriptVar::TDim& dim = v.dims_[static_cast<size_t>(i)];
+            const int64_t x = index[i];
+            if (x < dim.low || x > dim.high) return -1;
+            e += static_cast<int32_t>(x - dim.low) * dim.stride;
+        }
+        return e;
+    }
+
     static TResult Loop(TScript& script, TScriptProgram& prog, double startMs, int32_t limitMs,
                         TScriptVar*& badVar, const TScriptInstr*& ipOut) {
         const TScriptInstr* ip = ipOut;
@@ -385,16 +397,11 @@ public:
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
         if (d > v->DimensionCount()) EXIT(rFailed);
-        int32_t e = 0;
         is -= d;
-        for (int i = 0; i < d; ++i) {
-            const TScriptVar::TDim& dim = v->dims_[static_cast<size_t>(i)];
-            const int64_t x = is[i];
-            if (x < dim.low || x > dim.high) {
-                badVar = v;
-                EXIT(rIndexError);
-            }
-            e += static_cast<int32_t>(x - dim.low) * dim.stride;
+        const int32_t e = ElementIndex(*v, d, is);
+        if (e < 0) {
+            badVar = v;
+            EXIT(rIndexError);
         }
         *rs++ = TScriptRef{v, e};
         NEXT();
@@ -560,16 +567,11 @@ public:
         TScriptVar* v = vars[ip->a];
         const int d = ip->b;
         if (d > v->DimensionCount()) EXIT(rFailed);
-        int32_t e = 0;
         is -= d;
-        for (int i = 0; i < d; ++i) {
-            const TScriptVar::TDim& dim = v->dims_[static_cast<size_t>(i)];
-            const int64_t x = is[i];
-            if (x < dim.low || x > dim.high) {
-                badVar = v;
-                EXIT(rIndexError);
-            }
-            e += static_cast<int32_t>(x - dim.low) * dim.stride;
+        const int32_t e = ElementIndex(*v, d, is);
+        if (e < 0) {
+            badVar = v;
+            EXIT(rIndexError);
         }
         if (ip->op == xLoadElemB)
             *bs++ = v->bools_[static_cast<size_t>(e)];
