@@ -9,6 +9,7 @@
 #include "export/povray_frames.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/anim/package_files_fixture.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
@@ -159,23 +160,8 @@ std::string PackageText(const std::string& actions) {
            "outputCam=\"One\" fps=\"2\"/></animation></Animations></QuarvenithPackage>\r\n";
 }
 
-class CameraSwitchFiles : public ::testing::Test {
+class CameraSwitchFiles : public PackageFilesTest {
 protected:
-    CameraSwitchFiles() {
-        std::filesystem::create_directories(tmp.Path() / "prj");
-        Config = new TConfig(TConfigFolders{(tmp.Path() / "").string(), (tmp.Path() / "").string()},
-                             (tmp.Path() / "config.xml").string());
-        manager.UseSettings(TCoreSettings(*Config));
-        manager.Host().projectFolder = [this] { return (tmp.Path() / "prj/").string(); };
-        RegisterAnimClasses();
-        CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
-    }
-    ~CameraSwitchFiles() override {
-        manager.CloseAll(true, true, false, nullptr);
-        FreeLanguageManager();
-        delete Config;
-        Config = nullptr;
-    }
     std::filesystem::path Write(const std::string& actions) {
         const std::filesystem::path file = tmp.Path() / "prj" / "switch.qpk";
         std::ofstream(file, std::ios::binary) << PackageText(actions);
@@ -192,8 +178,6 @@ protected:
         return actions.Count() == 1 ? dynamic_cast<TCameraAniAction*>(actions.At(0)) : nullptr;
     }
 
-    qvtest::TTempDir tmp;
-    TPackageManager manager;
     TQVXPackage* package = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "gen_kinds_fixture.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/anim/package_files_fixture.h"
 #include "tests/support/qvx_run.h"
 #include "tests/support/test_env.h"
 
@@ -388,23 +389,8 @@ TEST_F(FreeHandEval, ANewActionAndItsSampleSettings) {
 
 // ---- Package files ---------------------------------------------------------------------------------------
 
-class FreeHandFiles : public ::testing::Test {
+class FreeHandFiles : public PackageFilesTest {
 protected:
-    FreeHandFiles() {
-        std::filesystem::create_directories(tmp.Path() / "prj");
-        Config = new TConfig(TConfigFolders{(tmp.Path() / "").string(), (tmp.Path() / "").string()},
-                             (tmp.Path() / "config.xml").string());
-        manager.UseSettings(TCoreSettings(*Config));
-        manager.Host().projectFolder = [this] { return (tmp.Path() / "prj/").string(); };
-        RegisterAnimClasses();
-        CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
-    }
-    ~FreeHandFiles() override {
-        manager.CloseAll(true, true, false, nullptr);
-        FreeLanguageManager();
-        delete Config;
-        Config = nullptr;
-    }
     // A package with one animation whose only channel holds `actions`.
     std::filesystem::path Write(const std::string& actions) {
         const std::filesystem::path file = tmp.Path() / "prj" / "curve.qpk";
@@ -426,8 +412,6 @@ protected:
         return actions.Count() == 1 ? dynamic_cast<TFreeHandAniAction*>(actions.At(0)) : nullptr;
     }
 
-    qvtest::TTempDir tmp;
-    TPackageManager manager;
     TQVXPackage* package = nullptr;
 };
 

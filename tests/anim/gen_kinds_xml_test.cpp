@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/anim/package_files_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_env.h"
 
@@ -19,29 +20,8 @@
 namespace qv::test {
 namespace {
 
-class GenKindFiles : public ::testing::Test {
+class GenKindFiles : public PackageFilesTest {
 protected:
-    GenKindFiles() {
-        std::filesystem::create_directories(tmp / "prj");
-        Config = new TConfig(TConfigFolders{(tmp / "").string(), (tmp / "").string()},
-                             (tmp / "config.xml").string());
-        manager.UseSettings(TCoreSettings(*Config));
-        manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
-        RegisterAnimClasses();
-        CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
-    }
-    ~GenKindFiles() override {
-        manager.CloseAll(true, true, false, nullptr);
-        FreeLanguageManager();
-        delete Config;
-        Config = nullptr;
-    }
-    static std::string Text(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::filesystem::path Write(const std::string& name, const std::string& text) {
         const std::filesystem::path file = tmp / "prj" / name;
         std::ofstream(file, std::ios::binary) << text;
@@ -67,7 +47,6 @@ protected:
                "</QuarvenithPackage>\r\n";
     }
 
-    qvtest::TTempDir tmp;
     TPackageManager manager;
 };
 

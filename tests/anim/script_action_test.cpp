@@ -10,6 +10,7 @@
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "script/script.h"
+#include "tests/anim/package_files_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -275,31 +276,9 @@ TEST_F(ScriptActions, MappedNamesAreValidatedAndRepairedUnique) {
 
 // ---- In package files -----------------------------------------------------------------------------------
 
-class ScriptActionFiles : public ::testing::Test {
+class ScriptActionFiles : public PackageFilesTest {
 protected:
-    ScriptActionFiles() {
-        std::filesystem::create_directories(tmp / "prj");
-        Config = new TConfig(TConfigFolders{(tmp / "").string(), (tmp / "").string()},
-                             (tmp / "config.xml").string());
-        manager.UseSettings(TCoreSettings(*Config));
-        manager.Host().projectFolder = [this] { return (tmp / "prj/").string(); };
-        RegisterAnimClasses();
-        CreateLanguageManager((qvtest::SourceDir() / "languages/").string(), "english.xml", {}, {});
-    }
-    ~ScriptActionFiles() override {
-        manager.CloseAll(true, true, false, nullptr);
-        FreeLanguageManager();
-        delete Config;
-        Config = nullptr;
-    }
-    static std::string Text(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
-    qvtest::TTempDir tmp;
     TPackageManager manager;
 };
 
