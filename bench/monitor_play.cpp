@@ -1,7 +1,8 @@
 // Plays an animation in its monitor window and reports the frames the window painted per second, what
-// a paint cost and the triangles it drew. The studio starts as usual (its settings in QUARVENITH_HOME,
-// the library in LDRAWDIR); the package's first animation plays through its first monitor, whose view
-// is WxH pixels. Usage (under xvfb-run on a machine without a display):
+// a paint cost and the triangles it drew. The studio starts on a data root of its own (a fresh folder
+// whose configuration asks nothing at start-up and opens no project; the library in LDRAWDIR); the
+// package's first animation plays through its first monitor, whose view is WxH pixels. A run that
+// painted nothing fails. Usage (under xvfb-run on a machine without a display):
 //   qv_monitor_play PACKAGE.qpk [seconds, default 8] [WxH, default 800x600]
 #include "anim/animation.h"
 #include "model/package.h"
@@ -13,7 +14,9 @@
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -22,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -62,13 +66,25 @@ int main(int argc, char** argv) {
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
     int width = 800, height = 600;
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return Fail("bad size (WxH)");
+    // A data root of the bench's own: a user's last project would open beside the package, and a
+    // first start would wait on its questions.
+    QTemporaryDir home;
+    if (!home.isValid() || !QDir(home.path()).mkpath("data")) return Fail("no temporary data root");
+    {
+        std::ofstream config(home.filePath("data/config.xml").toStdString(), std::ios::binary);
+        config << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                  "<QuarvenithConfigFile strucVer=\"1.2\">\r\n <online asked=\"true\" enabled=\"false\"/>\r\n"
+                  "</QuarvenithConfigFile>\r\n";
+        if (!config) return Fail("could not write the bench's configuration");
+    }
+    setenv("QUARVENITH_HOME", home.path().toLocal8Bit().constData(), 1);
     int qtArgc = 1;
     qv::TStudioApplication app(qtArgc, argv);
     qv::TStudio studio;
     if (!studio.Start({})) return Fail("the studio did not start");
     qv::TFrmWorkSpace* main = studio.MainWindow();
     main->resize(width + 400, height + 400);
-    WaitFor([main] { return main->WorkspaceInitialized(); }, 20000);
+    if (!WaitFor([main] { return main->WorkspaceInitialized(); }, 20000)) return Fail("the workspace did not come up");
     qv::TQVXPackage* package = qv::PackageManager->LoadPackageFile(argv[1], false, true);
     auto* animations =
         package ? dynamic_cast<qv::TAnimations*>(package->Container(qv::TStdContainer::Animations)) : nullptr;
@@ -126,5 +142,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(advanced) / elapsed,
                 paints ? static_cast<long long>(triangles / paints) : 0LL);
     studio.Finish();
+    // A bench that measured nothing must not pass for one that measured slowness.
+    if (paints == 0) return Fail("the monitor painted no frame while playing");
     return 0;
 }
