@@ -5,6 +5,7 @@
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
 #include "anim/scene_choices.h"
+#include "anim/seqref_action.h"
 #include "anim/script_action.h"
 #include "app/core_settings.h"
 #include "app/language.h"
@@ -407,6 +408,7 @@ TPackageItem* FindElementItem(const TQVXObject& node, const std::string& prefix)
 void RegisterAnimClasses() {
     RegisterGenActionKinds();
     RegisterFreeHandAction();
+    RegisterSeqRefAction();
     RegisterScriptAction();
     RegisterCameraAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
