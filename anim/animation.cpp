@@ -4,6 +4,7 @@
 #include "anim/camera_action.h"
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
+#include "anim/object_actions.h"
 #include "anim/scene_choices.h"
 #include "anim/seqref_action.h"
 #include "anim/script_action.h"
@@ -409,6 +410,7 @@ void RegisterAnimClasses() {
     RegisterGenActionKinds();
     RegisterFreeHandAction();
     RegisterSeqRefAction();
+    RegisterObjectActions();
     RegisterScriptAction();
     RegisterCameraAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);
