@@ -2,6 +2,7 @@
 #include "app/playback_clock.h"
 
 #include "anim/camera_action.h"
+#include "anim/channel_wizard.h"
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
 #include "anim/object_actions.h"
@@ -154,7 +155,7 @@ void TAnimation::CreateData() {
     AddChild<TCameras>();
     AddChild<TMonitors>();
     AddChild<TControlPanels>();
-    AddChild<TSequences>();
+    AddSequenceWizardCommand(AddChild<TSequences>());
 }
 
 bool TAnimation::RepairName() {
