@@ -5,6 +5,7 @@
 #include "anim/animation.h"
 #include "anim/characters.h"
 #include "anim/gen_kinds.h"
+#include "anim/seqref_action.h"
 #include "anim/sequences.h"
 #include "app/message_keys.h"
 #include "model/package.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -175,6 +177,73 @@ TEST_F(Wizards, TheMoveToWizardPosesTheDemoFigureInOneDialog) {
         const double expected = AniClampToRange(angle.RangeMode(), angle.Min(), angle.Max(), values[i]);
         EXPECT_NEAR(angle.Value(), expected, 1e-6) << angle.GetPath() << " at " << t << " ms";
     }
+    playback.SetMode(pmStop);
+}
+
+// A refused place is told and the form stays open; via a new sequence the values are set from a reference.
+TEST_F(Wizards, TheInitWizardRefusesAnOccupiedOffsetThenPlaysItsActionsFromANewSequence) {
+    const std::vector<TAniElm*> angles = FigureAngles();
+    ASSERT_FALSE(angles.empty());
+    TSequence& sequence = *demo->MainSequence();
+    TFrmeSequenceWindow* frame = qvtest::OpenSequenceWindow(main, sequence);
+    ASSERT_NE(frame, nullptr);
+    TChannel* first = sequence.Channels().At(0);
+    ASSERT_GT(first->Actions().Count(), 0);
+    frame->Panel()->SelectChannel(first);
+    const int sequencesBefore = demo->Sequences().Count();
+    const int channelsBefore = sequence.Channels().Count();
+    TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TFrmAniActionWizard*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), "Init Wizard");
+        EXPECT_FALSE(d->ViaNewSequence()->isChecked()) << "the init wizards' default";
+        EXPECT_EQ(d->Length(), nullptr) << "instant actions have no length";
+        EXPECT_EQ(d->Channels()->currentText().toStdString(), first->GetName()) << "the selected channel";
+        d->AddElements({angles[0]});
+        d->Rows()->item(0, 1)->setText("12.5");
+        d->AtOffset()->setChecked(true);
+        d->Offset()->setValue(500);
+        d->OkButton()->click(); // refused: the demo's first action runs there
+        EXPECT_TRUE(d->isVisible()) << "the form stays open";
+        d->ViaNewSequence()->setChecked(true);
+        d->SequenceName()->setText("Pose");
+        d->NewChannel()->setChecked(true);
+        d->ChannelName()->setText("Pose");
+        d->OkButton()->click();
+    });
+    script.Answer("The actions cannot be created at offset 500 ms", TMsgButton::Ok);
+    QTimer::singleShot(0, frame, [frame] { frame->Command("actWizAAInit")->trigger(); });
+    script.Wait(30000);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(first->Actions().Count(), 1) << "nothing was added to the refused channel";
+    ASSERT_EQ(demo->Sequences().Count(), sequencesBefore + 1);
+    TSequence* pose = demo->Sequences().Find("Pose");
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(sequence.Channels().Count(), channelsBefore + 1);
+    TChannel& added = *sequence.Channels().At(channelsBefore);
+    EXPECT_EQ(added.GetName(), "Pose");
+    ASSERT_EQ(added.Actions().Count(), 1);
+    auto* reference = dynamic_cast<TSeqRefAniAction*>(added.Actions().At(0));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->Sequence(), pose);
+    EXPECT_EQ(reference->Offset(), 500);
+    ASSERT_GT(pose->Channels().Count(), 0);
+    ASSERT_EQ(pose->Channels().At(0)->Actions().Count(), 1);
+    auto* set = dynamic_cast<TMutateAniAction*>(pose->Channels().At(0)->Actions().At(0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Offset(), 0);
+    EXPECT_EQ(set->Gen().target, angles[0]);
+    EXPECT_DOUBLE_EQ(set->Gen().value, 12.5);
+    // Played past the reference's start, the new sequence sets the value.
+    auto& angle = static_cast<TAniElmAna&>(*angles[0]);
+    TAnimationPlayback& playback = demo->Playback();
+    playback.SetMode(pmPlay);
+    ASSERT_TRUE(WaitFor([&] { return playback.CurrentTimeMs() >= 700; }));
+    playback.SetMode(pmPause);
+    WaitFor([&] { return !demo->UpdatePending(); }, 5000);
+    EXPECT_NEAR(angle.Value(), AniClampToRange(angle.RangeMode(), angle.Min(), angle.Max(), 12.5), 1e-9)
+        << angle.GetPath() << " at " << playback.CurrentTimeMs() << " ms";
     playback.SetMode(pmStop);
 }
 
