@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -309,14 +310,29 @@ TEST_F(Wizards, TheSequenceWizardMakesChannelsNamedAfterTheirElements) {
         EXPECT_FALSE(ok->isEnabled()) << "no rows";
         d->AddElements({joints[1]});
         EXPECT_TRUE(ok->isEnabled());
+        // Copy from the pose itself: a row per targeted channel, named as the channel; then one goes.
+        d->Button("copyFrom")->click();
+        ASSERT_EQ(d->Grid()->rowCount(), 3);
+        EXPECT_EQ(d->Grid()->item(2, 1)->text().toStdString(), "Second joint");
+        d->Grid()->setCurrentCell(1, 1);
+        d->Button("delete")->click();
+        ASSERT_EQ(d->Grid()->rowCount(), 2);
         ok->click();
+    });
+    more.Handle([&](QWidget* w) {
+        auto* picker = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(picker, nullptr) << "the sequence picker";
+        picker->setTextValue("Pose");
+        picker->accept();
     });
     QTimer::singleShot(0, frame, [channels] { channels->trigger(); });
     more.Wait(20000);
     ASSERT_TRUE(more.Done());
-    ASSERT_EQ(pose->Channels().Count(), 3);
+    ASSERT_EQ(pose->Channels().Count(), 4);
     EXPECT_EQ(pose->Channels().At(2)->GetName(), ChannelNameOfElement(*joints[1]));
     EXPECT_EQ(pose->Channels().At(2)->DefAnaTarget(), joints[1]);
+    EXPECT_EQ(pose->Channels().At(3)->GetName(), "Second joint 1") << "copied, and made unique";
+    EXPECT_EQ(pose->Channels().At(3)->DefAnaTarget(), joints[1]);
 }
 
 } // namespace
