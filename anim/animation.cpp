@@ -2,9 +2,12 @@
 #include "app/playback_clock.h"
 
 #include "anim/camera_action.h"
+#include "anim/channel_wizard.h"
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
+#include "anim/object_actions.h"
 #include "anim/scene_choices.h"
+#include "anim/seqref_action.h"
 #include "anim/script_action.h"
 #include "app/core_settings.h"
 #include "app/language.h"
@@ -152,7 +155,7 @@ void TAnimation::CreateData() {
     AddChild<TCameras>();
     AddChild<TMonitors>();
     AddChild<TControlPanels>();
-    AddChild<TSequences>();
+    AddSequenceWizardCommand(AddChild<TSequences>());
 }
 
 bool TAnimation::RepairName() {
@@ -407,6 +410,8 @@ TPackageItem* FindElementItem(const TQVXObject& node, const std::string& prefix)
 void RegisterAnimClasses() {
     RegisterGenActionKinds();
     RegisterFreeHandAction();
+    RegisterSeqRefAction();
+    RegisterObjectActions();
     RegisterScriptAction();
     RegisterCameraAction();
     SetStdContainerClass(TStdContainer::Animations, &TAnimations::kItemClass);

@@ -144,10 +144,10 @@ TEST_F(GenKindFiles, TheKindsStandInTheirMenuOrderWithTheirTexts) {
     std::vector<std::string> names;
     for (int i = 0; i < classes.Count(); ++i)
         names.emplace_back(classes.At(i)->xmlElementName);
-    names.resize(13);
+    names.resize(14);
     EXPECT_EQ(names, (std::vector<std::string>{"aniActionMutate", "aniActionMoveTo", "aniActionInc",
                                                "aniActionAccel", "aniActionCalc", "aniActionCalcInc",
-                                               "aniActionFreqGen", "aniActionFreeHand", "aniActionBinMutate",
+                                               "aniActionFreqGen", "aniActionFreeHand", "aniActionSeqRef", "aniActionBinMutate",
                                                "aniActionBinCalc", "aniActionBinFreqGen", "aniActionCompare",
                                                "aniActionRegion"}));
     const TAniKindKeys keys = GenActionKindKeys(TFreqGenAniAction::kItemClass);
@@ -155,9 +155,9 @@ TEST_F(GenKindFiles, TheKindsStandInTheirMenuOrderWithTheirTexts) {
     EXPECT_EQ(keys.hintKey, mkAAFreqGenHint);
     // A kind registered later at an earlier rank slots in before the ones after it.
     static const TPackageItemClass later{&TMutateAniAction::kClass, "aniActionLater", nullptr};
-    AniActionClasses().Register(later, arSeqRef);
+    AniActionClasses().Register(later, arFreeHand);
     EXPECT_EQ(std::string(AniActionClasses().At(8)->xmlElementName), "aniActionLater");
-    EXPECT_EQ(std::string(AniActionClasses().At(9)->xmlElementName), "aniActionBinMutate");
+    EXPECT_EQ(std::string(AniActionClasses().At(9)->xmlElementName), "aniActionSeqRef");
     AniActionClasses().Unregister(later);
 }
 

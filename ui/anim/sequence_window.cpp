@@ -11,6 +11,7 @@
 #include "ui/common/resource_images.h"
 #include "ui/anim/seq_action_look.h"
 #include "ui/anim/seq_edit_panel.h"
+#include "ui/wizards/sequence_wizard_menu.h"
 #include "ui/workspace/workspace_window.h"
 
 #include <QAction>
@@ -83,6 +84,12 @@ TFrmeSequenceWindow::TFrmeSequenceWindow(TSequence& sequence, QWidget* parent)
     bar->addAction(commands_["actAANone"]);
     bar->addAction(commands_["actAAAddBatch"]);
     bar->addAction(commands_["actAADel"]);
+    const TSequenceWizardMenuHooks wizardHooks{
+        .newCommand = [this](const char* name, int caption, int hint,
+                             const char* icon) { return NewCommand(name, caption, hint, icon); },
+        .workspace = [] { return CurrentWorkspace(); }};
+    addButton(BuildSequenceWizardMenu(*this, wizardHooks), "wizardButton", Text(mkWizards),
+              "RC_24_WIZAAINIT");
     bar->addSeparator();
     bar->addAction(commands_["actShowAAInfo"]);
     bar->addAction(commands_["actChThin"]);

@@ -36,6 +36,7 @@
 #include "ui/config/qt_config_services.h"
 #include "ui/common/qt_platform.h"
 #include "ui/anim/sequence_window.h"
+#include "ui/wizards/channel_wizard_dialog.h"
 #include "ui/script/script_action_window.h"
 #include "ui/workspace/single_instance.h"
 #include "ui/workspace/window_manager.h"
@@ -121,6 +122,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterRigClasses();
     RegisterAnimClasses();
     InstallAniElmChooser();
+    InstallSequenceWizard();
     // The editing windows' states draw from the configuration and library the start-up made.
     const TEditStateServicesSource editServices = [] { return TEditStateServices{Config, LDLibrary}; };
     RegisterPartWindow(editServices);
