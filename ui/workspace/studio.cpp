@@ -22,21 +22,22 @@
 #include "model/package_manager.h"
 #include "model/tree_nodes.h"
 #include "script/script_engine.h"
-#include "ui/workspace/about_window.h"
-#include "ui/rig/actor_window.h"
 #include "ui/anim/animation_window.h"
-#include "ui/workspace/demo_start.h"
 #include "ui/anim/element_list_dialog.h"
+#include "ui/anim/freehand_window.h"
+#include "ui/anim/sequence_window.h"
 #include "ui/browser/file_choosers.h"
 #include "ui/browser/ldraw_viewer.h"
 #include "ui/browser/missing_files_dialog.h"
-#include "ui/scene/monitor_window.h"
-#include "ui/rig/part_window.h"
-#include "ui/workspace/program_icon.h"
-#include "ui/config/qt_config_services.h"
 #include "ui/common/qt_platform.h"
-#include "ui/anim/sequence_window.h"
+#include "ui/config/qt_config_services.h"
+#include "ui/rig/actor_window.h"
+#include "ui/rig/part_window.h"
+#include "ui/scene/monitor_window.h"
 #include "ui/script/script_action_window.h"
+#include "ui/workspace/about_window.h"
+#include "ui/workspace/demo_start.h"
+#include "ui/workspace/program_icon.h"
 #include "ui/workspace/single_instance.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
@@ -129,6 +130,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterSequenceWindow();
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
+    RegisterFreeHandActionWindow();
     // The script actions compile with the studio's engine, which logs to the program's log.
     spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", [this] {
         scriptEngine = std::make_unique<TScriptEngine>(&Logger());
