@@ -307,10 +307,14 @@ TEST(FreeHandDemo, ANewUserDrawsACurveForTheMinifigsArmAndTheArmFollowsIt) {
     EXPECT_GT(moved(armMatrices[0], armMatrices[1]), 1e-3) << "the arm part turned on to the drawing's top";
     EXPECT_LT(moved(armMatrices[0], armMatrices[2]), 1e-6) << "and back to where it was at 400 ms";
     if (const char* shot = std::getenv("QV_FREEHAND_SHOT")) {
-        frame->Panel()->SetZoom(1, 1);
-        frame->window()->resize(900, 520);
+        // The drawn curve in a window of its own, with a run of samples selected.
+        TFrmeFreeHandAniActionWindow window(*action);
+        window.resize(1000, 560);
+        window.show();
+        action->Samples().Select(60, 80);
         QApplication::processEvents();
-        frame->grab().save(QString::fromUtf8(shot));
+        window.grab().save(QString::fromUtf8(shot));
+        action->Samples().ClearSelection();
     }
 }
 

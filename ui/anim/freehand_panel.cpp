@@ -370,7 +370,8 @@ void TFreehandSamplesPanel::PaintTimeGrid(QPainter& p) {
     const QRect plot = Plot();
     const int32_t n = store.SegmentCount();
     const int32_t major = view_.MajorTimeStep(), minor = std::max(1, major / 5);
-    const double first = view_.IndexAt(plot.left()), last = view_.IndexAt(plot.right());
+    // To the plot's outer edge: the end line may stand on it.
+    const double first = view_.IndexAt(plot.left()), last = view_.IndexAt(view_.Plot().right);
     p.setFont(Font(10, true));
     const QFontMetrics fm = p.fontMetrics();
     bool majorAtEnd = false;
@@ -385,6 +386,11 @@ void TFreehandSamplesPanel::PaintTimeGrid(QPainter& p) {
         if (!isMajor) continue;
         const QString text = QString::number(TFreeHandView::TimeOf(k, n, duration_)) + "ms";
         const int w = fm.horizontalAdvance(text);
+        // A label on the first row would overlap the duration's own label at the end.
+        const QString endText = QString::number(duration_) + "ms";
+        if (k < n && (k / major) % 2 == 0 && last >= n &&
+            view_.XOf(n) - fm.horizontalAdvance(endText) < x + w / 2 + 4)
+            continue;
         const int left = std::clamp(x - w / 2, plot.left(), plot.right() - w);
         const int y = plot.bottom() + 14 + ((k / major) % 2 ? 14 : 0);
         p.drawText(QRect(left, y, w, fm.height()), Qt::AlignCenter, text);
@@ -407,7 +413,7 @@ void TFreehandSamplesPanel::PaintValueGrid(QPainter& p) {
     const auto steps = static_cast<int32_t>(std::lround(stepsTotal));
     const int32_t major = view_.MajorValueStep(), minor = std::max(1, major / 5);
     const double first = (store.Max() - view_.ValueAt(plot.top())) / store.RoundTo();
-    const double last = (store.Max() - view_.ValueAt(plot.bottom())) / store.RoundTo();
+    const double last = (store.Max() - view_.ValueAt(view_.Plot().bottom)) / store.RoundTo();
     p.setFont(Font(10, true));
     const QFontMetrics fm = p.fontMetrics();
     bool majorAtEnd = false;
@@ -422,6 +428,8 @@ void TFreehandSamplesPanel::PaintValueGrid(QPainter& p) {
         p.drawLine(plot.left(), y, plot.right(), y);
         p.drawLine(plot.left() - (isMajor ? 10 : 5), y, plot.left() - 1, y);
         if (!isMajor) continue;
+        // A label would overlap the minimum's own label just below it.
+        if (j < steps && view_.YOf(store.Min()) - y < fm.height() && last >= stepsTotal - 1e-9) continue;
         const QString text = Decimals4(value);
         p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 14, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, text);
