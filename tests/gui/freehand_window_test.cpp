@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 #include <filesystem>
@@ -164,6 +165,18 @@ TEST_F(FreeHandWindow, OpensFromEditWithCommandsThatSayWhyTheyCannotActAndKeepsI
     EXPECT_EQ(store.SelFirst(), 3);
     EXPECT_EQ(store.SelLast(), 8);
     frame->StateAttached(*state);
+
+    // Deleting the action closes its window; the panel never reaches for the store that went with it.
+    QPointer<TFrmeFreeHandAniActionWindow> watch(frame);
+    action->Container()->DeleteAction(*action);
+    EXPECT_EQ(panel->Store(), nullptr) << "let go at once";
+    panel->update();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watch.isNull();
+        },
+        5000));
 }
 
 TEST_F(FreeHandWindow, TheKindHasItsIconAndItsInformationShowsTheCurve) {

@@ -53,18 +53,35 @@ TFreehandSamplesPanel::TFreehandSamplesPanel(QWidget* parent) : QWidget(parent) 
 }
 
 TFreehandSamplesPanel::~TFreehandSamplesPanel() {
+    CheckStore();
     if (TFreeHandSamples* store = view_.Store()) store->onChange = nullptr;
 }
 
-void TFreehandSamplesPanel::SetStore(TFreeHandSamples* store) {
+void TFreehandSamplesPanel::SetStore(TFreeHandSamples* store, std::function<bool()> alive) {
+    CheckStore();
     if (TFreeHandSamples* old = view_.Store(); old && old != store) old->onChange = nullptr;
+    alive_ = store ? std::move(alive) : nullptr;
     view_.SetStore(store);
     if (store) store->onChange = [this](unsigned flags) { StoreNotified(flags); };
     SyncBars();
     update();
 }
 
+void TFreehandSamplesPanel::CheckStore() {
+    if (view_.Store() && alive_ && !alive_()) {
+        alive_ = nullptr;
+        view_.SetStore(nullptr);
+    }
+}
+
+// Every event first makes sure the store is still there.
+bool TFreehandSamplesPanel::event(QEvent* event) {
+    CheckStore();
+    return QWidget::event(event);
+}
+
 void TFreehandSamplesPanel::SetDuration(int32_t ms) {
+    CheckStore();
     duration_ = ms;
     view_.Relayout();
     SyncBars();
@@ -72,6 +89,7 @@ void TFreehandSamplesPanel::SetDuration(int32_t ms) {
 }
 
 void TFreehandSamplesPanel::SetMouseSampling(bool on) {
+    CheckStore();
     mouseSampling_ = on;
     UpdateCursor(QGuiApplication::queryKeyboardModifiers());
 }
@@ -120,6 +138,7 @@ int TFreehandSamplesPanel::ScrollPosY() const {
 }
 
 void TFreehandSamplesPanel::SetScrollPos(int x, int y) {
+    CheckStore();
     view_.SetOffsets(x - 1, y - 1);
     SyncBars();
     update();
@@ -132,6 +151,7 @@ void TFreehandSamplesPanel::ScrollBy(int dx, int dy) {
 }
 
 void TFreehandSamplesPanel::SetZoom(double vertical, double horizontal) {
+    CheckStore();
     // The sample and value in the middle of the plot stay there.
     const TFreeHandRect plot = view_.Plot();
     const int cx = plot.left + plot.Width() / 2, cy = plot.top + plot.Height() / 2;
@@ -152,6 +172,7 @@ void TFreehandSamplesPanel::ZoomBy(double vertical, double horizontal) {
 }
 
 bool TFreehandSamplesPanel::ZoomToSelection() {
+    CheckStore();
     if (!view_.ZoomToSelection()) return false;
     SyncBars();
     update();
@@ -160,6 +181,7 @@ bool TFreehandSamplesPanel::ZoomToSelection() {
 }
 
 void TFreehandSamplesPanel::SelectVisible() {
+    CheckStore();
     view_.SelectVisible();
 }
 

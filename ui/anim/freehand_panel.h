@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QScrollBar;
 
 namespace qv {
@@ -19,8 +21,9 @@ public:
     explicit TFreehandSamplesPanel(QWidget* parent = nullptr);
     ~TFreehandSamplesPanel() override;
 
-    // The store edited (none: an empty panel); the panel takes its change callback.
-    void SetStore(TFreeHandSamples* store);
+    // The store edited (none: an empty panel); the panel takes its change callback. `alive` tells whether
+    // the store still exists (its owner may go before the panel does).
+    void SetStore(TFreeHandSamples* store, std::function<bool()> alive = {});
     TFreeHandSamples* Store() const { return view_.Store(); }
     // The action's duration, for the time labels only.
     void SetDuration(int32_t ms);
@@ -59,6 +62,7 @@ signals:
     void EditFinished();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +74,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Lets go of a store whose owner has gone.
+    void CheckStore();
     void LayoutBars();
     void SyncBars();
     void StoreNotified(unsigned flags);
@@ -83,6 +89,7 @@ private:
     void PaintTip(QPainter& p);
 
     TFreeHandView view_;
+    std::function<bool()> alive_;
     QScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     int32_t duration_ = 500;
     bool mouseSampling_ = false;

@@ -147,7 +147,7 @@ TFrmeFreeHandAniActionWindow::TFrmeFreeHandAniActionWindow(TFreeHandAniAction& a
     bar->addAction(commands_["actFHLoad"]);
     bar->addAction(commands_["actFHSave"]);
 
-    panel_->SetStore(&action.Samples());
+    panel_->SetStore(&action.Samples(), [handle = action_] { return handle.Get() != nullptr; });
     panel_->SetDuration(action.Gen().duration);
     connect(panel_, &TFreehandSamplesPanel::StoreChanged, this, [this](unsigned flags) {
         // Drawn samples and the dragged rest line play at once; the selection only changes the commands.
@@ -171,10 +171,7 @@ TFrmeFreeHandAniActionWindow::TFrmeFreeHandAniActionWindow(TFreeHandAniAction& a
     UpdateActions();
 }
 
-TFrmeFreeHandAniActionWindow::~TFrmeFreeHandAniActionWindow() {
-    // The panel lets go of the store's callback while the action is still there.
-    if (!Action()) panel_->SetStore(nullptr);
-}
+TFrmeFreeHandAniActionWindow::~TFrmeFreeHandAniActionWindow() = default;
 
 TFreeHandAniAction* TFrmeFreeHandAniActionWindow::Action() const {
     return action_.As<TFreeHandAniAction>();
@@ -388,7 +385,8 @@ void TFrmeFreeHandAniActionWindow::RefreshContent() {
     if (!action) {
         panel_->SetStore(nullptr);
     } else {
-        if (panel_->Store() != &action->Samples()) panel_->SetStore(&action->Samples());
+        if (panel_->Store() != &action->Samples())
+            panel_->SetStore(&action->Samples(), [handle = action_] { return handle.Get() != nullptr; });
         if (panel_->Duration() != action->Gen().duration) panel_->SetDuration(action->Gen().duration);
         panel_->update();
     }
