@@ -73,14 +73,15 @@ protected:
         package = &PackageManager->NewPackageIn(false);
         auto* animations = dynamic_cast<TAnimations*>(package->Container(TStdContainer::Animations));
         TAnimation& animation = animations->AddAnimation();
-        TSequence& sequence =
-            animation.Sequences().CreateSequence(WindowManager->CurrentWorkspace(), false, 4000, "Draw");
-        action = &static_cast<TFreeHandAniAction&>(sequence.Channels().At(0)->Actions().CreateAction(
+        sequence =
+            &animation.Sequences().CreateSequence(WindowManager->CurrentWorkspace(), false, 4000, "Draw");
+        action = &static_cast<TFreeHandAniAction&>(sequence->Channels().At(0)->Actions().CreateAction(
             nullptr, TFreeHandAniAction::kItemClass, 0, nullptr, 0));
     }
     TFrmWorkSpace* main = nullptr;
     TQVXPackage* package = nullptr;
     TFreeHandAniAction* action = nullptr;
+    TSequence* sequence = nullptr;
 };
 
 TEST_F(FreeHandWindow, OpensFromEditWithCommandsThatSayWhyTheyCannotActAndKeepsItsState) {
@@ -205,6 +206,31 @@ TEST_F(FreeHandWindow, TheKindHasItsIconAndItsInformationShowsTheCurve) {
     EXPECT_NEAR(blueRow(5), image.height() - 5, 6);
     EXPECT_NEAR(blueRow(100), image.height() / 2, 6);
     EXPECT_NEAR(blueRow(195), 5, 6);
+
+    // The sequence window's information box over the action shows that curve: another curve, another box.
+    TFrmeSequenceWindow* timeline = qvtest::OpenSequenceWindow(main, *sequence);
+    ASSERT_NE(timeline, nullptr);
+    TSeqEditPanel* seqPanel = timeline->Panel();
+    seqPanel->SetShowInfo(true);
+    seqPanel->SetTimeStep(250);
+    timeline->resize(900, 700);
+    QApplication::processEvents();
+    const QPoint hover = seqPanel->ActionRect(action).center() - QPoint(20, 8);
+    const auto boxPicture = [&] {
+        PanelMouse(seqPanel->viewport(), QEvent::MouseMove, hover, Qt::NoButton);
+        seqPanel->viewport()->repaint();
+        return seqPanel->viewport()->grab().toImage();
+    };
+    const QImage rising = boxPicture();
+    store.FillRange(store.Rest());
+    const QImage flat = boxPicture();
+    ASSERT_EQ(rising.size(), flat.size());
+    int differing = 0;
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x)
+            differing += rising.pixel(x, y) != flat.pixel(x, y);
+    EXPECT_GT(differing, 100);
+    if (const char* shot = std::getenv("QV_FREEHAND_INFO_SHOT")) rising.save(QString::fromUtf8(shot));
 }
 
 // A new user draws a curve for the demo figure's left arm in the free-hand panel, plays it, and the arm
