@@ -10,6 +10,7 @@
 #include "app/message_keys.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
 #include "ui/anim/freehand_info_plot.h"
@@ -26,11 +27,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -112,6 +117,21 @@ TEST_F(FreeHandWindow, OpensFromEditWithCommandsThatSayWhyTheyCannotActAndKeepsI
     EXPECT_EQ(store.Sample(40), 33.3);
     EXPECT_EQ(store.Sample(41), 0.0);
     EXPECT_TRUE(package->IsModified());
+    // The same from the Generate menu, through its form.
+    {
+        qvtest::TModalScript script;
+        script.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TFreeHandParamsDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QDoubleSpinBox*>("value")->setValue(-12.34);
+            d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
+        });
+        QTimer::singleShot(0, frame, [frame] { frame->Command("actFHFill")->trigger(); });
+        script.Wait();
+        ASSERT_TRUE(script.Done());
+    }
+    EXPECT_EQ(store.Sample(30), -12.3);
+    EXPECT_EQ(store.Sample(41), 0.0);
     frame->FillWave(wkSin, 5.0, 90, 10, 20, 1);
     EXPECT_NEAR(store.Sample(20), 30, 1e-9) << "the wave starts at the range's first sample";
     ASSERT_TRUE(frame->SetSamplesText("1, 2, 3", true));
