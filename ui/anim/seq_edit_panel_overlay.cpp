@@ -4,10 +4,10 @@
 #include "anim/script_action.h"
 #include "anim/sequences.h"
 #include "app/key_text.h"
+#include "ui/common/qt_platform.h"
 #include "ui/anim/freehand_info_plot.h"
 #include "ui/anim/seq_action_look.h"
 #include "ui/anim/seq_edit_panel.h"
-#include "ui/common/qt_platform.h"
 
 #include <QPainter>
 #include <QScrollBar>
