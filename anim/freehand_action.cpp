@@ -1,5 +1,7 @@
 #include "anim/freehand_action.h"
 
+#include "anim/freehand_window_state.h"
+
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
@@ -16,8 +18,11 @@ const TNameRecord kFreeHandRecord{"aniActionFreeHand", mkAAFreeHandCap};
 
 } // namespace
 
-const TQVXClassInfo TFreeHandAniAction::kClass{
-    .className = "TFreeHandAniAction", .base = &TGenImpAniAction::kClass, .nameRecord = &kFreeHandRecord};
+const TQVXClassInfo TFreeHandAniAction::kClass{.className = "TFreeHandAniAction",
+                                               .base = &TGenImpAniAction::kClass,
+                                               .nameRecord = &kFreeHandRecord,
+                                               .windowFrameClass = "TFrmeFreeHandAniActionWindow",
+                                               .windowState = &MakeFreeHandWindowState};
 const TPackageItemClass TFreeHandAniAction::kItemClass{&TFreeHandAniAction::kClass, "aniActionFreeHand",
                                                        &AddPackageItemOf<TFreeHandAniAction>};
 
@@ -91,6 +96,18 @@ void TFreeHandAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
 // ---- The action ------------------------------------------------------------------------------------------
 
 TFreeHandAniAction::TFreeHandAniAction() = default;
+
+// "Edit" opens the drawing window, as a double click on the action does.
+void TFreeHandAniAction::AfterCreate2() {
+    TGenKind<TFreeHandAniActionMainData>::AfterCreate2();
+    TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkObjActEdit,
+                .handler =
+                    [self](IWorkspace* workspace) {
+                        if (auto* action = self.As<TFreeHandAniAction>()) action->ShowWindow(workspace);
+                    },
+                .image = "RC_24_GENEDIT"});
+}
 
 void TFreeHandAniAction::ConfigureFlags(TGenImpFields& f) {
     f.target = f.duration = f.relative = true;

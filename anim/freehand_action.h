@@ -48,6 +48,7 @@ public:
 
 protected:
     void ConfigureFlags(TGenImpFields& fields) override;
+    void AfterCreate2() override;
 };
 
 // Registers the free-hand kind with the action class manager at its rank.

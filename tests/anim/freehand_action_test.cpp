@@ -2,8 +2,10 @@
 // evaluation (plain and relative), the action in package files, and the action evaluated by qvx.
 
 #include "anim/freehand_action.h"
+#include "anim/freehand_window_state.h"
 #include "app/config.h"
 #include "foundation/numconv.h"
+#include "foundation/xml_document.h"
 #include "gen_kinds_fixture.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -508,6 +510,41 @@ TEST(FreeHandEvalCommand, QvxEvaluatesFreeHandActions) {
     EXPECT_EQ(r.out, "animation \"Arm\": 10 fps, 20 frames\nframe\ttime\tAngle.value\tLift.value\n"
                      "0\t0\t0\t5\n1\t100\t4\t5\n2\t200\t8\t5\n3\t300\t12\t5\n4\t400\t16\t5\n5\t500\t20\t5\n"
                      "6\t600\t28\t9\n7\t700\t36\t13\n8\t800\t48\t17\n9\t900\t64\t21\n10\t1000\t80\t25\n");
+}
+
+// The drawing window keeps whether the mouse draws, the zooms with four decimals, the scroll positions
+// (1 at the start) and the selection; defaults are left out.
+TEST(FreeHandWindowState, KeepsZoomScrollAndSelectionAndLeavesDefaultsOut) {
+    TKQXMLDoc doc;
+    TKQXMLElement* e = doc.AddElement("window");
+    TFreeHandWindowState state;
+    state.SetElement(e);
+    state.InitState();
+    state.Exchange(false);
+    for (const char* attr : {"mouseSampling", "zoomW", "zoomH", "ofsX", "ofsY", "selStart", "selEnd"})
+        EXPECT_FALSE(e->FindAttribute(attr)) << attr;
+    state.mouseSampling = true;
+    state.zoomW = 1.23456;
+    state.zoomH = 2;
+    state.ofsX = 31;
+    state.selStart = 4;
+    state.selEnd = 9;
+    state.Exchange(false);
+    EXPECT_EQ(e->GetAttribute("mouseSampling"), "true");
+    EXPECT_EQ(e->GetAttribute("zoomW"), "1.2346");
+    EXPECT_EQ(e->GetAttribute("zoomH"), "2.0000");
+    EXPECT_EQ(e->GetAttribute("ofsX"), "31");
+    EXPECT_FALSE(e->FindAttribute("ofsY"));
+    TFreeHandWindowState back;
+    back.SetElement(e);
+    back.Exchange(true);
+    EXPECT_TRUE(back.mouseSampling);
+    EXPECT_DOUBLE_EQ(back.zoomW, 1.2346);
+    EXPECT_DOUBLE_EQ(back.zoomH, 2.0);
+    EXPECT_EQ(back.ofsX, 31);
+    EXPECT_EQ(back.ofsY, 1);
+    EXPECT_EQ(back.selStart, 4);
+    EXPECT_EQ(back.selEnd, 9);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The last layer of the sequence timeline: what the mouse is doing (hover frame, information box, the
 // ghost of an action being placed or of a channel being moved).
+#include "anim/freehand_action.h"
 #include "anim/script_action.h"
 #include "anim/sequences.h"
 #include "app/key_text.h"
 #include "ui/common/qt_platform.h"
+#include "ui/anim/freehand_info_plot.h"
 #include "ui/anim/seq_action_look.h"
 #include "ui/anim/seq_edit_panel.h"
 
@@ -67,7 +69,12 @@ void TSeqEditPanel::PaintInfo(QPainter& p, const TAniAction& action) {
     if (!source.empty()) w = std::max(w, kSourceMinWidth - 14);
     for (const QString& l : source)
         w = std::max(w, sm.horizontalAdvance(l));
-    const int h = fm.height() * static_cast<int>(lines.size()) + kSourceLineHeight * static_cast<int>(source.size());
+    // A free-hand action shows its curve below the lines.
+    const auto* freeHand = dynamic_cast<const TFreeHandAniAction*>(&action);
+    if (freeHand) w = std::max(w, kFreeHandInfoPlotMinWidth);
+    const int plotHeight = freeHand ? kFreeHandInfoPlotHeight + 4 : 0;
+    const int h = fm.height() * static_cast<int>(lines.size()) +
+                  kSourceLineHeight * static_cast<int>(source.size()) + plotHeight;
     QRect box(mouse_ + QPoint(0, 28), QSize(w + 10 + 4, h + 10 + 4));
     const QRect inner = Inner();
     if (box.right() > inner.right()) box.moveRight(inner.right());
@@ -86,6 +93,9 @@ void TSeqEditPanel::PaintInfo(QPainter& p, const TAniAction& action) {
         p.drawText(QRect(box.left() + 7, y, w, kSourceLineHeight), Qt::AlignLeft | Qt::AlignVCenter, l);
         y += kSourceLineHeight;
     }
+    if (freeHand)
+        PaintFreeHandInfoPlot(p, QRect(box.left() + 7, y + 4, w, kFreeHandInfoPlotHeight),
+                              freeHand->Samples());
 }
 
 void TSeqEditPanel::PaintPlaceGhost(QPainter& p) {

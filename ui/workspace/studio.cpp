@@ -27,6 +27,7 @@
 #include "ui/anim/animation_window.h"
 #include "ui/workspace/demo_start.h"
 #include "ui/anim/element_list_dialog.h"
+#include "ui/anim/freehand_window.h"
 #include "ui/browser/file_choosers.h"
 #include "ui/browser/ldraw_viewer.h"
 #include "ui/browser/missing_files_dialog.h"
@@ -131,6 +132,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterSequenceWindow();
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
+    RegisterFreeHandActionWindow();
     // The script actions compile with the studio's engine, which logs to the program's log.
     spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", [this] {
         scriptEngine = std::make_unique<TScriptEngine>(&Logger());
