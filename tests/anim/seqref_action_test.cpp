@@ -8,6 +8,7 @@
 #include "app/message_keys.h"
 #include "model/package.h"
 #include "tests/anim/package_files_fixture.h"
+#include "tests/support/qvx_run.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,37 @@ TEST_F(SeqRefFiles, MapsOfPackagesOlderThan11AreUpgraded) {
         EXPECT_EQ(package->IsModified(), c.modified) << c.version << " " << c.from;
         manager.CloseAll(true, true, false, nullptr);
     }
+}
+
+// ---- qvx -------------------------------------------------------------------------------------------------
+
+// A wave written once for Bob plays for Ann through a map, then for Bob himself, in a loop. Ended actions
+// go on writing their end values (through the map of their reference), so Ann keeps her raised arm.
+TEST(SeqRefEvalCommand, QvxPlaysReferencesWithTheirMapsAsTheStudioDoes) {
+    qvtest::TTempDir dir;
+    const std::filesystem::path file = dir.Path() / "wave.qpk";
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+           "<QuarvenithPackage strucVer=\"1.2\">\r\n<Animations><animation name=\"A\">"
+           "<Playback sequence=\"Main\" fps=\"4\"/><variables><anaVarialbes>"
+           "<variable name=\"Ann\" init2Rest=\"true\"/><variable name=\"Bob\" init2Rest=\"true\"/>"
+           "</anaVarialbes></variables><sequences><sequence name=\"Main\" duration=\"3000\"><channels>"
+           "<channel name=\"C\"><aniActions><aniActionSeqRef name=\"Ann waves\" sequence=\"A:Wave\" "
+           "duration=\"1000\"><Mappings><Mapping from=\"Ann\" to=\"Bob\"/></Mappings></aniActionSeqRef>"
+           "<aniActionSeqRef name=\"Bob waves\" offset=\"1000\" sequence=\"Wave\" loop=\"true\"/>"
+           "</aniActions></channel></channels></sequence>"
+           "<sequence name=\"Wave\" duration=\"500\" nonStop=\"false\"><channels><channel name=\"W\">"
+           "<aniActions><aniActionMoveTo name=\"Up\" target=\"Bob.value\" value=\"40.0000\" "
+           "duration=\"500\"/></aniActions></channel></channels></sequence>"
+           "</sequences></animation></Animations></QuarvenithPackage>\r\n";
+    const qvtest::TQvxResult r =
+        qvtest::RunQvx({"anim", "eval", file.string(), "--animation", "A", "--element", "Ann.value",
+                        "--element", "Bob.value", "--frames", "0:10"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "animation \"A\": 4 fps, 12 frames\nframe\ttime\tAnn.value\tBob.value\n"
+                     "0\t0\t0\t0\n1\t250\t20\t0\n2\t500\t40\t0\n3\t750\t40\t0\n"
+                     "4\t1000\t40\t0\n5\t1250\t40\t20\n6\t1500\t40\t40\n7\t1750\t40\t40\n"
+                     "8\t2000\t40\t40\n9\t2250\t40\t40\n10\t2500\t40\t40\n");
 }
 
 } // namespace
