@@ -477,7 +477,10 @@ void TObjFollowMap::Resolve() {
 
 void TObjFollowMap::SetApply(bool on) {
     data_->apply = on;
-    if (auto* action = FindAncestorOfClass<TObjFollowAniAction>()) action->Changed(false, false);
+    if (auto* action = FindAncestorOfClass<TObjFollowAniAction>()) {
+        action->MapsChanged();
+        action->Changed(false, false);
+    }
 }
 
 void TObjFollowMap::ExchangeData(bool loading) {
@@ -491,6 +494,8 @@ void TObjFollowMap::ExchangeData(bool loading) {
 }
 
 void TObjFollowMap::ElementRemovedNotice(TAniElm& element) {
+    if (source_ != &element && target_ != &element) return;
+    if (auto* action = FindAncestorOfClass<TObjFollowAniAction>()) action->MapsChanged();
     if (source_ == &element) {
         source_ = nullptr;
         sourcePath_.clear();
@@ -596,6 +601,21 @@ void TObjFollowAniAction::Rebuild() {
         if (std::find(kept.begin(), kept.end(), maps.At(i)) == kept.end()) maps.DeleteChild(maps.At(i));
     history_.clear();
     current_ = -1;
+    pairsValid_ = false;
+}
+
+const std::vector<TObjFollowAniAction::TPair>& TObjFollowAniAction::Pairs() {
+    if (pairsValid_) return pairs_;
+    pairs_.clear();
+    const TObjFollowMaps& maps = Maps();
+    for (int i = 0; i < maps.Count(); ++i) {
+        const TObjFollowMap* m = maps.At(i);
+        if (m->Apply() && m->Source() && m->Target())
+            pairs_.push_back(
+                {m->Source(), m->Target(), m->Source()->IsAnalogue(), m->Target()->IsAnalogue()});
+    }
+    pairsValid_ = true;
+    return pairs_;
 }
 
 void TObjFollowAniAction::Compute(int32_t, double) {
@@ -603,11 +623,12 @@ void TObjFollowAniAction::Compute(int32_t, double) {
     ++generation_;
     current_ = static_cast<int>(generation_ % kHistory);
     std::vector<double>& captured = history_[static_cast<size_t>(current_)];
-    const TObjFollowMaps& maps = Maps();
-    captured.resize(static_cast<size_t>(maps.Count()));
-    for (int i = 0; i < maps.Count(); ++i) {
-        TAniElm* source = maps.At(i)->Source();
-        captured[static_cast<size_t>(i)] = source ? ElementValue(*source) : 0.0;
+    const std::vector<TPair>& pairs = Pairs();
+    captured.resize(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        TAniElm& source = pairs[i].source->LinkTop() < 0 ? *pairs[i].source : pairs[i].source->Resolved();
+        captured[i] = pairs[i].analogue ? static_cast<TAniElmAna&>(source).Value()
+                                        : (static_cast<TAniElmBin&>(source).Value() ? 1.0 : 0.0);
     }
 }
 
@@ -625,12 +646,17 @@ void TObjFollowAniAction::WriteOutput() {
     if (current_ < 0) return;
     const std::vector<double>& captured = history_[static_cast<size_t>(current_)];
     const IAniElmHost* host = EvaluationHost();
-    const TObjFollowMaps& maps = Maps();
-    const int n = std::min(maps.Count(), static_cast<int>(captured.size()));
-    for (int i = 0; i < n; ++i) {
-        const TObjFollowMap* map = maps.At(i);
-        if (map->Apply() && map->Source() && map->Target())
-            SetElementValue(*map->Target(), captured[static_cast<size_t>(i)], host);
+    const std::vector<TPair>& pairs = Pairs();
+    const size_t n = std::min(pairs.size(), captured.size());
+    for (size_t i = 0; i < n; ++i) {
+        TAniElm& target = *pairs[i].target;
+        TAniElm& r = target.LinkTop() < 0 ? target : target.Resolved();
+        // Links join items of one class: the end is of the target's kind.
+        if (pairs[i].targetAnalogue)
+            static_cast<TAniElmAna&>(r).SetValue(captured[i]);
+        else
+            static_cast<TAniElmBin&>(r).SetValue(captured[i] != 0.0);
+        target.SetByAnimation(host);
     }
 }
 

@@ -166,7 +166,7 @@ public:
     // No target: no values. Otherwise one per enabled element of the target (with its sub-items), in
     // element order; existing values are kept, new ones take the element's current value.
     void Rebuild() override;
-    TObjInitValues& Values() const { return *FindChildOfClass<TObjInitValues>(); }
+    TObjInitValues& Values() const { return *values_; }
     TObjInitValue* FindValue(const TAniElm& element) const;
 
     // The commands on every value.
@@ -176,7 +176,10 @@ public:
 
 protected:
     TAniActionMainData& CreateMainData() override;
-    void AddContainer() override { AddChild<TObjInitValues>(); }
+    void AddContainer() override { values_ = &AddChild<TObjInitValues>(); }
+
+private:
+    TObjInitValues* values_ = nullptr;
 };
 
 // ---- Object-follow ---------------------------------------------------------------------------------------
@@ -248,7 +251,9 @@ public:
     TObjectStatus GetStatus() const override;
     void GetInfoLines(std::vector<TInfoLine>& lines) const override;
 
-    TObjFollowMaps& Maps() const { return *FindChildOfClass<TObjFollowMaps>(); }
+    TObjFollowMaps& Maps() const { return *maps_; }
+    // The maps changed (apply flags): the evaluation's list is made again.
+    void MapsChanged() { pairsValid_ = false; }
     TAnimationElmAwareItem* Source() const;
     std::string SourceName() const;
     void SetSource(TAnimationElmAwareItem* item);
@@ -258,10 +263,19 @@ public:
 
 protected:
     TAniActionMainData& CreateMainData() override;
-    void AddContainer() override { AddChild<TObjFollowMaps>(); }
+    void AddContainer() override { maps_ = &AddChild<TObjFollowMaps>(); }
     void ResolveItems() override;
 
 private:
+    // What an evaluation copies: the applied maps with both elements.
+    struct TPair {
+        TAniElm *source, *target;
+        bool analogue, targetAnalogue;
+    };
+    const std::vector<TPair>& Pairs();
+    TObjFollowMaps* maps_ = nullptr;
+    std::vector<TPair> pairs_;
+    bool pairsValid_ = false;
     TObjectHandle source_;
     // The captures of the latest computations: the schedule may hand an earlier one back (SetResult).
     static constexpr int kHistory = 64;

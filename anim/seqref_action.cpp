@@ -185,14 +185,29 @@ std::string TSeqRefMap::GetName() const {
     return FromText() + " -> " + ToText();
 }
 
+void TSeqRefMap::Bind(TAnimationElmAwareItem* from, TAnimationElmAwareItem* to) {
+    from_ = from ? TObjectHandle(from) : TObjectHandle();
+    to_ = to ? TObjectHandle(to) : TObjectHandle();
+    fromItem_ = from;
+    toItem_ = to;
+    compatible_ = from && to && from != to && to->IsLinkCompatible(from);
+}
+
+bool TSeqRefMap::LinkItems(TAnimationElmAwareItem*& from, TAnimationElmAwareItem*& to) const {
+    if (!compatible_ || !from_.Alive() || !to_.Alive()) return false;
+    from = fromItem_;
+    to = toItem_;
+    return true;
+}
+
 void TSeqRefMap::SetFrom(TAnimationElmAwareItem* item) {
-    from_ = item ? TObjectHandle(item) : TObjectHandle();
+    Bind(item, To());
     data_->from = item ? ObjectRefText(*item, *this) : std::string();
     if (TSeqRefAniAction* action = Action()) action->Changed(false, false);
 }
 
 void TSeqRefMap::SetTo(TAnimationElmAwareItem* item) {
-    to_ = item ? TObjectHandle(item) : TObjectHandle();
+    Bind(From(), item);
     data_->to = item ? ObjectRefText(*item, *this) : std::string();
     if (TSeqRefAniAction* action = Action()) action->Changed(false, false);
 }
@@ -200,8 +215,7 @@ void TSeqRefMap::SetTo(TAnimationElmAwareItem* item) {
 void TSeqRefMap::SetTexts(const std::string& from, const std::string& to) {
     data_->from = Trim(from);
     data_->to = Trim(to);
-    from_.Reset();
-    to_.Reset();
+    Bind(nullptr, nullptr);
     ResolveReferences();
     if (TSeqRefAniAction* action = Action()) action->Changed(false, false);
 }
@@ -209,10 +223,7 @@ void TSeqRefMap::SetTexts(const std::string& from, const std::string& to) {
 void TSeqRefMap::ResolveReferences() {
     data_->from = FromText();
     data_->to = ToText();
-    TAnimationElmAwareItem* from = FindObjectRef(*this, data_->from);
-    TAnimationElmAwareItem* to = FindObjectRef(*this, data_->to);
-    from_ = from ? TObjectHandle(from) : TObjectHandle();
-    to_ = to ? TObjectHandle(to) : TObjectHandle();
+    Bind(FindObjectRef(*this, data_->from), FindObjectRef(*this, data_->to));
 }
 
 void TSeqRefMap::ExchangeData(bool loading) {
@@ -269,7 +280,7 @@ TAniActionMainData& TSeqRefAniAction::CreateMainData() {
 }
 
 void TSeqRefAniAction::CreateData() {
-    AddChild<TSeqRefMaps>();
+    maps_ = &AddChild<TSeqRefMaps>();
     TCustomGenImpAniAction::CreateData();
 }
 
@@ -359,9 +370,8 @@ bool TSeqRefAniAction::GetSequenceReference(TAniSeqRefInfo& info) const {
 void TSeqRefAniAction::LinkMaps() {
     const TSeqRefMaps& maps = Maps();
     for (int i = 0; i < maps.Count(); ++i) {
-        const TSeqRefMap* map = maps.At(i);
-        TAnimationElmAwareItem *from = map->From(), *to = map->To();
-        if (!from || !to || from == to || !to->IsLinkCompatible(from)) continue;
+        TAnimationElmAwareItem *from = nullptr, *to = nullptr;
+        if (!maps.At(i)->LinkItems(from, to)) continue;
         to->LinkTo(*from);
         linked_.push_back(to);
     }

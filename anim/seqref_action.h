@@ -74,9 +74,15 @@ public:
     // Both items, "to" link-compatible with "from".
     bool IsComplete() const;
 
+    // The items to link, while both live; none otherwise (no type checks, for every evaluation).
+    bool LinkItems(TAnimationElmAwareItem*& from, TAnimationElmAwareItem*& to) const;
+
 private:
+    void Bind(TAnimationElmAwareItem* from, TAnimationElmAwareItem* to);
     TSeqRefMapData* data_ = nullptr;
     TObjectHandle from_, to_;
+    TAnimationElmAwareItem *fromItem_ = nullptr, *toItem_ = nullptr;
+    bool compatible_ = false;
 };
 
 class TSeqRefMaps : public TAnimationItems {
@@ -118,7 +124,7 @@ public:
     void GetInfoLines(std::vector<TInfoLine>& lines) const override;
 
     TSeqRefAniActionMainData& Data() const { return static_cast<TSeqRefAniActionMainData&>(Main()); }
-    TSeqRefMaps& Maps() const { return *FindChildOfClass<TSeqRefMaps>(); }
+    TSeqRefMaps& Maps() const { return *maps_; }
 
     // ---- The referenced sequence ----
     // None when unset or gone.
@@ -154,6 +160,7 @@ protected:
 
 private:
     friend class TSeqRefAniActionMainData;
+    TSeqRefMaps* maps_ = nullptr;
     TObjectHandle sequence_;
     std::vector<TAnimationElmAwareItem*> linked_;
 };

@@ -1,18 +1,21 @@
 // qvx anim bench-package: writes a package with one large animation ("Bench") made of every generated
 // action kind (and with --scripts, script actions), to measure evaluation with
-// `qvx anim eval FILE --animation Bench --bench`.
+// `qvx anim eval FILE --animation Bench --bench`. With --follow the animation is instead made of
+// characters following a leader and of sequence references playing a wave for them through item maps.
 
 #include "apps/qvx/package_session.h"
 #include "apps/qvx/qvx_commands.h"
 
 #include "anim/animation.h"
 #include "anim/bench_animation.h"
+#include "anim/bench_follow.h"
 #include "app/language.h"
 #include "app/paths.h"
 #include "foundation/numconv.h"
 #include "model/package.h"
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 
 namespace qvx {
@@ -21,10 +24,18 @@ int CmdAnimBenchPackage(TContext& ctx) {
     qv::TBenchAnimationShape shape;
     shape.analogue = 200;  // all variables until split below
     shape.actionsPerChannel = 400; // all actions until split below
+    qv::TBenchFollowShape follow;
+    bool following = false;
     std::string out;
     const std::vector<std::string>& a = ctx.args;
     for (size_t i = 0; i < a.size(); ++i) {
-        int* number = a[i] == "--variables"  ? &shape.analogue
+        if (a[i] == "--follow") {
+            following = true;
+            continue;
+        }
+        int* number = a[i] == "--followers"   ? &follow.followers
+                      : a[i] == "--references" ? &follow.references
+                      : a[i] == "--variables"  ? &shape.analogue
                       : a[i] == "--channels" ? &shape.channels
                       : a[i] == "--actions"  ? &shape.actionsPerChannel
                       : a[i] == "--scripts"  ? &shape.scripts
@@ -43,6 +54,15 @@ int CmdAnimBenchPackage(TContext& ctx) {
         }
     }
     if (out.empty()) return ctx.Usage("the package file to write is needed");
+    if (following) {
+        std::ofstream file(out, std::ios::binary);
+        file << qv::BenchFollowPackageText(follow);
+        if (!file.flush()) return ctx.Fail("could not write \"" + out + "\"");
+        ctx.out << "wrote " << out << ": animation \"Bench\", " << follow.followers
+                << " characters following a leader, a sequence referenced " << follow.references
+                << " times with item maps\n";
+        return kOk;
+    }
     // --variables counts all of them (a fifth binary); --actions counts all actions over the channels.
     const int total = shape.analogue;
     shape.binary = std::max(1, total / 5);

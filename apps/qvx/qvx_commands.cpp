@@ -58,10 +58,13 @@ const std::vector<TCommand>& Commands() {
          "chooses them; --element outputCamera adds the name of each frame's output camera), or with --bench "
          "the frames evaluated per second over about two seconds",
          CmdAnimEval},
-        {"anim bench-package", "OUT.qpk [--variables N] [--actions N] [--channels N] [--scripts N]",
+        {"anim bench-package",
+         "OUT.qpk [--variables N] [--actions N] [--channels N] [--scripts N] | OUT.qpk --follow "
+         "[--followers N] [--references N]",
          "write a package whose animation \"Bench\" has N variables (200) and N actions (400) of every "
          "generated kind on N channels (20), and N script actions (0) on channels of their own, for anim "
-         "eval --bench",
+         "eval --bench; with --follow, N characters (20) following a leader and a sequence referenced N times "
+         "(50) with item maps instead",
          CmdAnimBenchPackage},
         {"anim new-demo", "FOLDER [--library DIR]",
          "write the demo project (a minifigure walking and waving, a turning camera, two lights, a monitor) "

@@ -250,5 +250,32 @@ TEST(ObjectActionsEvalCommand, QvxEvaluatesFollowingAsTheStudioPlaysIt) {
               "4\t2000\t90\t45\t0\n5\t2500\t90\t45\t0\n");
 }
 
+// The package that measures following and references: the followers copy the leader.
+TEST(BenchFollowPackage, QvxWritesItAndEvaluatesIt) {
+    qvtest::TTempDir dir;
+    const std::string file = (dir.Path() / "follow.qpk").string();
+    const qvtest::TQvxResult made =
+        qvtest::RunQvx({"anim", "bench-package", file, "--follow", "--followers", "3", "--references", "4"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.out, "wrote " + file +
+                            ": animation \"Bench\", 3 characters following a leader, a sequence referenced 4 "
+                            "times with item maps\n");
+    const qvtest::TQvxResult r =
+        qvtest::RunQvx({"--json", "anim", "eval", file, "--animation", "Bench", "--frames", "3:3",
+                        "--element", "Leader.joint.J2.angle.y", "--element", "F3.joint.J2.angle.y"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t values = r.out.find("\"values\": [");
+    ASSERT_NE(values, std::string::npos) << r.out;
+    const std::string list = r.out.substr(values + 11, r.out.find(']', values) - values - 11);
+    const size_t comma = list.find(", ");
+    ASSERT_NE(comma, std::string::npos) << r.out;
+    EXPECT_EQ(list.substr(0, comma), list.substr(comma + 2)) << r.out;
+    EXPECT_NE(list.substr(0, comma), "0") << r.out;
+    const qvtest::TQvxResult bench =
+        qvtest::RunQvx({"--json", "anim", "eval", file, "--animation", "Bench", "--bench"});
+    ASSERT_EQ(bench.code, 0) << bench.err;
+    EXPECT_NE(bench.out.find("\"frames_per_second\": "), std::string::npos) << bench.out;
+}
+
 } // namespace
 } // namespace qv::test
