@@ -62,24 +62,32 @@ std::string DurationText(int32_t d) {
 
 const TQVXClassInfo TObjAniAction::kClass{.className = "TObjAniAction",
                                           .base = &TCustomGenImpAniAction::kClass};
-const TQVXClassInfo TObjInitAniAction::kClass{
-    .className = "TObjInitAniAction", .base = &TObjAniAction::kClass, .nameRecord = &kObjInitRecord};
+const TQVXClassInfo TObjInitAniAction::kClass{.className = "TObjInitAniAction",
+                                              .base = &TObjAniAction::kClass,
+                                              .nameRecord = &kObjInitRecord,
+                                              .windowFrameClass = kObjInitValuesFrame};
 const TPackageItemClass TObjInitAniAction::kItemClass{&TObjInitAniAction::kClass, "aniActionObjInit",
                                                       &AddPackageItemOf<TObjInitAniAction>};
-const TQVXClassInfo TObjFollowAniAction::kClass{
-    .className = "TObjFollowAniAction", .base = &TObjAniAction::kClass, .nameRecord = &kObjFollowRecord};
+const TQVXClassInfo TObjFollowAniAction::kClass{.className = "TObjFollowAniAction",
+                                                .base = &TObjAniAction::kClass,
+                                                .nameRecord = &kObjFollowRecord,
+                                                .windowFrameClass = kObjFollowMapsFrame};
 const TPackageItemClass TObjFollowAniAction::kItemClass{&TObjFollowAniAction::kClass, "aniActionObjFollow",
                                                         &AddPackageItemOf<TObjFollowAniAction>};
-const TQVXClassInfo TObjInitValues::kClass{
-    .className = "TObjInitValues", .base = &TAnimationItems::kClass, .nameRecord = &kInitValuesRecord};
+const TQVXClassInfo TObjInitValues::kClass{.className = "TObjInitValues",
+                                           .base = &TAnimationItems::kClass,
+                                           .nameRecord = &kInitValuesRecord,
+                                           .openAncestorWindow = true};
 const TPackageItemClass TObjInitValues::kItemClass{&TObjInitValues::kClass, "ObjInitValues",
                                                    &AddPackageItemOf<TObjInitValues>};
 const TQVXClassInfo TObjInitValue::kClass{
     .className = "TObjInitValue", .base = &TAnimationItem::kClass, .nameRecord = &kInitValueRecord};
 const TPackageItemClass TObjInitValue::kItemClass{&TObjInitValue::kClass, "ObjInitValue",
                                                   &AddPackageItemOf<TObjInitValue>};
-const TQVXClassInfo TObjFollowMaps::kClass{
-    .className = "TObjFollowMaps", .base = &TAnimationItems::kClass, .nameRecord = &kFollowMapsRecord};
+const TQVXClassInfo TObjFollowMaps::kClass{.className = "TObjFollowMaps",
+                                           .base = &TAnimationItems::kClass,
+                                           .nameRecord = &kFollowMapsRecord,
+                                           .openAncestorWindow = true};
 const TPackageItemClass TObjFollowMaps::kItemClass{&TObjFollowMaps::kClass, "ObjFollowMaps",
                                                    &AddPackageItemOf<TObjFollowMaps>};
 const TQVXClassInfo TObjFollowMap::kClass{
@@ -90,6 +98,17 @@ const TPackageItemClass TObjFollowMap::kItemClass{&TObjFollowMap::kClass, "ObjFo
 void RegisterObjectActions() {
     AniActionClasses().Register(TObjInitAniAction::kItemClass, arObjInit);
     AniActionClasses().Register(TObjFollowAniAction::kItemClass, arObjFollow);
+}
+
+// Runs `f` on the living object of type T behind `self`.
+template <class T, class F> std::function<void(IWorkspace*)> On(TObjectHandle self, F f) {
+    return [self, f](IWorkspace* workspace) {
+        if (auto* o = self.As<T>()) f(*o, workspace);
+    };
+}
+
+static void OpenOwnerWindow(TQVXObject& object, IWorkspace* workspace) {
+    if (auto* action = object.FindAncestorOfClass<TObjAniAction>()) action->ShowWindow(workspace);
 }
 
 // ---- Main data -------------------------------------------------------------------------------------------
@@ -250,6 +269,47 @@ void TObjInitValueData::ChildValueSet(int, bool) {
     lastApply_ = apply;
     lastText_ = v->ValueText();
     v->SetValueText(lastText_);
+}
+
+void TObjInitValues::AfterCreate2() {
+    TAnimationItems::AfterCreate2();
+    AddCommand({.captionKey = mkEditValues, .handler = On<TObjInitValues>(Handle(), OpenOwnerWindow)});
+}
+
+void TObjInitValue::AfterCreate2() {
+    TAnimationItem::AfterCreate2();
+    const TObjectHandle self = Handle();
+    AddCommand(
+        {.captionKey = mkCopyValueFromCur,
+         .handler = On<TObjInitValue>(self, [](TObjInitValue& v, IWorkspace*) { v.CopyFromCurrent(); })});
+    AddCommand({.captionKey = mkCopyValueFromRest,
+                .handler = On<TObjInitValue>(self, [](TObjInitValue& v, IWorkspace*) { v.CopyFromRest(); })});
+    AddCommand({.captionKey = mkApplyValue,
+                .handler = On<TObjInitValue>(self, [](TObjInitValue& v, IWorkspace*) { v.ApplyNow(); })});
+}
+
+void TObjInitAniAction::AfterCreate2() {
+    TObjAniAction::AfterCreate2();
+    const TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkEditValues,
+                .handler = On<TObjInitAniAction>(
+                    self, [](TObjInitAniAction& a, IWorkspace* w) { a.ShowWindow(w); })});
+    AddCommand({.captionKey = mkCopyValuesFromCur,
+                .handler = On<TObjInitAniAction>(
+                    self, [](TObjInitAniAction& a, IWorkspace*) { a.CopyValuesFromCurrent(); })});
+    AddCommand({.captionKey = mkCopyValuesFromRest,
+                .handler = On<TObjInitAniAction>(
+                    self, [](TObjInitAniAction& a, IWorkspace*) { a.CopyValuesFromRest(); })});
+    AddCommand(
+        {.captionKey = mkApplyValues,
+         .handler = On<TObjInitAniAction>(self, [](TObjInitAniAction& a, IWorkspace*) { a.ApplyValues(); })});
+}
+
+void TObjFollowAniAction::AfterCreate2() {
+    TObjAniAction::AfterCreate2();
+    AddCommand({.captionKey = mkEditValues,
+                .handler = On<TObjFollowAniAction>(
+                    Handle(), [](TObjFollowAniAction& a, IWorkspace* w) { a.ShowWindow(w); })});
 }
 
 void TObjInitValues::InitItemClass() {

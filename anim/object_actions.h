@@ -16,6 +16,10 @@ namespace qv {
 
 class TAnimationElmAwareItem;
 class TObjAniAction;
+
+// The window frames of the values editor and the follow maps editor (registered by the user interface).
+inline constexpr const char* kObjInitValuesFrame = "TfrmeObjInitValuesWindow";
+inline constexpr const char* kObjFollowMapsFrame = "TfrmeObjFollowMapsWindow";
 class TObjFollowAniAction;
 class TObjInitAniAction;
 
@@ -109,6 +113,8 @@ class TObjInitValue : public TAnimationItem {
     QV_PACKAGE_ITEM_CLASS
 public:
     void InitItemClass() override;
+    // Copy from current, copy from rest, apply.
+    void AfterCreate2() override;
     void CreateData() override;
     bool NeedsName() const override { return false; }
     bool RepairName() override { return true; }
@@ -152,6 +158,8 @@ class TObjInitValues : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS
 public:
     void InitItemClass() override;
+    // Edit values: the values editor.
+    void AfterCreate2() override;
     int ChildClassCount() const override { return 1; }
     const TPackageItemClass* ChildClass(int) const override { return &TObjInitValue::kItemClass; }
     int Count() const { return ChildCount(); }
@@ -161,6 +169,8 @@ public:
 class TObjInitAniAction : public TObjAniAction {
     QV_PACKAGE_ITEM_CLASS
 public:
+    // Edit values, and the value commands on every value.
+    void AfterCreate2() override;
     const TPackageItemClass* ChildClass(int) const override { return &TObjInitValues::kItemClass; }
     void WriteOutput() override;
     // No target: no values. Otherwise one per enabled element of the target (with its sub-items), in
@@ -235,6 +245,8 @@ class TObjFollowAniAction : public TObjAniAction {
     QV_PACKAGE_ITEM_CLASS
 public:
     TObjFollowAniAction();
+    // Edit values: the maps editor.
+    void AfterCreate2() override;
     const TPackageItemClass* ChildClass(int) const override { return &TObjFollowMaps::kItemClass; }
     int32_t Duration() const override { return Data().duration; }
     bool HasDuration() const override { return true; }

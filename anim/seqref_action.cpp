@@ -53,8 +53,10 @@ const TQVXClassInfo TSeqRefAniAction::kClass{
     .className = "TSeqRefAniAction", .base = &TCustomGenImpAniAction::kClass, .nameRecord = &kSeqRefRecord};
 const TPackageItemClass TSeqRefAniAction::kItemClass{&TSeqRefAniAction::kClass, "aniActionSeqRef",
                                                      &AddPackageItemOf<TSeqRefAniAction>};
-const TQVXClassInfo TSeqRefMaps::kClass{
-    .className = "TSeqRefMaps", .base = &TAnimationItems::kClass, .nameRecord = &kSeqRefMapsRecord};
+const TQVXClassInfo TSeqRefMaps::kClass{.className = "TSeqRefMaps",
+                                        .base = &TAnimationItems::kClass,
+                                        .nameRecord = &kSeqRefMapsRecord,
+                                        .openAncestorWindow = true};
 const TPackageItemClass TSeqRefMaps::kItemClass{&TSeqRefMaps::kClass, "Mappings",
                                                 &AddPackageItemOf<TSeqRefMaps>};
 const TQVXClassInfo TSeqRefMap::kClass{
@@ -273,6 +275,36 @@ TObjectStatus TSeqRefMap::GetStatus() const {
 
 TSeqRefAniAction::TSeqRefAniAction() {
     evalKind_ = aekSequenceRef;
+}
+
+void TSeqRefAniAction::AfterCreate2() {
+    TCustomGenImpAniAction::AfterCreate2();
+    TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkObjActEdit, .handler = [self](IWorkspace* workspace) {
+                    if (auto* a = self.As<TSeqRefAniAction>()) a->ShowWindow(workspace);
+                }});
+    AddCommand({.captionKey = mkSeqRefOpenRefSeq,
+                .argument = self,
+                .enabled =
+                    [](TQVXObject* o) {
+                        auto* a = dynamic_cast<TSeqRefAniAction*>(o);
+                        return a && a->Sequence();
+                    },
+                .handler =
+                    [self](IWorkspace* workspace) {
+                        auto* a = self.As<TSeqRefAniAction>();
+                        if (TSequence* s = a ? a->Sequence() : nullptr) s->ShowWindow(workspace);
+                    }});
+}
+
+void TSeqRefMaps::AfterCreate2() {
+    TAnimationItems::AfterCreate2();
+    TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkObjActEdit, .handler = [self](IWorkspace* workspace) {
+                    auto* maps = self.As<TSeqRefMaps>();
+                    if (auto* a = maps ? maps->FindAncestorOfClass<TSeqRefAniAction>() : nullptr)
+                        a->ShowWindow(workspace);
+                }});
 }
 
 TAniActionMainData& TSeqRefAniAction::CreateMainData() {

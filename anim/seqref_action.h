@@ -16,6 +16,9 @@ namespace qv {
 class TAnimationElmAwareItem;
 class TSeqRefAniAction;
 
+// The window frame of the map editor (registered by the user interface).
+inline constexpr const char* kSeqRefMapsFrame = "TfrmeSeqRefMapsWindow";
+
 // The referenced sequence (stored by name as "sequence"), the duration and the loop flag.
 class TSeqRefAniActionMainData : public TAniActionMainData {
 public:
@@ -89,6 +92,8 @@ class TSeqRefMaps : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS
 public:
     void InitItemClass() override;
+    // Edit: the map editor.
+    void AfterCreate2() override;
     bool NeedsName() const override { return false; }
     int ChildClassCount() const override { return 1; }
     const TPackageItemClass* ChildClass(int) const override { return &TSeqRefMap::kItemClass; }
@@ -100,6 +105,8 @@ class TSeqRefAniAction : public TCustomGenImpAniAction {
     QV_PACKAGE_ITEM_CLASS
 public:
     TSeqRefAniAction();
+    // Edit (the map editor) and open the referenced sequence's window.
+    void AfterCreate2() override;
     void CreateData() override;
     int ChildClassCount() const override { return 1; }
     const TPackageItemClass* ChildClass(int) const override { return &TSeqRefMaps::kItemClass; }
