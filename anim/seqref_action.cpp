@@ -49,8 +49,10 @@ bool OlderThan11(const TQVXPackage* package) {
 
 } // namespace
 
-const TQVXClassInfo TSeqRefAniAction::kClass{
-    .className = "TSeqRefAniAction", .base = &TCustomGenImpAniAction::kClass, .nameRecord = &kSeqRefRecord};
+const TQVXClassInfo TSeqRefAniAction::kClass{.className = "TSeqRefAniAction",
+                                             .base = &TCustomGenImpAniAction::kClass,
+                                             .nameRecord = &kSeqRefRecord,
+                                             .windowFrameClass = kSeqRefMapsFrame};
 const TPackageItemClass TSeqRefAniAction::kItemClass{&TSeqRefAniAction::kClass, "aniActionSeqRef",
                                                      &AddPackageItemOf<TSeqRefAniAction>};
 const TQVXClassInfo TSeqRefMaps::kClass{.className = "TSeqRefMaps",
@@ -469,7 +471,8 @@ int TSeqRefAniAction::CheckMap(const TAnimationElmAwareItem* from, const TAnimat
                                const TSeqRefMap* except) const {
     if (!from) return mkObjErrFromNotFound;
     if (!to) return mkObjErrToNotFound;
-    if (!to->IsLinkCompatible(from)) return mkObjErrObjsIncompatible;
+    // An item standing in for itself would link its elements to themselves.
+    if (from == to || !to->IsLinkCompatible(from)) return mkObjErrObjsIncompatible;
     const TSeqRefMaps& maps = Maps();
     for (int i = 0; i < maps.Count(); ++i) {
         const TSeqRefMap* m = maps.At(i);

@@ -36,6 +36,7 @@
 #include "ui/workspace/program_icon.h"
 #include "ui/config/qt_config_services.h"
 #include "ui/common/qt_platform.h"
+#include "ui/anim/object_action_editors.h"
 #include "ui/anim/sequence_window.h"
 #include "ui/wizards/channel_wizard_dialog.h"
 #include "ui/script/script_action_window.h"
@@ -133,6 +134,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
     RegisterFreeHandActionWindow();
+    RegisterObjectActionEditors();
     // The script actions compile with the studio's engine, which logs to the program's log.
     spine.InsertStep(StepAfter(TStartStep::CreateResources), "CreateScriptEngine", [this] {
         scriptEngine = std::make_unique<TScriptEngine>(&Logger());
