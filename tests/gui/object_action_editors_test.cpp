@@ -1,13 +1,25 @@
 // The editors of the object and reference actions, as their windows show them: the item maps of a
 // sequence reference added (a map reusing an item refused with its reason) and deleted, the stored
 // values of an object-init action edited, copied and applied, and the maps of an object-follow action
-// switched off.
+// switched off; in the studio, the sequence window offers the kinds and opens their editors.
 #include "anim/object_actions.h"
 #include "anim/seqref_action.h"
+#include "anim/sequences.h"
+#include "anim/variables.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "tests/gui/studio_test.h"
+#include "ui/anim/seq_edit_panel.h"
+#include "ui/anim/sequence_window.h"
+#include "ui/common/studio_managers.h"
+#include "ui/workspace/window_manager.h"
+
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "tests/anim/anim_bench.h"
 #include "ui/anim/object_action_editors.h"
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +148,54 @@ TEST_F(ObjectActionEditors, FollowMapsAreListedAndSwitchedOff) {
     ann->AnaElement().SetValue(40);
     animation->EvaluateAt(100);
     EXPECT_DOUBLE_EQ(bob->AnaElement().Value(), 30);
+}
+
+} // namespace
+
+// ---- In the studio ---------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace qv;
+using qvtest::WaitFor;
+
+class ObjectActionStudio : public qvtest::TStudioTest {};
+
+// The three kinds are in the sequence window's add menu, and its Edit command opens each one's editor.
+TEST_F(ObjectActionStudio, TheSequenceWindowOffersTheKindsAndOpensTheirEditors) {
+    TFrmWorkSpace* main = Start();
+    ASSERT_NE(main, nullptr);
+    IWorkspace* ws = WindowManager->CurrentWorkspace();
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    auto* animations = dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
+    auto* animation = dynamic_cast<TAnimation*>(animations->NewItem(ws));
+    ASSERT_NE(animation, nullptr);
+    TSequence& sequence = *animation->MainSequence();
+    TFrmeSequenceWindow* timeline = qvtest::OpenSequenceWindow(main, sequence);
+    ASSERT_NE(timeline, nullptr);
+    for (const char* kind : {"aniActionSeqRef", "aniActionObjInit", "aniActionObjFollow"}) {
+        QAction* add = timeline->Command(std::string("actAA") + kind);
+        ASSERT_NE(add, nullptr) << kind;
+        EXPECT_TRUE(timeline->AddMenu()->actions().contains(add)) << kind;
+    }
+    TAniActions& actions = sequence.Channels().At(0)->Actions();
+    TAniAction& ref = actions.CreateAction(ws, TSeqRefAniAction::kItemClass, 0, nullptr, 0);
+    timeline->Panel()->SelectAction(&ref);
+    QAction* open = timeline->Command("actAAOpen");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return open->isEnabled(); }));
+    open->trigger();
+    ASSERT_TRUE(WaitFor([&] { return main->findChild<TfrmeSeqRefMapsWindow*>() != nullptr; }));
+    TAniAction& init = actions.CreateAction(ws, TObjInitAniAction::kItemClass, 0, nullptr, 500);
+    timeline->Panel()->SelectAction(&init);
+    open->trigger();
+    ASSERT_TRUE(WaitFor([&] { return main->findChild<TfrmeObjInitValuesWindow*>() != nullptr; }));
+    TAniAction& follow =
+        sequence.Channels().At(1)->Actions().CreateAction(ws, TObjFollowAniAction::kItemClass, 0, nullptr, 0);
+    timeline->Panel()->SelectAction(&follow);
+    open->trigger();
+    ASSERT_TRUE(WaitFor([&] { return main->findChild<TfrmeObjFollowMapsWindow*>() != nullptr; }));
+    package.SetModified(false);
 }
 
 } // namespace
