@@ -13,6 +13,7 @@
 #include "ui/anim/sequence_window.h"
 #include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
+#include "ui/workspace/workspace_window.h"
 
 #include "app/language.h"
 #include "app/message_keys.h"
@@ -98,6 +99,12 @@ TEST_F(ObjectActionEditors, MapsArePickedAddedRefusedAndDeleted) {
     ASSERT_EQ(ref.Maps().Count(), 1);
     EXPECT_EQ(ref.Maps().At(0)->GetName(), "Cid -> Ann");
     EXPECT_EQ(Cell(window.Grid(), 0, 0), "Cid");
+    // The maps' information view counts them.
+    std::unique_ptr<QWidget> info(CreateInfoPanel(ref.Maps(), nullptr));
+    ASSERT_NE(info, nullptr);
+    auto* count = info->findChild<QLabel*>("InfoMapCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "1");
 }
 
 TEST_F(ObjectActionEditors, InitValuesAreEditedCopiedAndApplied) {

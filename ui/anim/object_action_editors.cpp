@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "app/message_keys.h"
 #include "ui/common/qt_platform.h"
+#include "ui/workspace/workspace_window.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -62,6 +63,19 @@ QPushButton* Button(QWidget* parent, const char* name, int key) {
 } // namespace
 
 void RegisterObjectActionEditors() {
+    // The information view of the child containers: how many maps or values.
+    static const bool panels = [] {
+        for (auto [cls, key] : {std::pair{&TSeqRefMaps::kClass, mkInfoMapCount},
+                                std::pair{&TObjFollowMaps::kClass, mkInfoMapCount},
+                                std::pair{&TObjInitValues::kClass, mkInfoValueCount}}) {
+            const int countKey = key;
+            RegisterInfoPanelFor(*cls, [countKey](TQVXObject& object, QWidget* parent) {
+                return CountsInfoPanel({{countKey, object.ChildCount()}}, parent);
+            });
+        }
+        return true;
+    }();
+    (void)panels;
     RegisterWindowFrameClass(kSeqRefMapsFrame, [](TQVXObject& object, TWindow&) -> QWidget* {
         auto* action = dynamic_cast<TSeqRefAniAction*>(&object);
         return action ? new TfrmeSeqRefMapsWindow(*action) : nullptr;

@@ -22,7 +22,7 @@ class TObjFollowAniAction;
 class TObjInitAniAction;
 class TSeqRefAniAction;
 
-// The window classes of the three editors.
+// The window classes of the three editors, and the information views of the maps and values containers.
 void RegisterObjectActionEditors();
 
 class TfrmeSeqRefMapsWindow : public QWidget, public IWindowFrame {
