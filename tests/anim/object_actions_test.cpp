@@ -235,6 +235,41 @@ TEST_F(ObjFiles, BothActionsAreWrittenAndReadBack) {
     EXPECT_DOUBLE_EQ(At(*animation, "Ann1.joint.Tail.angle.z"), 33.25);
 }
 
+// A wave written once for Bob1's neck plays for Ann1 (another actor: joints matched by name) and for
+// Cat1 (Bob's actor) through the maps of two references, one after the other; Bob1 himself stays still.
+TEST_F(ObjFiles, AWaveWrittenOnceForOneCharacterPlaysForTwoOthersThroughMaps) {
+    std::string text = Shipped();
+    text.replace(text.find("   </Characters>"), 0,
+                 "    <Character name=\"Cat1\" actorName=\"Bob\" init2Rest=\"true\"/>\n");
+    const size_t channels = text.find("<channels>");
+    text.replace(channels, text.find("</channels>") - channels,
+                 "<channels><channel name=\"R\"><aniActions>"
+                 "<aniActionSeqRef name=\"Ann waves\" sequence=\"Wave\"><Mappings>"
+                 "<Mapping from=\"Ann1\" to=\"Bob1\"/></Mappings></aniActionSeqRef>"
+                 "<aniActionSeqRef name=\"Cat waves\" offset=\"2000\" sequence=\"Wave\"><Mappings>"
+                 "<Mapping from=\"Cat1\" to=\"Bob1\"/></Mappings></aniActionSeqRef>"
+                 "</aniActions></channel>");
+    text.replace(
+        text.find("   </sequences>"), 0,
+        "    <sequence name=\"Wave\" duration=\"1000\" nonStop=\"false\"><channels><channel name=\"W\">"
+        "<aniActions><aniActionMoveTo name=\"Up\" target=\"Bob1.joint.Neck.angle.x\" value=\"60.0000\" "
+        "duration=\"1000\"/></aniActions></channel></channels></sequence>\n");
+    TAnimation* animation = Load(text);
+    ASSERT_NE(animation, nullptr);
+    auto* cat = static_cast<TAniElmAna*>(animation->Elements().FindElement("Cat1.joint.Neck.angle.x"));
+    ASSERT_NE(cat, nullptr);
+    struct Case {
+        double at, ann, cat;
+    };
+    for (const Case& c : {Case{500, 30, 0}, Case{1000, 60, 0}, Case{2500, 60, 30}, Case{3000, 60, 60}}) {
+        animation->EvaluateFrameBody(c.at);
+        EXPECT_DOUBLE_EQ(At(*animation, "Ann1.joint.Neck.angle.x"), c.ann) << "at " << c.at;
+        EXPECT_DOUBLE_EQ(cat->Value(), c.cat) << "at " << c.at;
+        EXPECT_DOUBLE_EQ(At(*animation, "Bob1.joint.Neck.angle.x"), 0) << "at " << c.at;
+        EXPECT_DOUBLE_EQ(At(*animation, "Ann1.joint.Tail.angle.x"), 0) << "at " << c.at;
+    }
+}
+
 // ---- qvx -------------------------------------------------------------------------------------------------
 
 TEST(ObjectActionsEvalCommand, QvxEvaluatesFollowingAsTheStudioPlaysIt) {
