@@ -53,7 +53,7 @@ std::string BenchFollowPackageText(const TBenchFollowShape& shape) {
         x << "      <channel name=\"Follow " << f + 1 << "\">\n       <aniActions>\n"
           << "        <aniActionObjFollow name=\"Follow " << f + 1 << "\" target=\"F" << f + 1
           << "\" source=\"Leader\"/>\n       </aniActions>\n      </channel>\n";
-    // The references, spread over their channels, each a run of the wave for one follower.
+    // The references, spread over their channels, each one run of the wave for one follower.
     const int perChannel = (references + refChannels - 1) / refChannels;
     const int32_t span = perChannel > 0 ? length / perChannel : length;
     int made = 0;
@@ -61,7 +61,7 @@ std::string BenchFollowPackageText(const TBenchFollowShape& shape) {
         x << "      <channel name=\"Wave " << c + 1 << "\">\n       <aniActions>\n";
         for (int k = 0; k < perChannel && made < references; ++k, ++made)
             x << "        <aniActionSeqRef name=\"Wave " << made + 1 << "\" offset=\"" << k * span
-              << "\" sequence=\"Wave\" duration=\"" << span << "\" loop=\"true\">\n         <Mappings>\n"
+              << "\" sequence=\"Wave\">\n         <Mappings>\n"
               << "          <Mapping from=\"F" << made % followers + 1 << "\" to=\"Stand-in\"/>\n"
               << "         </Mappings>\n        </aniActionSeqRef>\n";
         x << "       </aniActions>\n      </channel>\n";
