@@ -54,7 +54,7 @@ TEST(LoadNames, ThousandsOfActionsAndVariablesKeepTheirNamesAndLoadQuickly) {
     const qvtest::TQvxResult r = qvtest::RunQvx({"package", "check", file});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.find("problems:"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("problems:\n  none\n"), std::string::npos) << r.out.substr(0, 2000);
     EXPECT_NE(r.out.find("aniActionMutate \"Mutate 2999\""), std::string::npos);
     EXPECT_NE(r.out.find("variable \"V2999\""), std::string::npos);
     // The search per item took minutes here; a generous bound for a busy machine.
