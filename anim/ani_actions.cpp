@@ -8,6 +8,7 @@
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
 #include "model/object_manager.h"
+#include "model/package.h"
 #include "model/project_questions.h"
 #include "model/xml_omit.h"
 
@@ -89,6 +90,7 @@ TAniActionMainData& TAniAction::CreateMainData() {
 }
 
 TAniAction::~TAniAction() {
+    ActionNamesChanged();
     if (IAniElmHost* host = HostOf(*this)) host->MarkScheduleDirty();
 }
 
@@ -99,10 +101,19 @@ void TAniAction::InitItemClass() {
 
 void TAniAction::CreateData() {
     main_ = &CreateMainData();
+    ActionNamesChanged();
+    // An action made for a stored element while its package loads reads its name right after (a
+    // missing one is repaired once all are loaded): it need not search for a free one first.
+    if (const TQVXPackage* package = OwningPackage(); package && !package->AutoAttach()) {
+        const std::string base = Trim(main_->name);
+        main_->name = base.empty() ? TypeText() : base;
+        return;
+    }
     RepairName();
 }
 
 void TAniAction::ExchangeData(bool loading) {
+    if (loading) ActionNamesChanged();
     TAnimationItem::ExchangeData(loading);
     if (TKQXMLElement* e = Element()) main_->Exchange(*e, loading);
 }

@@ -97,6 +97,11 @@ public:
     virtual void ResolveReferences() {}
     virtual TAniResult Result() const { return {}; }
     virtual void SetResult(const TAniResult&) {}
+    // The element WriteOutput writes (none when it writes nothing) and the ones Compute reads (the target
+    // among them), when the action touches nothing else and its result depends only on those and the
+    // time. The schedule then replays an ended calculating action from just the actions it depends on.
+    // False: the action may read or write anything.
+    virtual bool PlainAccess(TAniElm*& /*written*/, TAniElm* (&/*read*/)[3]) const { return false; }
     // Sequence references: the sequence they play; false for every other kind.
     virtual bool GetSequenceReference(TAniSeqRefInfo&) const { return false; }
     // Sequence references apply and remove their item maps around the actions they play.

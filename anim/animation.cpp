@@ -102,6 +102,8 @@ TAnimation::~TAnimation() {
     clock_.reset();
     playback_.reset();
     schedule_.Clear();
+    // Everything goes: the items need not take their elements out one by one.
+    registry_ = TElementRegistry();
     DeleteAllChildren();
 }
 

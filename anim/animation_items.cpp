@@ -6,6 +6,7 @@
 #include "app/message_keys.h"
 #include "foundation/text_utils.h"
 #include "model/model_services.h"
+#include "model/package.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -142,34 +143,23 @@ void TAnimationElmAwareItem::Unlink() {
 
 bool TAnimationElmAwareItem::IsNameTakenInAnimation(const std::string& name) const {
     if (SameText(name, kAmbientGlobalLightName)) return true;
-    // Called for every item while an animation loads: compare in place rather than upper-casing copies,
-    // and check each named object once, not once per element it publishes.
-    TElementRegistry& registry = Host().Elements();
-    const TQVXObject* previous = nullptr;
-    for (const auto* list : {&registry.Analogue(), &registry.Binary()})
-        for (const TElementRegistry::TEntry& entry : *list) {
-            const TQVXObject* named = entry.element->NamedObject();
-            if (!named || named == this || named == previous) continue;
-            previous = named;
-            if (SameText(named->GetName(), name)) return true;
-        }
-    return false;
+    // Called for every item while an animation loads: the registry gathers the names once.
+    return Host().Elements().NameTaken(name, this);
 }
 
 std::string TAnimationElmAwareItem::MakeUniqueAnimationName(const std::string& base, bool keepIfFree) const {
     if (keepIfFree && !IsNameTakenInAnimation(base)) return base;
-    // Every item made while an animation loads comes here before its stored name is read, so the names in
-    // use are gathered once, not scanned again for every number tried.
-    std::unordered_set<std::string> taken{UpperCase(kAmbientGlobalLightName)};
-    TElementRegistry& registry = Host().Elements();
-    for (const auto* list : {&registry.Analogue(), &registry.Binary()})
-        for (const TElementRegistry::TEntry& entry : *list) {
-            const TQVXObject* named = entry.element->NamedObject();
-            if (named && named != this) taken.insert(UpperCase(named->GetName()));
-        }
-    const std::string upperBase = UpperCase(base);
     for (int n = 1;; ++n)
-        if (!taken.contains(upperBase + " " + std::to_string(n))) return base + " " + std::to_string(n);
+        if (std::string candidate = base + " " + std::to_string(n); !IsNameTakenInAnimation(candidate))
+            return candidate;
+}
+
+std::string TAnimationElmAwareItem::NewItemName() const {
+    // An item made for a stored element while its package loads reads its name right after (a missing
+    // one is repaired once all are loaded), so the search for a free one is left out.
+    if (const TQVXPackage* package = OwningPackage(); package && !package->AutoAttach())
+        return NameBase() + " 1";
+    return MakeUniqueAnimationName(NameBase(), false);
 }
 
 bool TAnimationElmAwareItem::RepairName() {

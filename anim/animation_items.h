@@ -94,6 +94,8 @@ public:
     bool IsNameTakenInAnimation(const std::string& name) const;
     // `base` itself when `keepIfFree` and free, else the first free of base + " 1", base + " 2", ...
     std::string MakeUniqueAnimationName(const std::string& base, bool keepIfFree) const;
+    // The name a new item takes: MakeUniqueAnimationName(NameBase(), false).
+    std::string NewItemName() const;
     bool ValidateName(const std::string& text, IErrorReceiver* receiver) override;
 
 protected:

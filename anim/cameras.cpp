@@ -196,7 +196,7 @@ void TCamera::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+    SetItemName(NewItemName());
 }
 
 std::string TCamera::NameBase() const {

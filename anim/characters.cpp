@@ -328,7 +328,7 @@ void TCharacter::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+    SetItemName(NewItemName());
 }
 
 std::string TCharacter::NameBase() const {

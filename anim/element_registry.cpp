@@ -2,6 +2,7 @@
 
 #include "anim/ani_elements.h"
 #include "foundation/text_utils.h"
+#include "model/qvx_object.h"
 
 #include <algorithm>
 
@@ -15,9 +16,15 @@ bool KeyLess(const TElementRegistry::TEntry& a, const TElementRegistry::TEntry& 
     return a.key < b.key;
 }
 
-void Insert(TEntries& list, TAniElm& element) {
-    TElementRegistry::TEntry entry{UpperCase(element.GetPath()), &element};
-    list.insert(std::upper_bound(list.begin(), list.end(), entry, KeyLess), std::move(entry));
+// Sorts the entries appended after the first `sorted` into place; among equal keys the earlier
+// registered come first, as inserting each after its equals would place them.
+void SortTail(TEntries& list, size_t& sorted) {
+    if (sorted < list.size()) {
+        const auto middle = list.begin() + static_cast<std::ptrdiff_t>(sorted);
+        std::stable_sort(middle, list.end(), KeyLess);
+        std::inplace_merge(list.begin(), middle, list.end(), KeyLess);
+    }
+    sorted = list.size();
 }
 
 TAniElm* Find(const TEntries& list, const std::string& key) {
@@ -28,17 +35,29 @@ TAniElm* Find(const TEntries& list, const std::string& key) {
 } // namespace
 
 void TElementRegistry::Register(TAniElm& element) {
-    Insert(element.IsAnalogue() ? analogue_ : binary_, element);
+    // Appended; sorted in at the next lookup, so registering many elements costs one sort.
+    (element.IsAnalogue() ? analogue_ : binary_).push_back({UpperCase(element.GetPath()), &element});
+    namesIndexed_ = false;
 }
 
 void TElementRegistry::Unregister(const TAniElm& element) {
+    namesIndexed_ = false;
+    SortTail(analogue_, sortedAnalogue_);
+    SortTail(binary_, sortedBinary_);
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return e.element == &element; });
+    sortedAnalogue_ = analogue_.size();
+    sortedBinary_ = binary_.size();
 }
 
 void TElementRegistry::UnregisterItemElements(const IAniElmOwner& owner) {
+    namesIndexed_ = false;
+    SortTail(analogue_, sortedAnalogue_);
+    SortTail(binary_, sortedBinary_);
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return &e.element->Owner() == &owner; });
+    sortedAnalogue_ = analogue_.size();
+    sortedBinary_ = binary_.size();
 }
 
 TAniElm* TElementRegistry::FindElement(std::string_view path) {
@@ -67,13 +86,42 @@ const std::vector<TElementRegistry::TEntry>& TElementRegistry::Binary() {
     return binary_;
 }
 
+bool TElementRegistry::NameTaken(std::string_view name, const TQVXObject* excluded) {
+    if (!namesIndexed_) {
+        names_.clear();
+        for (const TEntries* list : {&analogue_, &binary_}) {
+            const TQVXObject* previous = nullptr;
+            for (const TEntry& entry : *list) {
+                const TQVXObject* named = entry.element->NamedObject();
+                if (!named || named == previous) continue;
+                previous = named;
+                std::vector<const TQVXObject*>& bearers = names_[UpperCase(named->GetName())];
+                if (std::find(bearers.begin(), bearers.end(), named) == bearers.end())
+                    bearers.push_back(named);
+            }
+        }
+        namesIndexed_ = true;
+    }
+    const auto it = names_.find(UpperCase(name));
+    if (it == names_.end()) return false;
+    for (const TQVXObject* named : it->second)
+        if (named != excluded) return true;
+    return false;
+}
+
 void TElementRegistry::RefreshKeys() {
-    if (!namesDirty_) return;
+    if (!namesDirty_) {
+        SortTail(analogue_, sortedAnalogue_);
+        SortTail(binary_, sortedBinary_);
+        return;
+    }
     for (TEntries* list : {&analogue_, &binary_}) {
         for (TEntry& e : *list)
             e.key = UpperCase(e.element->GetPath());
         std::stable_sort(list->begin(), list->end(), KeyLess);
     }
+    sortedAnalogue_ = analogue_.size();
+    sortedBinary_ = binary_.size();
     namesDirty_ = false;
 }
 

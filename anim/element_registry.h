@@ -5,12 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
 
 class IAniElmOwner;
 class TAniElm;
+class TQVXObject;
 
 class TElementRegistry {
 public:
@@ -24,7 +26,10 @@ public:
     void Unregister(const TAniElm& element);
     // Every entry of the owner's elements, from both lists.
     void UnregisterItemElements(const IAniElmOwner& owner);
-    void MarkNamesDirty() { namesDirty_ = true; }
+    void MarkNamesDirty() {
+        namesDirty_ = true;
+        namesIndexed_ = false;
+    }
     bool NamesDirty() const { return namesDirty_; }
 
     // Case-insensitive; the analogue list first. None for an unknown path.
@@ -38,11 +43,20 @@ public:
     const std::vector<TEntry>& Binary();
     int Count() const { return static_cast<int>(analogue_.size() + binary_.size()); }
 
+    // Whether the named object of an element, other than `excluded`, bears `name` (case-insensitive).
+    // The names are gathered once and kept until elements come or go or names change.
+    bool NameTaken(std::string_view name, const TQVXObject* excluded);
+
 private:
     void RefreshKeys();
 
     std::vector<TEntry> analogue_, binary_;
+    // Entries registered since the last lookup stand unsorted at the end of their list.
+    size_t sortedAnalogue_ = 0, sortedBinary_ = 0;
     bool namesDirty_ = false;
+    // The named objects by upper-cased name.
+    std::unordered_map<std::string, std::vector<const TQVXObject*>> names_;
+    bool namesIndexed_ = false;
 };
 
 } // namespace qv

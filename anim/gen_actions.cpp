@@ -278,6 +278,16 @@ void TGenImpAniAction::WriteOutput() {
     target->SetByAnimation(EvaluationHost());
 }
 
+bool TGenImpAniAction::TargetAndSourcesAccess(TAniElm*& written, TAniElm* (&read)[3]) const {
+    const TGenImpAniActionMainData& g = Gen();
+    TAniElm* const refs[3] = {g.target, g.sourceA, g.sourceB};
+    for (size_t i = 0; i < 3; ++i)
+        read[i] = refs[i] ? &refs[i]->Resolved() : nullptr;
+    // As WriteOutput: nothing is written to a target of the other value class.
+    written = read[0] && read[0]->IsAnalogue() != g.Fields().targetBinary ? read[0] : nullptr;
+    return true;
+}
+
 void TGenImpAniAction::CollectElements(std::vector<TAniElm*>& list) const {
     for (TAniElm* e : {Gen().target, Gen().sourceA, Gen().sourceB})
         if (e) list.push_back(e);

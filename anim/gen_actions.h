@@ -143,6 +143,8 @@ protected:
     // Kinds switch their fields on here; runs before the main data exists.
     virtual void ConfigureFlags(TGenImpFields& /*fields*/) { offersValueCommands_ = false; }
     TAniActionMainData& CreateMainData() override;
+    // PlainAccess for kinds whose formula reads only the target and the sources.
+    bool TargetAndSourcesAccess(TAniElm*& written, TAniElm* (&read)[3]) const;
 
     TAniResult result_;
     bool offersValueCommands_ = false;

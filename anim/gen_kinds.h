@@ -146,6 +146,9 @@ protected:
 public:                                                                                                      \
     Name();                                                                                                  \
     void Compute(int32_t duration, double t) override;                                                       \
+    bool PlainAccess(TAniElm*& written, TAniElm*(&read)[3]) const override {                                 \
+        return TargetAndSourcesAccess(written, read);                                                        \
+    }                                                                                                        \
                                                                                                              \
 protected:                                                                                                   \
     void ConfigureFlags(TGenImpFields& fields) override;                                                     \

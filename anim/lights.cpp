@@ -190,7 +190,7 @@ void TLight::CreateData() {
     CreateElements();
     BindElements();
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+    SetItemName(NewItemName());
 }
 
 std::string TLight::NameBase() const {

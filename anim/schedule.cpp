@@ -21,6 +21,9 @@ int32_t EntryDuration(const TAniAction& a, const TSequence& sequence) {
 void TAniSchedule::Clear() {
     entries_.clear();
     active_.clear();
+    entryAccess_.clear();
+    calculating_.clear();
+    access_.clear();
     dirty_ = true;
 }
 
@@ -58,6 +61,13 @@ bool TAniSchedule::Build(TSequence* main) {
         sorted.push_back(e);
     }
     entries_ = std::move(sorted);
+    hasSequenceRefs_ = false;
+    calculating_.assign(entries_.size(), 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        hasSequenceRefs_ = hasSequenceRefs_ || entries_[i].isSequenceRef;
+        calculating_[i] = entries_[i].action->EvalKind() == aekCalculating;
+    }
+    entryAccess_.assign(entries_.size(), {});
     dirty_ = false;
     return true;
 }
@@ -130,7 +140,7 @@ void TAniSchedule::AddSeqRef(int index, TSequence& referenced, const TAniSeqRefI
 
 // ---- Evaluation -----------------------------------------------------------------------------------------
 
-void TAniSchedule::SaveValues(std::vector<double>& ana, std::vector<bool>& bin) const {
+void TAniSchedule::SaveValues(std::vector<double>& ana, std::vector<char>& bin) const {
     ana.resize(ana_.size());
     bin.resize(bin_.size());
     for (size_t i = 0; i < ana_.size(); ++i)
@@ -140,11 +150,11 @@ void TAniSchedule::SaveValues(std::vector<double>& ana, std::vector<bool>& bin) 
 }
 
 // The elements' own storage is put back as it was: no range check, no driven flags.
-void TAniSchedule::LoadValues(const std::vector<double>& ana, const std::vector<bool>& bin) const {
+void TAniSchedule::LoadValues(const std::vector<double>& ana, const std::vector<char>& bin) const {
     for (size_t i = ana_.size(); i-- > 0;)
         ana_[i]->SetValue(ana[i]);
     for (size_t i = bin_.size(); i-- > 0;)
-        bin_[i]->SetValue(bin[i]);
+        bin_[i]->SetValue(bin[i] != 0);
 }
 
 void TAniSchedule::ActivateChain(int entry) {
@@ -172,16 +182,22 @@ void TAniSchedule::Apply(size_t position, double t) {
             if (!literal_ && memoised_[position]) {
                 a.SetResult(memo_[position]);
             } else {
-                std::vector<double> ana;
-                std::vector<bool> bin;
-                SaveValues(ana, bin);
-                LoadValues(startAna_, startBin_);
                 const double end = (e.start - e.offset) + clipped;
-                for (size_t k = 0; k < position; ++k)
-                    Apply(k, end);
-                ActivateChain(index);
-                a.Compute(e.duration, clipped);
-                LoadValues(ana, bin);
+                if (!literal_ && ReplayDependencies(position, end)) {
+                    ActivateChain(index);
+                    a.Compute(e.duration, clipped);
+                    RestoreTouched();
+                } else {
+                    std::vector<double> ana;
+                    std::vector<char> bin;
+                    SaveValues(ana, bin);
+                    LoadValues(startAna_, startBin_);
+                    for (size_t k = 0; k < position; ++k)
+                        Apply(k, end);
+                    ActivateChain(index);
+                    a.Compute(e.duration, clipped);
+                    LoadValues(ana, bin);
+                }
                 memo_[position] = a.Result();
                 memoised_[position] = 1;
             }
@@ -198,21 +214,8 @@ void TAniSchedule::EvaluateAt(double t, TSequence* main, TElementRegistry& regis
                               IAniElmHost* host) {
     if (dirty_ && !Build(main)) return;
     host_ = host;
-    active_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const TScheduleEntry& e = entries_[i];
-        if (e.isSequenceRef || e.start > t) continue;
-        const bool calculating = e.action->EvalKind() == aekCalculating;
-        active_.push_back({static_cast<int>(i),
-                           calculating ? std::min(static_cast<double>(e.start) + e.duration, t) : e.start});
-    }
-    std::stable_sort(active_.begin(), active_.end(), [&](const TActive& a, const TActive& b) {
-        if (a.sortTime != b.sortTime) return a.sortTime < b.sortTime;
-        const TScheduleEntry &x = entries_[static_cast<size_t>(a.entry)],
-                             &y = entries_[static_cast<size_t>(b.entry)];
-        if (x.channelOrdinal != y.channelOrdinal) return x.channelOrdinal < y.channelOrdinal;
-        return x.indexInChannel < y.indexInChannel;
-    });
+    CollectActive(t);
+    accessReady_ = false;
     ana_.clear();
     bin_.clear();
     for (const TElementRegistry::TEntry& r : registry.Analogue())

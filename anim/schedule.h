@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
 
+class TAniElm;
 class TElementRegistry;
 
 struct TScheduleEntry {
@@ -61,8 +63,17 @@ private:
     void AddSeqRef(int index, TSequence& referenced, const TAniSeqRefInfo& info, int32_t parentLimit);
     void Apply(size_t position, double t);
     void ActivateChain(int entry);
-    void SaveValues(std::vector<double>& ana, std::vector<bool>& bin) const;
-    void LoadValues(const std::vector<double>& ana, const std::vector<bool>& bin) const;
+    void SaveValues(std::vector<double>& ana, std::vector<char>& bin) const;
+    void LoadValues(const std::vector<double>& ana, const std::vector<char>& bin) const;
+    // The active list of time `t` in evaluation order (schedule_replay.cpp).
+    void CollectActive(double t);
+    // Replays, for the ended calculating action at `position`, only the actions before it that its
+    // inputs depend on, at `end`, from the start values; false when that cannot be told (an action that
+    // may touch anything comes first), and nothing was changed (schedule_replay.cpp).
+    bool ReplayDependencies(size_t position, double end);
+    void RestoreTouched();
+    void PrepareAccess();
+    bool EndedAt(size_t position, double end) const;
 
     std::vector<TScheduleEntry> entries_;
     bool dirty_ = true, circularReported_ = false;
@@ -71,7 +82,41 @@ private:
     std::vector<class TAniElmBin*> bin_;
     std::vector<TActive> active_;
     std::vector<double> startAna_;
-    std::vector<bool> startBin_;
+    std::vector<char> startBin_;
+    // The replay of dependencies: per active position the element slots (analogue elements first, then
+    // binary ones) it writes and reads, the positions writing each slot, and the scratch of one replay.
+    struct TAccess {
+        int written = -1;
+        int read[3] = {-1, -1, -1};
+        bool plain = false;
+    };
+    struct TCachedAccess {
+        TAniElm* written = nullptr;
+        TAniElm* read[3] = {};
+        TAccess access;
+        bool valid = false;
+    };
+    struct TNeed {
+        int slot;
+        size_t before;
+    };
+    bool accessReady_ = false, hasSequenceRefs_ = false;
+    size_t firstOpaque_ = 0;
+    std::vector<TAniElm*> slots_;
+    std::unordered_map<const TAniElm*, int> slotOf_;
+    std::vector<TCachedAccess> entryAccess_; // per entry, kept while the elements stay
+    std::vector<TAccess> access_;            // per active position
+    std::vector<int> writerStart_, writers_;
+    std::vector<unsigned> positionMark_, slotMark_;
+    unsigned mark_ = 0;
+    std::vector<size_t> slice_;
+    std::vector<int> touched_;
+    std::vector<double> touchedAna_;
+    std::vector<char> touchedBin_;
+    std::vector<TNeed> work_;
+    std::vector<int> work2_;
+    std::vector<TActive> calcActive_;
+    std::vector<int> calculating_; // per entry: 1 for calculating actions
     std::vector<char> memoised_;
     std::vector<TAniResult> memo_;
     bool literal_ = false;

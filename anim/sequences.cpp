@@ -142,21 +142,83 @@ TChannels& TSequence::Channels() const {
     return *FindChildOfClass<TChannels>();
 }
 
+namespace {
+uint64_t actionNamesEpoch = 1;
+} // namespace
+
+uint64_t ActionNamesEpoch() {
+    return actionNamesEpoch;
+}
+
+void ActionNamesChanged() {
+    ++actionNamesEpoch;
+}
+
 bool TSequence::IsActionNameFree(const std::string& name, const TQVXObject* excluded) const {
     const TChannels& channels = Channels();
+    if (const TQVXPackage* package = OwningPackage();
+        package && package->Loading() && package->AutoAttach()) {
+        // Every loaded action's name is checked: the names are gathered once, not scanned per action.
+        if (loadNamesEpoch_ != ActionNamesEpoch()) {
+            loadNames_.clear();
+            for (int c = 0; c < channels.Count(); ++c) {
+                const TAniActions& actions = channels.At(c)->Actions();
+                for (int i = 0; i < actions.Count(); ++i)
+                    ++loadNames_[UpperCase(actions.At(i)->Main().name)];
+            }
+            loadNamesEpoch_ = ActionNamesEpoch();
+        }
+        const auto it = loadNames_.find(UpperCase(name));
+        int bearers = it == loadNames_.end() ? 0 : it->second;
+        const auto* own = dynamic_cast<const TAniAction*>(excluded);
+        if (own && bearers > 0 && own->GetSequence() == this && SameText(own->Main().name, name)) --bearers;
+        return bearers == 0;
+    }
     for (int c = 0; c < channels.Count(); ++c) {
         const TAniActions& actions = channels.At(c)->Actions();
         for (int i = 0; i < actions.Count(); ++i)
-            if (actions.At(i) != excluded && SameText(actions.At(i)->GetName(), name)) return false;
+            if (actions.At(i) != excluded && SameText(actions.At(i)->Main().name, name)) return false;
     }
     return true;
 }
 
 std::string TSequence::UniqueActionName(const std::string& base, const TQVXObject* excluded) const {
-    if (IsActionNameFree(base, excluded)) return base;
-    for (int n = 1;; ++n)
-        if (std::string candidate = base + " " + IntToStr(n); IsActionNameFree(candidate, excluded))
-            return candidate;
+    // The first of base, "base 1", "base 2", ... that is free, found in one pass over the actions: a
+    // number beyond the count of actions plus one is never needed.
+    const TChannels& channels = Channels();
+    const size_t limit = static_cast<size_t>(channels.ActionCount()) + 1;
+    std::vector<char> taken(limit + 1, 0); // taken[n]: "base n" is in use
+    bool baseTaken = false;
+    const size_t prefix = base.size() + 1;
+    for (int c = 0; c < channels.Count(); ++c) {
+        const TAniActions& actions = channels.At(c)->Actions();
+        for (int i = 0; i < actions.Count(); ++i) {
+            if (actions.At(i) == excluded) continue;
+            const std::string_view name = actions.At(i)->Main().name;
+            if (name.size() == base.size()) {
+                baseTaken = baseTaken || SameText(name, base);
+                continue;
+            }
+            // "base n" as IntToStr writes n >= 1: digits without a leading zero.
+            if (name.size() <= prefix || name[base.size()] != ' ' || name[prefix] == '0' ||
+                !SameText(name.substr(0, base.size()), base))
+                continue;
+            size_t n = 0;
+            bool number = name.size() - prefix <= 9;
+            for (size_t k = prefix; number && k < name.size(); ++k) {
+                number = name[k] >= '0' && name[k] <= '9';
+                n = n * 10 + static_cast<size_t>(name[k] - '0');
+            }
+            if (number && n <= limit) taken[n] = 1;
+        }
+    }
+    // The caller gives the name to `excluded`.
+    ActionNamesChanged();
+    if (!baseTaken) return base;
+    size_t n = 1;
+    while (taken[n])
+        ++n;
+    return base + " " + IntToStr(static_cast<int>(n));
 }
 
 void TSequence::ActionsInTimeOrder(std::vector<TAniAction*>& list, const TQVXClassInfo* cls) const {

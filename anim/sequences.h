@@ -7,6 +7,7 @@
 #include "model/object_handle.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -67,7 +68,16 @@ private:
     std::string name_;
     int32_t length_ = 4000;
     bool nonStop_ = true;
+    // While the package loads: the actions' upper-cased names and how many bear each, kept while no
+    // action is read, renamed, made or freed (ActionNamesEpoch).
+    mutable std::unordered_map<std::string, int> loadNames_;
+    mutable uint64_t loadNamesEpoch_ = 0;
 };
+
+// Counts reads, repairs, creations and deletions of actions: the names gathered for a loading sequence
+// are good while it stays.
+uint64_t ActionNamesEpoch();
+void ActionNamesChanged();
 
 class TSequences : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS

@@ -4,8 +4,9 @@
 #include "anim/element_registry.h"
 #include "app/language.h"
 #include "app/message_keys.h"
-#include "model/deferred_codes.h"
 #include "foundation/xml_document.h"
+#include "model/deferred_codes.h"
+#include "model/package.h"
 
 namespace qv {
 
@@ -62,7 +63,7 @@ void TVariable::SetUpVariable() {
     BindElements();
     // A new variable has never been read: its first write must not fall back to an unset previous value.
     StoreAllPrevious();
-    SetItemName(MakeUniqueAnimationName(NameBase(), false));
+    SetItemName(NewItemName());
 }
 
 std::string TVariable::NameBase() const {
@@ -145,6 +146,16 @@ void TVariables::CreateData() {
 
 const TPackageItemClass* TVariables::ChildClass(int index) const {
     return index == 0 ? &TAnaVariables::kItemClass : &TBinVariables::kItemClass;
+}
+
+bool TSubVariables::IsNameFree(const TQVXObject* excluded, const std::string& name) const {
+    // Every variable's value element names it in the registry, whose names are gathered once; while the
+    // package loads nothing renames behind its back.
+    const TQVXPackage* package = OwningPackage();
+    if (IAniElmHost* host = package && package->Loading() ? GetAnimation() : nullptr;
+        host && !host->Elements().NameTaken(name, excluded))
+        return true;
+    return TAnimationItems::IsNameFree(excluded, name);
 }
 
 bool TVariables::IsNameFree(const TQVXObject* excluded, const std::string& name) const {

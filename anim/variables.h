@@ -74,6 +74,8 @@ public:
     TPackageItem* NewItem(IWorkspace* workspace) override;
     // A new variable of the container's class, named from the "Variable" caption.
     TVariable& AddVariable();
+    // While the package loads, a name no named object of the animation bears is free at once.
+    bool IsNameFree(const TQVXObject* excluded, const std::string& name) const override;
     int Count() const { return ChildCount(); }
     TVariable* At(int i) const { return static_cast<TVariable*>(ChildAt(i)); }
 };
