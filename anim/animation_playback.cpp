@@ -2,6 +2,7 @@
 // follow each evaluation.
 
 #include "anim/animation.h"
+#include "anim/live_input.h"
 #include "app/platform.h"
 #include "app/playback_clock.h"
 #include "model/managers.h"
@@ -69,6 +70,11 @@ void TAnimation::Evaluate() {
 void TAnimation::RefreshViews() {
     // A view may remove itself while it is told.
     const std::vector<IAnimationView*> views = views_;
+    // Live input first, so the views show what the devices hold.
+    for (IAnimationView* view : views)
+        if (auto* live = dynamic_cast<ILiveInput*>(view);
+            live && std::find(views_.begin(), views_.end(), view) != views_.end())
+            live->ApplyLiveInput(*this);
     for (IAnimationView* view : views)
         if (std::find(views_.begin(), views_.end(), view) != views_.end()) view->AnimationEvaluated(*this);
 }

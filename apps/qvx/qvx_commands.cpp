@@ -22,6 +22,8 @@
 
 namespace qvx {
 
+int CmdInputList(TContext& ctx); // cmd_input.cpp
+
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> table = {
         {"paths", "", "show the program folder, the data root and the log folder", CmdPaths},
@@ -30,6 +32,9 @@ const std::vector<TCommand>& Commands() {
          CmdXmlFormat},
         {"lang check", "[FILE]", "load a language file as start-up does and list what is missing",
          CmdLangCheck},
+        {"input list", "[--json]",
+         "list the joysticks found (name, id, axes, buttons, hats) and the configured joystick profiles",
+         CmdInputList},
         {"config check", "[FILE] [--monitor X,Y,W,H]...",
          "load a config.xml as start-up does and print the log of the load", CmdConfigCheck},
         {"config write", "[FILE] OUT [--monitor X,Y,W,H]...",

@@ -1,0 +1,177 @@
+// A puppeteer's first steps with a joystick (an SDL virtual one): the Input Devices node lists it, the link
+// dialog ties its first axis to the demo minifigure's head angle through the element list dialog, the
+// panel puts Play and Stop on two buttons, and while the demo plays the head follows the stick. Started
+// with -nojoysticks, the node says joysticks are not read.
+#include "anim/ani_elements.h"
+#include "anim/animation.h"
+#include "input/input_manager.h"
+#include "model/object_manager.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "model/tree_nodes.h"
+#include "tests/gui/modal_script.h"
+#include "tests/gui/studio_test.h"
+#include "tests/input/virtual_joystick.h"
+#include "ui/anim/element_list_dialog.h"
+#include "ui/common/studio_managers.h"
+#include "ui/input/input_devices_panel.h"
+#include "ui/input/joystick_link_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+using qvtest::WaitFor;
+
+TAnimation* DemoAnimation() {
+    std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
+    if (packages.empty()) return nullptr;
+    auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
+    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
+}
+
+// The head's turn of the demo's minifigure.
+TAniElmAna* HeadAngle(TAnimation& demo) {
+    for (const TElementRegistry::TEntry& e : demo.Elements().Analogue())
+        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<TAniElmAna*>(e.element);
+    return nullptr;
+}
+
+TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
+    main->SelectObject(&ObjectManager->InputDevices());
+    TFrmeInputDevices* panel = nullptr;
+    WaitFor([&] { return (panel = main->findChild<TFrmeInputDevices*>()) != nullptr; }, 5000);
+    return panel;
+}
+
+// Disabled: under Xvfb it does not finish yet after the element list dialog opens from the link dialog
+// (the screenshot step before it works).
+TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
+    qv::test::SdlJoystickSystem sdl;
+    ASSERT_TRUE(sdl.ok);
+    qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
+    ASSERT_TRUE(stick.Ok());
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TInputManager* input = studio.Input();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->ActiveCount(), 1) << "the virtual stick was found at start";
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+    demo->Playback().SetMode(pmStop);
+
+    TFrmeInputDevices* panel = OpenInputDevices(main);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Status()->text().contains("1 joystick(s) connected"))
+        << panel->Status()->text().toStdString();
+    ASSERT_EQ(panel->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->List()->topLevelItem(0)->text(0).toStdString(), "Virtual Stick");
+    EXPECT_EQ(panel->List()->topLevelItem(0)->childCount(), 6 + 4);
+
+    // Axis 1 to the head, through the link dialog and the element list dialog.
+    panel->List()->setCurrentItem(panel->List()->topLevelItem(0)->child(0));
+    const std::string path = head->GetPath();
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmJoystickLink*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Inputs()->currentText().toStdString(), "Axis 1");
+        EXPECT_EQ(d->CurrentAnimation(), demo);
+        stick.SetAxis(0, 32767);
+        WaitFor([&] { return input->At(0).profile.axes[0].value == 1.0; }, 2000);
+        if (const char* shot = std::getenv("QV_JOYSTICK_LINK_SHOT")) {
+            QApplication::processEvents();
+            d->grab().save(QString::fromUtf8(shot));
+        }
+        QTimer::singleShot(0, d, [d] { d->ChooseButton()->click(); });
+    });
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmAniElmList*>(w);
+        ASSERT_NE(d, nullptr);
+        d->findChild<QPushButton*>("showAll")->click();
+        for (QListWidgetItem* criterion : d->Criteria()->findItems("Joint Angles", Qt::MatchExactly))
+            criterion->setCheckState(Qt::Checked);
+        const QList<QListWidgetItem*> lines =
+            d->Elements()->findItems(QString::fromStdString(path), Qt::MatchExactly);
+        ASSERT_EQ(lines.size(), 1) << path;
+        d->Elements()->scrollToItem(lines[0]);
+        QTest::mouseClick(d->Elements()->viewport(), Qt::LeftButton, {},
+                          d->Elements()->visualItemRect(lines[0]).center());
+        EXPECT_EQ(d->Selection()->text().toStdString(), path);
+        d->OkButton()->click();
+    });
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmJoystickLink*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Element()->text().toStdString(), path);
+        d->OkButton()->click();
+    });
+    QTimer::singleShot(0, panel, [panel] { panel->LinkButton()->click(); });
+    script.Wait();
+    ASSERT_TRUE(script.Done());
+    TJoystick& joystick = input->At(0);
+    ASSERT_EQ(joystick.links.axes.size(), 1u);
+    EXPECT_EQ(joystick.links.axes[0].element, path);
+    EXPECT_EQ(joystick.links.animation.Get(), demo);
+
+    // Play on button 1, Stop on button 2, in the panel's settings.
+    panel = OpenInputDevices(main);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->CommandBox(0), nullptr);
+    panel->CommandBox(0)->setCurrentIndex(jcPlay);
+    panel->CommandBox(1)->setCurrentIndex(jcStop);
+    EXPECT_EQ(joystick.profile.buttons[0].command, jcPlay);
+
+    stick.SetButton(0, true);
+    ASSERT_TRUE(WaitFor([&] { return demo->Playback().Running(); }, 5000)) << "button 1 plays";
+    stick.SetButton(0, false);
+    const int32_t from = demo->Playback().CurrentFrame();
+    for (const auto& [position, expected] : {std::pair{Sint16(-32768), head->Min()},
+                                             {Sint16(32767), head->Max()},
+                                             {Sint16(0), (head->Min() + head->Max()) / 2}}) {
+        stick.SetAxis(0, position);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(head->Value() - expected) < 1e-6; }, 5000))
+            << "the head follows the stick to " << expected << ", has " << head->Value();
+    }
+    EXPECT_GT(demo->Playback().CurrentFrame(), from) << "while the animation plays";
+    stick.SetButton(1, true);
+    EXPECT_TRUE(WaitFor([&] { return !demo->Playback().Running(); }, 5000)) << "button 2 stops";
+    stick.SetButton(1, false);
+    // The profile went to the configuration.
+    EXPECT_EQ(input->At(0).profile.buttons[1].command, jcStop);
+}
+
+class JoystickSwitch : public qvtest::TStudioTest {};
+
+TEST_F(JoystickSwitch, StartedWithNoJoysticksTheNodeSaysSo) {
+    TFrmWorkSpace* main = Start({}, {"-nojoysticks"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(studio.Input(), nullptr);
+    EXPECT_FALSE(studio.Input()->Live());
+    TFrmeInputDevices* panel = OpenInputDevices(main);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Status()->text().contains("-nojoysticks")) << panel->Status()->text().toStdString();
+    EXPECT_FALSE(panel->LinkButton()->isEnabled()) << "nothing to link";
+}
+
+} // namespace
