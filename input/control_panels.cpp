@@ -409,6 +409,7 @@ bool TControlPanelSet::Save(TAnimation& animation) const {
     TKQXMLElement* e = animation.ControlPanels().Element();
     if (!e) return false;
     Write(*e);
+    animation.MarkPackageModified();
     return true;
 }
 

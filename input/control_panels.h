@@ -16,8 +16,8 @@ namespace qv {
 class TAniElm;
 class TAnimation;
 class TElementRegistry;
-class TKQXMLElement;
 class TJoystickProfile;
+class TKQXMLElement;
 
 enum TControlKind : uint8_t { ckUnresolved = 0, ckAnalogue = 1, ckBinary = 2, ckPlaceholder = 3 };
 
@@ -150,9 +150,11 @@ public:
     // From and to a "controlPanels" element (its "controlPanel" children; other children stay).
     void Read(const TKQXMLElement& element);
     void Write(TKQXMLElement& element) const;
-    // The animation's stored panels, read and resolved against its elements; written back before the
-    // package is saved. False when the animation has no stored element for them.
+    // The animation's stored panels (in its package), read and resolved against its elements. False
+    // when the animation has no stored element for them.
     bool Load(TAnimation& animation);
+    // Written back into the animation's package after every change (the package is marked modified),
+    // so that saving the package keeps them.
     bool Save(TAnimation& animation) const;
 
 private:

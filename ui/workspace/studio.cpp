@@ -25,6 +25,7 @@
 #include "ui/workspace/about_window.h"
 #include "ui/rig/actor_window.h"
 #include "ui/anim/animation_window.h"
+#include "ui/anim/control_board.h"
 #include "ui/workspace/demo_start.h"
 #include "ui/anim/element_list_dialog.h"
 #include "ui/browser/file_choosers.h"
@@ -127,6 +128,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterActorWindow(editServices);
     RegisterAnimationWindow();
     RegisterSequenceWindow();
+    RegisterControlPanelWindow();
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
     // The script actions compile with the studio's engine, which logs to the program's log.
