@@ -6,7 +6,6 @@
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
-#include "input/joystick_profile.h"
 
 #include <algorithm>
 
@@ -14,394 +13,288 @@ namespace qv {
 
 namespace {
 
-bool Registered(TElementRegistry& registry, const TAniElm* element) {
-    const auto& list = element->IsAnalogue() ? registry.Analogue() : registry.Binary();
-    return std::any_of(list.begin(), list.end(),
-                       [element](const TElementRegistry::TEntry& e) { return e.element == element; });
+bool ReadBool(std::string_view s) {
+    return UpperCase(s) == "TRUE";
 }
 
-void WriteValue(TAniElm& element, double ana, bool bin) {
-    if (auto* a = dynamic_cast<TAniElmAna*>(&element))
-        a->SetValue(ana);
-    else if (auto* b = dynamic_cast<TAniElmBin*>(&element))
-        b->SetValue(bin);
+std::vector<TKQXMLElement*> ChildrenOf(const TKQXMLElement* parent, std::string_view name) {
+    std::vector<TKQXMLElement*> list;
+    if (parent) parent->ChildrenNamed(name, list);
+    return list;
+}
+
+// Replaces the element's children named `name` by fresh ones; the container element is made when missing.
+TKQXMLElement& FreshList(TKQXMLElement& parent, std::string_view listName, std::string_view itemName) {
+    TKQXMLElement* list = parent.FindOrAddChild(listName);
+    while (TKQXMLElement* old = list->FindChild(itemName))
+        list->Remove(old);
+    return *list;
+}
+
+void Changed(TAniElm& element) {
     element.CheckChange(true);
     element.NotifyChanged();
 }
 
-std::string ColourText(uint32_t colour) {
-    return "0x" + IntToHex(colour, 8);
-}
-
-uint32_t ColourFromText(std::string_view text) {
-    uint32_t v = 0;
-    if (text.size() > 2 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X"))
-        return TryHexToUInt(text.substr(2), v) ? v : 0;
-    return TryHexToUInt(text, v) ? v : 0;
-}
-
 } // namespace
 
-// ---- Control ----------------------------------------------------------------------------------------------
+// ---- Control ----
 
-TAniElm* TControl::Element() {
-    if (!element_ || !registry_) return nullptr;
-    if (!Registered(*registry_, element_)) {
-        // The element went away: the control forgets it.
-        element_ = nullptr;
-        path_.clear();
-        tagColor_ = 0;
-        kind_ = ckPlaceholder;
+TAniElm* TControl::Resolve(TElementRegistry& registry) {
+    if (kind == TControlKind::Placeholder || path.empty() || path == kPlaceholderPath) {
+        kind = TControlKind::Placeholder;
         return nullptr;
     }
-    path_ = element_->GetPath(); // renames reach the path
-    return element_;
+    TAniElm* element = registry.FindElement(path);
+    if (element) kind = element->IsAnalogue() ? TControlKind::Analogue : TControlKind::Binary;
+    return element;
 }
 
-void TControl::SetElement(TElementRegistry& registry, TAniElm* element, uint32_t tagColour) {
-    registry_ = &registry;
-    element_ = element;
-    tagColor_ = tagColour;
-    if (element) {
-        path_ = element->GetPath();
-        kind_ = element->IsAnalogue() ? ckAnalogue : ckBinary;
-    } else {
-        path_ = std::string(kPlaceholderPath);
-        kind_ = ckPlaceholder;
+void TControl::SetFromInput(TElementRegistry& registry, double x) {
+    TAniElm* element = Resolve(registry);
+    if (!element) return;
+    if (auto* ana = dynamic_cast<TAniElmAna*>(element)) {
+        ana->SetValue(ana->Min() + (ana->Max() - ana->Min()) * x);
+    } else if (auto* bin = dynamic_cast<TAniElmBin*>(element)) {
+        if (x < 0.25)
+            bin->SetValue(false);
+        else if (x > 0.75)
+            bin->SetValue(true);
+        else
+            return;
+    }
+    Changed(*element);
+}
+
+void TControl::SetFromSheet(TElementRegistry& registry, bool relative, double delta, double x) {
+    TAniElm* element = Resolve(registry);
+    auto* ana = dynamic_cast<TAniElmAna*>(element);
+    if (!ana) {
+        SetFromInput(registry, x);
+        return;
+    }
+    ana->SetValue(relative ? x + delta : ana->Min() + x * (ana->Max() - ana->Min()));
+    Changed(*ana);
+}
+
+void TControl::ResetElement(TElementRegistry& registry) {
+    if (TAniElm* element = Resolve(registry)) {
+        element->LoadRestAndCheck(true);
+        element->NotifyChanged();
     }
 }
 
-void TControl::SetPath(std::string path) {
-    element_ = nullptr;
-    path_ = std::move(path);
-    kind_ = SameText(path_, kPlaceholderPath) ? ckPlaceholder : ckUnresolved;
-}
-
-void TControl::ResolveReferences(TElementRegistry& registry) {
-    registry_ = &registry;
-    if (!element_ && kind_ != ckPlaceholder && !path_.empty()) element_ = registry.FindElement(path_);
-    if (element_ && Registered(registry, element_)) {
-        path_ = element_->GetPath();
-        kind_ = element_->IsAnalogue() ? ckAnalogue : ckBinary;
-    } else {
-        element_ = nullptr;
-        kind_ = ckPlaceholder;
+void TControl::SnapElement(TElementRegistry& registry, double step) {
+    if (TAniElm* element = Resolve(registry)) {
+        element->SnapAndCheck(step);
+        element->NotifyChanged();
     }
 }
 
-void TControl::SetFromInput(double x) {
-    TAniElm* e = Element();
-    if (!e) return;
-    if (auto* a = dynamic_cast<TAniElmAna*>(e)) {
-        WriteValue(*e, a->Min() + (a->Max() - a->Min()) * x, false);
-    } else if (x < 0.25) {
-        WriteValue(*e, 0.0, false);
-    } else if (x > 0.75) {
-        WriteValue(*e, 0.0, true);
+void TControl::PoseValue(TElementRegistry& registry, int i, bool apply) {
+    TAniElm* element = Resolve(registry);
+    if (!element || i < 0 || i >= static_cast<int>(poseValues.size())) return;
+    TPoseValue& pose = poseValues[static_cast<size_t>(i)];
+    if (auto* ana = dynamic_cast<TAniElmAna*>(element)) {
+        if (!apply) {
+            pose.ana = ana->Value();
+            return;
+        }
+        ana->SetValue(pose.ana);
+    } else if (auto* bin = dynamic_cast<TAniElmBin*>(element)) {
+        if (!apply) {
+            pose.bin = bin->Value();
+            return;
+        }
+        bin->SetValue(pose.bin);
+    }
+    Changed(*element);
+}
+
+void TControl::SetAnalogue(TElementRegistry& registry, double value) {
+    if (auto* ana = dynamic_cast<TAniElmAna*>(Resolve(registry))) {
+        ana->SetValue(value);
+        Changed(*ana);
     }
 }
 
-void TControl::SetFromSheet(bool relative, double delta, double x) {
-    TAniElm* e = Element();
-    if (!e) return;
-    if (e->IsAnalogue() && relative)
-        WriteValue(*e, x + delta, false);
-    else
-        SetFromInput(x);
-}
-
-void TControl::SnapElement(double step) {
-    if (TAniElm* e = Element()) e->SnapAndCheck(step);
-}
-
-void TControl::ResetElement() {
-    if (TAniElm* e = Element()) e->LoadRestAndCheck(true);
-}
-
-void TControl::PoseValue(int i, bool apply) {
-    TAniElm* e = Element();
-    if (!e || i < 0 || i >= static_cast<int>(poses_.size())) return;
-    TPoseValue& p = poses_[i];
-    auto* a = dynamic_cast<TAniElmAna*>(e);
-    auto* b = dynamic_cast<TAniElmBin*>(e);
-    if (apply) {
-        WriteValue(*e, p.ana, p.bin);
-    } else {
-        if (a) p.ana = a->Value();
-        if (b) p.bin = b->Value();
+void TControl::SetBinary(TElementRegistry& registry, bool value) {
+    if (auto* bin = dynamic_cast<TAniElmBin*>(Resolve(registry))) {
+        bin->SetValue(value);
+        Changed(*bin);
     }
-}
-
-void TControl::RestCommand(int which) {
-    TAniElm* e = Element();
-    if (!e) return;
-    if (which == 1)
-        e->ApplyRest();
-    else
-        e->StoreRest();
-    e->NotifyChanged();
-}
-
-void TControl::SetAnalogue(double value) {
-    TAniElm* e = Element();
-    if (e && e->IsAnalogue()) WriteValue(*e, value, false);
-}
-
-void TControl::SetBinary(bool value) {
-    TAniElm* e = Element();
-    if (e && !e->IsAnalogue()) WriteValue(*e, 0.0, value);
 }
 
 void TControl::Read(const TKQXMLElement& element) {
-    element_ = nullptr;
-    if (const TKQXMLAttribute* a = element.FindAttribute("aniElmName")) {
-        path_ = std::string(a->Value());
-        kind_ = SameText(path_, kPlaceholderPath) ? ckPlaceholder : ckUnresolved;
-    } else {
-        path_.clear();
-        kind_ = ckUnresolved; // becomes a placeholder when resolved
-    }
-    tagColor_ = ColourFromText(element.GetAttribute("tagColor"));
-    poses_.clear();
-    if (const TKQXMLElement* list = element.FindChild("PoseValues")) {
-        std::vector<TKQXMLElement*> items;
-        list->ChildrenNamed("PoseValue", items);
-        for (const TKQXMLElement* item : items) {
-            TPoseValue p;
-            p.ana = StrToFloatDef(item->GetAttribute("anaValue"), 0.0);
-            p.bin = item->GetAttribute("binValue") == "true";
-            poses_.push_back(p);
-        }
+    path = std::string(element.GetAttribute("aniElmName"));
+    kind = path.empty() || path == kPlaceholderPath ? TControlKind::Placeholder : TControlKind::Unresolved;
+    const std::string_view colour = element.GetAttribute("tagColor");
+    uint32_t v = 0;
+    tagColor = colour.size() > 2 && TryHexToUInt(colour.substr(2), v) ? v : 0;
+    poseValues.clear();
+    readBinary = false;
+    for (const TKQXMLElement* e : ChildrenOf(element.FindChild("PoseValues"), "PoseValue")) {
+        readBinary = readBinary || e->FindAttribute("binValue");
+        poseValues.push_back(
+            {StrToFloatDef(e->GetAttribute("anaValue"), 0.0), ReadBool(e->GetAttribute("binValue"))});
     }
 }
 
 void TControl::Write(TKQXMLElement& element) const {
-    element.SetAttribute("aniElmName",
-                         kind_ == ckPlaceholder || path_.empty() ? std::string(kPlaceholderPath) : path_);
-    if (tagColor_ != 0)
-        element.SetAttribute("tagColor", ColourText(tagColor_));
-    else
-        element.RemoveAttribute("tagColor");
-    while (TKQXMLElement* old = element.FindChild("PoseValues"))
-        element.Remove(old);
-    if (poses_.empty()) return;
-    TKQXMLElement* list = element.AddElement("PoseValues");
-    for (const TPoseValue& p : poses_) {
-        TKQXMLElement* item = list->AddElement("PoseValue");
-        // Only the value of the control's kind.
-        if (kind_ == ckBinary)
-            item->SetAttribute("binValue", p.bin ? "true" : "false");
-        else if (kind_ == ckAnalogue)
-            item->SetAttribute("anaValue", FloatToStrF(p.ana, 4));
+    element.SetAttribute("aniElmName", IsPlaceholder() ? std::string(kPlaceholderPath) : path);
+    element.SetAttribute("tagColor", "0x" + IntToHex(tagColor, 8));
+    TKQXMLElement& list = FreshList(element, "PoseValues", "PoseValue");
+    // Only the value of the control's kind is written; an unresolved control keeps what it read.
+    const TControlKind written = kind != TControlKind::Unresolved ? kind
+                                 : readBinary                     ? TControlKind::Binary
+                                                                  : TControlKind::Analogue;
+    for (const TPoseValue& pose : poseValues) {
+        TKQXMLElement* e = list.AddElement("PoseValue");
+        if (written == TControlKind::Binary)
+            e->SetAttribute("binValue", pose.bin ? "true" : "false");
+        else if (written == TControlKind::Analogue)
+            e->SetAttribute("anaValue", FloatToStrF(pose.ana, 4));
     }
 }
 
-// ---- Group ------------------------------------------------------------------------------------------------
+// ---- Group ----
 
-TControl& TControlGroup::AddControl(TElementRegistry& registry, TAniElm* element, uint32_t tagColour) {
-    auto& c = *controls_.emplace_back(std::make_unique<TControl>());
-    c.SetElement(registry, element, tagColour);
-    FitPoseValues();
-    // A new control starts every pose at its element's current value.
-    for (int i = 0; i < PoseCount(); ++i)
-        c.PoseValue(i, false);
-    return c;
-}
-
-void TControlGroup::RemoveControl(int i) {
-    if (i >= 0 && i < Count()) controls_.erase(controls_.begin() + i);
-}
-
-void TControlGroup::MoveControl(int from, int to) {
-    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
-    auto c = std::move(controls_[from]);
-    controls_.erase(controls_.begin() + from);
-    controls_.insert(controls_.begin() + to, std::move(c));
-}
-
-void TControlGroup::FitPoseValues() {
-    for (auto& c : controls_)
-        c->Poses().resize(poses_.size());
-}
-
-void TControlGroup::AddPose(const std::string& poseName) {
-    poses_.push_back(poseName);
-    FitPoseValues();
+int TControlGroup::AddPose(const std::string& poseName) {
+    poses.push_back(poseName);
+    NormalisePoseValues();
+    return static_cast<int>(poses.size()) - 1;
 }
 
 void TControlGroup::DeletePose(int i) {
-    if (i < 0 || i >= PoseCount()) return;
-    poses_.erase(poses_.begin() + i);
-    for (auto& c : controls_)
-        if (i < static_cast<int>(c->Poses().size())) c->Poses().erase(c->Poses().begin() + i);
-    FitPoseValues();
+    if (i < 0 || i >= static_cast<int>(poses.size())) return;
+    poses.erase(poses.begin() + i);
+    for (TControl& c : controls)
+        if (i < static_cast<int>(c.poseValues.size())) c.poseValues.erase(c.poseValues.begin() + i);
+    NormalisePoseValues();
 }
 
-void TControlGroup::ApplyPose(int i) {
-    for (auto& c : controls_)
-        c->PoseValue(i, true);
+void TControlGroup::ApplyPose(TElementRegistry& registry, int i) {
+    for (TControl& c : controls)
+        c.PoseValue(registry, i, true);
 }
 
-void TControlGroup::CapturePose(int i) {
-    for (auto& c : controls_)
-        c->PoseValue(i, false);
+void TControlGroup::CapturePose(TElementRegistry& registry, int i) {
+    for (TControl& c : controls)
+        c.PoseValue(registry, i, false);
 }
 
-int TControlGroup::FindPose(std::string_view poseName) const {
-    for (int i = 0; i < PoseCount(); ++i)
-        if (SameText(poses_[i], poseName)) return i;
+int TControlGroup::FindPose(const std::string& poseName) const {
+    const std::string wanted = UpperCase(poseName);
+    for (size_t i = 0; i < poses.size(); ++i)
+        if (UpperCase(poses[i]) == wanted) return static_cast<int>(i);
     return -1;
 }
 
-void TControlGroup::Reset() {
-    for (auto& c : controls_)
-        c->ResetElement();
+void TControlGroup::ResetElements(TElementRegistry& registry) {
+    for (TControl& c : controls)
+        c.ResetElement(registry);
 }
 
-void TControlGroup::DriveFrom(const TJoystickProfile& profile) {
-    if (!profile.active) return;
-    const int n = std::min(profile.axisCount, Count());
-    for (int i = 0; i < n; ++i)
-        controls_[i]->SetFromInput(profile.axes[i].value);
-}
-
-void TControlGroup::ResolveReferences(TElementRegistry& registry) {
-    for (auto& c : controls_)
-        c->ResolveReferences(registry);
+void TControlGroup::NormalisePoseValues() {
+    for (TControl& c : controls)
+        c.poseValues.resize(poses.size());
 }
 
 void TControlGroup::Read(const TKQXMLElement& element) {
     name = std::string(element.GetAttribute("name"));
-    poses_.clear();
-    if (const TKQXMLElement* list = element.FindChild("Poses")) {
-        std::vector<TKQXMLElement*> items;
-        list->ChildrenNamed("Pose", items);
-        for (const TKQXMLElement* item : items)
-            poses_.emplace_back(item->GetAttribute("name"));
+    poses.clear();
+    for (const TKQXMLElement* e : ChildrenOf(element.FindChild("Poses"), "Pose"))
+        poses.emplace_back(e->GetAttribute("name"));
+    controls.clear();
+    for (const TKQXMLElement* e : ChildrenOf(element.FindChild("controls"), "control")) {
+        controls.emplace_back();
+        controls.back().Read(*e);
     }
-    controls_.clear();
-    if (const TKQXMLElement* list = element.FindChild("controls")) {
-        std::vector<TKQXMLElement*> items;
-        list->ChildrenNamed("control", items);
-        for (const TKQXMLElement* item : items)
-            controls_.emplace_back(std::make_unique<TControl>())->Read(*item);
-    }
-    FitPoseValues();
+    NormalisePoseValues();
 }
 
 void TControlGroup::Write(TKQXMLElement& element) const {
     element.SetAttribute("name", name);
-    for (const char* tag : {"Poses", "controls"})
-        while (TKQXMLElement* old = element.FindChild(tag))
-            element.Remove(old);
-    if (!poses_.empty()) {
-        TKQXMLElement* list = element.AddElement("Poses");
-        for (const std::string& p : poses_)
-            list->AddElement("Pose")->SetAttribute("name", p);
-    }
-    TKQXMLElement* list = element.AddElement("controls");
-    for (const auto& c : controls_)
-        c->Write(*list->AddElement("control"));
+    TKQXMLElement& poseList = FreshList(element, "Poses", "Pose");
+    for (const std::string& pose : poses)
+        poseList.AddElement("Pose")->SetAttribute("name", pose);
+    TKQXMLElement& controlList = FreshList(element, "controls", "control");
+    for (const TControl& c : controls)
+        c.Write(*controlList.AddElement("control"));
 }
 
-// ---- Panel ------------------------------------------------------------------------------------------------
+// ---- Panel and set ----
 
-TControlGroup& TControlPanel::AddGroup(const std::string& groupName) {
-    auto& g = *groups_.emplace_back(std::make_unique<TControlGroup>());
-    g.name = groupName;
-    return g;
+TControl& TControlGroup::AddControl(TElementRegistry& registry, TAniElm* element, uint32_t tagColour) {
+    TControl& c = controls.emplace_back();
+    c.path = element ? element->GetPath() : std::string(TControl::kPlaceholderPath);
+    c.kind = element ? TControlKind::Unresolved : TControlKind::Placeholder;
+    c.tagColor = tagColour;
+    c.Resolve(registry);
+    NormalisePoseValues();
+    for (int i = 0; i < static_cast<int>(poses.size()); ++i)
+        c.PoseValue(registry, i, false);
+    return c;
 }
 
-void TControlPanel::RemoveGroup(int i) {
-    if (i >= 0 && i < Count()) groups_.erase(groups_.begin() + i);
-}
-
-TControlGroup* TControlPanel::FindGroup(std::string_view groupName) {
-    for (auto& g : groups_)
-        if (SameText(g->name, groupName)) return g.get();
+TControlGroup* TControlPanel::FindGroup(const std::string& groupName) {
+    for (TControlGroup& g : groups)
+        if (UpperCase(g.name) == UpperCase(groupName)) return &g;
     return nullptr;
-}
-
-void TControlPanel::ResolveReferences(TElementRegistry& registry) {
-    for (auto& g : groups_)
-        g->ResolveReferences(registry);
 }
 
 void TControlPanel::Read(const TKQXMLElement& element) {
     name = std::string(element.GetAttribute("name"));
-    groups_.clear();
-    if (const TKQXMLElement* list = element.FindChild("controlGroups")) {
-        std::vector<TKQXMLElement*> items;
-        list->ChildrenNamed("controlGroup", items);
-        for (const TKQXMLElement* item : items)
-            groups_.emplace_back(std::make_unique<TControlGroup>())->Read(*item);
+    groups.clear();
+    for (const TKQXMLElement* e : ChildrenOf(element.FindChild("controlGroups"), "controlGroup")) {
+        groups.emplace_back();
+        groups.back().Read(*e);
     }
 }
 
 void TControlPanel::Write(TKQXMLElement& element) const {
     element.SetAttribute("name", name);
-    while (TKQXMLElement* old = element.FindChild("controlGroups"))
-        element.Remove(old);
-    TKQXMLElement* list = element.AddElement("controlGroups");
-    for (const auto& g : groups_)
-        g->Write(*list->AddElement("controlGroup"));
+    TKQXMLElement& list = FreshList(element, "controlGroups", "controlGroup");
+    for (const TControlGroup& g : groups)
+        g.Write(*list.AddElement("controlGroup"));
 }
 
-// ---- The panels of an animation
-// ----------------------------------------------------------------------------
-
-TControlPanel& TControlPanelSet::AddPanel(const std::string& panelName) {
-    auto& p = *panels_.emplace_back(std::make_unique<TControlPanel>());
-    p.name = panelName;
-    return p;
-}
-
-void TControlPanelSet::RemovePanel(int i) {
-    if (i >= 0 && i < Count()) panels_.erase(panels_.begin() + i);
-}
-
-TControlPanel* TControlPanelSet::FindPanel(std::string_view panelName) {
-    for (auto& p : panels_)
-        if (SameText(p->name, panelName)) return p.get();
+TControlPanel* TControlPanelSet::FindPanel(const std::string& panelName) {
+    for (TControlPanel& p : panels)
+        if (UpperCase(p.name) == UpperCase(panelName)) return &p;
     return nullptr;
 }
 
-TControlGroup* TControlPanelSet::FindGroup(std::string_view reference) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t pos; (pos = reference.find(':', start)) != std::string_view::npos; start = pos + 1)
-        parts.push_back(reference.substr(start, pos - start));
-    parts.push_back(reference.substr(start));
-    if (parts.size() != 2 && parts.size() != 4) return nullptr;
-    TControlPanel* panel = FindPanel(parts[parts.size() - 2]);
-    return panel ? panel->FindGroup(parts.back()) : nullptr;
+TControlGroup* TControlPanelSet::FindGroup(const std::string& path) {
+    const size_t colon = path.find(':');
+    if (colon == std::string::npos) return nullptr;
+    TControlPanel* panel = FindPanel(path.substr(0, colon));
+    return panel ? panel->FindGroup(path.substr(colon + 1)) : nullptr;
 }
 
-void TControlPanelSet::ResolveReferences(TElementRegistry& registry) {
-    for (auto& p : panels_)
-        p->ResolveReferences(registry);
+void TControlPanelSet::Read(const TKQXMLElement& controlPanels) {
+    panels.clear();
+    for (const TKQXMLElement* e : ChildrenOf(&controlPanels, "controlPanel")) {
+        panels.emplace_back();
+        panels.back().Read(*e);
+    }
 }
 
-void TControlPanelSet::Read(const TKQXMLElement& element) {
-    panels_.clear();
-    std::vector<TKQXMLElement*> items;
-    element.ChildrenNamed("controlPanel", items);
-    for (const TKQXMLElement* item : items)
-        panels_.emplace_back(std::make_unique<TControlPanel>())->Read(*item);
-}
-
-void TControlPanelSet::Write(TKQXMLElement& element) const {
-    while (TKQXMLElement* old = element.FindChild("controlPanel"))
-        element.Remove(old);
-    for (const auto& p : panels_)
-        p->Write(*element.AddElement("controlPanel"));
+void TControlPanelSet::Write(TKQXMLElement& controlPanels) const {
+    while (TKQXMLElement* old = controlPanels.FindChild("controlPanel"))
+        controlPanels.Remove(old);
+    for (const TControlPanel& p : panels)
+        p.Write(*controlPanels.AddElement("controlPanel"));
 }
 
 bool TControlPanelSet::Load(TAnimation& animation) {
     const TKQXMLElement* e = animation.ControlPanels().Element();
     if (!e) return false;
     Read(*e);
-    ResolveReferences(animation.Elements());
+    for (TControlPanel& p : panels)
+        for (TControlGroup& g : p.groups)
+            for (TControl& c : g.controls)
+                c.Resolve(animation.Elements());
     return true;
 }
 

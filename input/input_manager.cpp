@@ -17,6 +17,7 @@ void TJoystickLinks::Clear() {
     animationPath.clear();
     animation.Reset();
     controlGroup.clear();
+    group = nullptr;
     axes.clear();
     buttons.clear();
 }
@@ -285,6 +286,9 @@ void TInputManager::Drive(TJoystick& joystick, TAnimation& animation) {
     const TJoystickProfile& p = joystick.profile;
     if (!p.active || !inputEnabled_) return;
     TElementRegistry& registry = animation.Elements();
+    if (TControlGroup* group = joystick.links.group)
+        for (int a = 0; a < p.axisCount && a < static_cast<int>(group->controls.size()); ++a)
+            group->controls[static_cast<size_t>(a)].SetFromInput(registry, p.axes[a].value);
     for (const TJoystickElementLink& link : joystick.links.axes)
         if (link.nr >= 0 && link.nr < p.axisCount)
             if (TAniElm* e = registry.FindElement(link.element)) DriveElement(*e, p.axes[link.nr].value);
@@ -346,6 +350,12 @@ void TInputManager::LinkButton(TJoystick& joystick, int nr, const std::string& e
     if (onChanged) onChanged();
 }
 
+void TInputManager::LinkControlGroup(TJoystick& joystick, TControlGroup* group, const std::string& path) {
+    joystick.links.group = group;
+    joystick.links.controlGroup = group ? path : std::string();
+    if (onChanged) onChanged();
+}
+
 void TInputManager::ResetLinks() {
     for (auto& j : joysticks_) {
         j->links.Clear();
@@ -400,6 +410,10 @@ void TInputManager::ReadLinks() {
 
 void TInputManager::WriteLink(TJoystick& j) {
     TProjectManager* projects = services_.managers ? services_.managers->projects : nullptr;
+    // A profile that drives nothing adds nothing to a project.
+    const bool linked = j.links.animation || !j.links.animationPath.empty() ||
+                        !j.links.controlGroup.empty() || !j.links.axes.empty() || !j.links.buttons.empty();
+    if (!j.linkElement && !linked) return;
     if (!j.linkElement && projects) j.linkElement = projects->JoystickLinkElement(j.profile.name);
     if (!j.linkElement) return;
     TKQXMLElement& e = *j.linkElement;

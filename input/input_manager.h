@@ -7,6 +7,7 @@
 
 #include "anim/animation.h"
 #include "anim/live_input.h"
+#include "input/control_panels.h"
 #include "input/joystick_backend.h"
 #include "input/joystick_profile.h"
 #include "model/object_handle.h"
@@ -33,7 +34,10 @@ struct TJoystickElementLink {
 struct TJoystickLinks {
     std::string animationPath; // "package:animation"
     TObjectHandle animation;
-    std::string controlGroup; // kept as read
+    std::string controlGroup; // "package:animation:panel:group"
+    // The group whose controls the axes drive in order (axis i, control i); its owner unlinks it before
+    // it goes.
+    TControlGroup* group = nullptr;
     std::vector<TJoystickElementLink> axes, buttons;
     void Clear();
 };
@@ -90,6 +94,8 @@ public:
     // Axis or button `nr` drives `element` (of the linked animation); an empty path removes the link.
     void LinkAxis(TJoystick& joystick, int nr, const std::string& element);
     void LinkButton(TJoystick& joystick, int nr, const std::string& element);
+    // Axis i drives control i of `group` (of the linked animation); none unlinks. `path` is stored.
+    void LinkControlGroup(TJoystick& joystick, TControlGroup* group, const std::string& path);
     static std::string AnimationPath(TAnimation& animation);
 
     // IInputLinks: the project's link elements.

@@ -21,7 +21,8 @@ int CmdInputList(TContext& ctx) {
     int configured = 0;
     for (qv::TKQXMLElement* e = stored->FirstChild(); e; e = e->Next())
         if (e->Name() == "Joystick") ++configured;
-    qv::TInputManager input({.log = &log, .profiles = stored});
+    qv::TInputManager input(
+        {.log = &log, .profiles = stored, .managers = nullptr, .joysticksEnabled = true, .makeBackend = {}});
     input.Start();
     const std::vector<qv::TJoystickDeviceInfo> devices = input.Devices();
     if (ctx.json) {

@@ -38,7 +38,10 @@ protected:
         light->Value().SetValue(false);
         animation->Elements().MarkNamesDirty();
         window = std::make_unique<TFrmeControlPanelWindow>(*animation);
-        TControlGroup& g = window->Panels().AddPanel("Desk").AddGroup("Head");
+        TControlPanelSet& set = window->Panels();
+        set.panels.emplace_back().name = "Desk";
+        TControlGroup& g = set.panels[0].groups.emplace_back();
+        g.name = "Head";
         g.AddControl(animation->Elements(), &Neck(), 0x00FFC000);
         g.AddControl(animation->Elements(), &light->BinElement(), 0x0000FF00);
         g.AddControl(animation->Elements(), nullptr, 0);
@@ -147,7 +150,7 @@ TEST_F(ControlBoard, Screenshot) {
     Neck().CheckChange(true);
     light->BinElement().SetValue(true);
     vars[1]->AnaElement().SetValue(-60);
-    window->Panels().At(0).At(0).AddPose("Nod");
+    window->Panels().panels[0].groups[0].AddPose("Nod");
     window->Refresh();
     QApplication::processEvents();
     const QImage shot = window->grab().toImage();

@@ -2,6 +2,7 @@
 // package (which then counts as modified) and saved with it.
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
+#include "anim/element_registry.h"
 #include "input/control_panels.h"
 #include "tests/rig/rig_fixture.h"
 
@@ -45,18 +46,27 @@ TEST_F(ControlPanelsPackage, PanelsLoadWithTheAnimationAndSaveWithThePackage) {
     ASSERT_TRUE(set.Load(animation));
     TControlGroup* g = set.FindGroup("Desk:G");
     ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->Count(), 3);
-    EXPECT_EQ(g->At(0).Kind(), ckAnalogue);
-    EXPECT_EQ(g->At(1).Kind(), ckPlaceholder);
-    EXPECT_EQ(g->At(2).Kind(), ckBinary);
-    g->ApplyPose(0);
-    auto& n = static_cast<TAniElmAna&>(*g->At(0).Element());
+    ASSERT_EQ(g->controls.size(), 3u);
+    EXPECT_EQ(g->controls[0].kind, TControlKind::Analogue);
+    EXPECT_EQ(g->controls[1].kind, TControlKind::Placeholder);
+    EXPECT_EQ(g->controls[2].kind, TControlKind::Binary);
+    TElementRegistry& r = animation.Elements();
+    g->ApplyPose(r, 0);
+    auto& n = static_cast<TAniElmAna&>(*g->controls[0].Resolve(r));
     EXPECT_DOUBLE_EQ(n.Value(), 30.0);
 
     // A second pose captured, then saved with the package.
     n.SetValue(-45);
     g->AddPose("Down");
-    g->CapturePose(1);
+    g->CapturePose(r, 1);
+
+    // A control added later holds a value per pose, its element's current one.
+    TControl& added = g->AddControl(r, &n, 0);
+    EXPECT_EQ(added.kind, TControlKind::Analogue);
+    ASSERT_EQ(added.poseValues.size(), 2u);
+    EXPECT_DOUBLE_EQ(added.poseValues[1].ana, -45.0);
+    added.SetAnalogue(r, 20);
+    EXPECT_DOUBLE_EQ(n.Value(), 20.0);
     ASSERT_TRUE(set.Save(animation));
     EXPECT_TRUE(package->IsModified());
     ASSERT_TRUE(package->SavePackageTo((tmp / "prj" / "Resaved.qpk").string()));

@@ -1,283 +1,151 @@
-// Control panels: controls driving analogue and binary elements, placeholders, poses (store, apply,
-// delete), the stored form and its round trip, joystick axes feeding a group's controls.
-#include "tests/anim/anim_bench.h"
-
-#include "anim/ani_elements.h"
+// Control panels: controls fed from input, poses stored, applied and deleted, placeholders, the XML of
+// panels, groups and controls, and a joystick's axes driving a group's controls in order.
+#include "anim/element_kinds.h"
 #include "foundation/xml_document.h"
 #include "input/control_panels.h"
-#include "input/joystick_profile.h"
+#include "tests/anim/anim_fixture.h"
 
-namespace qv::test {
+#include <gtest/gtest.h>
+
+namespace qv {
 namespace {
 
-class ControlPanelsTest : public AnimBench {
-protected:
-    ControlPanelsTest() {
-        a = &NewVariable("A");
-        a->Value().SetMin(-90);
-        a->Value().SetMax(90);
-        a->Value().SetValue(0);
-        b = &static_cast<TBinVariable&>(animation->Variables().Binary().AddVariable());
-        b->SetItemName("B");
-        c = &NewVariable("C");
-        c->Value().SetMin(0);
-        c->Value().SetMax(10);
-        animation->Elements().MarkNamesDirty();
-    }
-    TAniElmAna& A() { return a->AnaElement(); }
-    TAniElmBin& B() { return b->BinElement(); }
-    TAniElmAna& C() { return c->AnaElement(); }
-    TElementRegistry& R() { return animation->Elements(); }
-    // Panel "Desk", group "Arms": A, a placeholder, B, C.
-    TControlGroup& MakeGroup(TControlPanelSet& set) {
-        TControlGroup& g = set.AddPanel("Desk").AddGroup("Arms");
-        g.AddControl(R(), &A(), 0x00FF0000);
-        g.AddControl(R(), nullptr, 0);
-        g.AddControl(R(), &B(), 0x0000FF00);
-        g.AddControl(R(), &C(), 0);
-        return g;
-    }
+using test::FakeAnimation;
+using test::FakeItem;
 
-    TAnaVariable *a = nullptr, *c = nullptr;
-    TBinVariable* b = nullptr;
+class ControlPanels : public ::testing::Test {
+protected:
+    ControlPanels() {
+        neck.SetOwnRange(0, -90, 90);
+        arm.SetOwnRange(0, 0, 180);
+        for (TAniElm* e : std::initializer_list<TAniElm*>{&neck, &arm, &lamp})
+            animation.registry.Register(*e);
+        group.name = "Head";
+        for (TAniElm* e : std::initializer_list<TAniElm*>{&neck, &lamp, nullptr, &arm}) {
+            group.controls.emplace_back();
+            group.controls.back().path = e ? e->GetPath() : TControl::kPlaceholderPath;
+        }
+    }
+    TElementRegistry& R() { return animation.registry; }
+
+    FakeAnimation animation;
+    FakeItem joint{"Bob.joint.Neck"}, shoulder{"Bob.joint.Arm"}, light{"Lamp"};
+    TAniElmAna neck{animation, joint, {.kind = ekJointAngle, .component = "y"}};
+    TAniElmAna arm{animation, shoulder, {.kind = ekJointAngle, .component = "x"}};
+    TAniElmBin lamp{animation, light, {.kind = ekLightActive, .category = ecLight}};
+    TControlGroup group;
 };
 
-TEST_F(ControlPanelsTest, InputDrivesAnalogueAndBinaryElements) {
-    TControlPanelSet set;
-    TControlGroup& g = MakeGroup(set);
-    EXPECT_EQ(g.At(0).Kind(), ckAnalogue);
-    EXPECT_EQ(g.At(1).Kind(), ckPlaceholder);
-    EXPECT_EQ(g.At(2).Kind(), ckBinary);
-
-    g.At(0).SetFromInput(0.6);
-    EXPECT_DOUBLE_EQ(A().Value(), 18.0);
-    g.At(0).SetFromInput(0.0);
-    EXPECT_DOUBLE_EQ(A().Value(), -90.0);
-
-    struct Step {
-        bool before;
-        double x;
-        bool after;
+TEST_F(ControlPanels, InputSetsAnalogueElementsOverTheirRangeAndSwitchesBinaryOnes) {
+    TControl& fader = group.controls[0];
+    TControl& toggle = group.controls[1];
+    struct Case {
+        double x, neck;
+        bool lampBefore, lampAfter;
     };
-    for (const Step& s : {Step{false, 0.5, false}, Step{true, 0.5, true}, Step{false, 0.8, true},
-                          Step{true, 0.2, false}, Step{true, 0.25, true}, Step{false, 0.75, false}}) {
-        B().SetValue(s.before);
-        g.At(2).SetFromInput(s.x);
-        EXPECT_EQ(B().Value(), s.after) << "fed " << s.x;
+    const Case cases[] = {{0.6, 18, false, false}, {0.0, -90, true, false}, {1.0, 90, false, true},
+                          {0.5, 0, true, true},    {0.5, 0, false, false},  {0.8, 54, false, true},
+                          {0.2, -54, true, false}, {0.25, -45, true, true}, {0.75, 45, false, false}};
+    for (const Case& c : cases) {
+        lamp.SetValue(c.lampBefore);
+        fader.SetFromInput(R(), c.x);
+        toggle.SetFromInput(R(), c.x);
+        EXPECT_NEAR(neck.Value(), c.neck, 1e-9) << c.x;
+        EXPECT_EQ(lamp.Value(), c.lampAfter) << c.x;
     }
-
-    // Sheets: relative adds the delta to x; otherwise as the input.
-    g.At(3).SetFromSheet(true, 2.0, 3.0);
-    EXPECT_DOUBLE_EQ(C().Value(), 5.0);
-    g.At(3).SetFromSheet(false, 2.0, 0.5);
-    EXPECT_DOUBLE_EQ(C().Value(), 5.0);
-    g.At(3).SetFromSheet(false, 0.0, 0.1);
-    EXPECT_DOUBLE_EQ(C().Value(), 1.0);
-
-    // A placeholder ignores everything.
-    g.At(1).SetFromInput(1.0);
-    g.At(1).PoseValue(0, true);
-    EXPECT_EQ(g.At(1).Element(), nullptr);
-
-    // The board's edits are held to the element's range.
-    g.At(0).SetAnalogue(200);
-    EXPECT_DOUBLE_EQ(A().Value(), AniClampToRange(A().RangeMode(), -90, 90, 200));
-    g.At(0).SetAnalogue(45);
-    EXPECT_DOUBLE_EQ(A().Value(), 45.0);
-    g.At(2).SetBinary(true);
-    EXPECT_TRUE(B().Value());
+    EXPECT_EQ(fader.kind, TControlKind::Analogue);
+    EXPECT_EQ(toggle.kind, TControlKind::Binary);
+    // A sheet's relative move adds to the value given.
+    fader.SetFromSheet(R(), true, 5, 10);
+    EXPECT_DOUBLE_EQ(neck.Value(), 15);
+    fader.SetFromSheet(R(), false, 0, 0.25);
+    EXPECT_DOUBLE_EQ(neck.Value(), -45);
+    // A placeholder and a control whose element is gone do nothing.
+    group.controls[2].SetFromInput(R(), 1.0);
+    EXPECT_TRUE(group.controls[2].IsPlaceholder());
+    TControl lost;
+    lost.path = "Nobody.value";
+    lost.SetFromInput(R(), 1.0);
+    EXPECT_EQ(lost.kind, TControlKind::Unresolved);
 }
 
-TEST_F(ControlPanelsTest, JoystickAxesFeedTheControlsInOrder) {
-    TControlPanelSet set;
-    TControlGroup& g = MakeGroup(set);
-    TJoystickProfile p;
-    p.active = true;
-    p.axisCount = 4;
-    p.axes[0].value = 1.0;
-    p.axes[1].value = 0.9; // the placeholder's axis goes nowhere
-    p.axes[2].value = 0.9;
-    p.axes[3].value = 0.5;
-    g.DriveFrom(p);
-    EXPECT_DOUBLE_EQ(A().Value(), 90.0);
-    EXPECT_TRUE(B().Value());
-    EXPECT_DOUBLE_EQ(C().Value(), 5.0);
+TEST_F(ControlPanels, PosesAreStoredAppliedFoundAndDeleted) {
+    neck.SetValue(30);
+    arm.SetValue(100);
+    lamp.SetValue(true);
+    const int wave = group.AddPose("Wave");
+    group.CapturePose(R(), wave);
+    neck.SetValue(-10);
+    arm.SetValue(20);
+    lamp.SetValue(false);
+    const int rest = group.AddPose("Rest");
+    group.CapturePose(R(), rest);
+    EXPECT_EQ(group.FindPose("wAVE"), 0) << "names compare without case";
+    EXPECT_EQ(group.FindPose("Jump"), -1);
+    for (const TControl& c : group.controls)
+        EXPECT_EQ(c.poseValues.size(), 2u);
 
-    p.active = false;
-    p.axes[0].value = 0.0;
-    g.DriveFrom(p);
-    EXPECT_DOUBLE_EQ(A().Value(), 90.0);
+    group.ApplyPose(R(), wave);
+    EXPECT_DOUBLE_EQ(neck.Value(), 30);
+    EXPECT_DOUBLE_EQ(arm.Value(), 100);
+    EXPECT_TRUE(lamp.Value());
+    EXPECT_EQ(group.controls[2].poseValues.size(), 2u) << "the placeholder keeps its slot";
 
-    EXPECT_EQ(set.FindGroup("desk:ARMS"), &g);
-    EXPECT_EQ(set.FindGroup("pkg:anim:Desk:Arms"), &g);
-    EXPECT_EQ(set.FindGroup("Desk:Legs"), nullptr);
-    EXPECT_EQ(set.FindGroup("Arms"), nullptr);
+    group.DeletePose(wave);
+    ASSERT_EQ(group.poses, std::vector<std::string>{"Rest"});
+    group.ApplyPose(R(), 0);
+    EXPECT_DOUBLE_EQ(neck.Value(), -10);
+    EXPECT_DOUBLE_EQ(arm.Value(), 20);
+    EXPECT_FALSE(lamp.Value());
+    for (const TControl& c : group.controls)
+        EXPECT_EQ(c.poseValues.size(), 1u);
 }
 
-TEST_F(ControlPanelsTest, PosesAreStoredAppliedAndDeleted) {
+TEST_F(ControlPanels, XmlWritesOnlyTheValueOfTheControlsKindAndKeepsPlaceholders) {
+    for (const char* pose : {"A", "B", "C"})
+        group.AddPose(pose);
+    for (TControl& c : group.controls)
+        c.Resolve(R());
+    group.controls[0].tagColor = 0x00FF00;
+    group.controls[0].poseValues[1].ana = 12.5;
+    group.controls[1].poseValues[2].bin = true;
     TControlPanelSet set;
-    TControlGroup& g = MakeGroup(set);
-    A().SetValue(10);
-    B().SetValue(true);
-    C().SetValue(1);
-    g.AddPose("Rest");
-    g.CapturePose(0);
-    A().SetValue(-20);
-    B().SetValue(false);
-    C().SetValue(2);
-    g.AddPose("Wave");
-    g.CapturePose(1);
-    g.AddPose("Bow");
-    EXPECT_EQ(g.At(0).Poses().size(), 3u);
-    EXPECT_EQ(g.At(1).Poses().size(), 3u);
-
-    EXPECT_EQ(g.FindPose("wave"), 1);
-    EXPECT_EQ(g.FindPose("WAVE"), 1);
-    EXPECT_EQ(g.FindPose("Jump"), -1);
-
-    g.ApplyPose(0);
-    EXPECT_DOUBLE_EQ(A().Value(), 10.0);
-    EXPECT_TRUE(B().Value());
-    EXPECT_DOUBLE_EQ(C().Value(), 1.0);
-    g.ApplyPose(1);
-    EXPECT_DOUBLE_EQ(A().Value(), -20.0);
-    EXPECT_FALSE(B().Value());
-    EXPECT_DOUBLE_EQ(C().Value(), 2.0);
-
-    // Deleting the first pose moves "Wave" to index 0 in the names and in every control.
-    g.DeletePose(0);
-    ASSERT_EQ(g.PoseCount(), 2);
-    EXPECT_EQ(g.PoseNames()[0], "Wave");
-    EXPECT_EQ(g.At(0).Poses().size(), 2u);
-    A().SetValue(0);
-    g.ApplyPose(0);
-    EXPECT_DOUBLE_EQ(A().Value(), -20.0);
-    g.DeletePose(7); // nothing
-    EXPECT_EQ(g.PoseCount(), 2);
-
-    // A control added later holds a value per pose, its element's current one.
-    TControl& extra = g.AddControl(R(), &C(), 0);
-    EXPECT_EQ(extra.Poses().size(), 2u);
-    EXPECT_DOUBLE_EQ(extra.Poses()[1].ana, C().Value());
-
-    // Reset: every element back to its rest value.
-    a->Value().SetRest(5);
-    g.Reset();
-    EXPECT_DOUBLE_EQ(A().Value(), 5.0);
-}
-
-TEST_F(ControlPanelsTest, StoredFormRoundTrips) {
-    TControlPanelSet set;
-    TControlGroup& g = MakeGroup(set);
-    for (const char* pose : {"One", "Two", "Three"})
-        g.AddPose(pose);
-    A().SetValue(12.5);
-    B().SetValue(true);
-    g.CapturePose(2);
-    set.At(0).AddGroup("Empty");
-
+    set.panels.push_back({.name = "Desk", .groups = {group}});
     TKQXMLDoc doc;
     TKQXMLElement* root = doc.AddElement("controlPanels");
-    root->AddElement("keepMe");
     set.Write(*root);
-    EXPECT_NE(root->FindChild("keepMe"), nullptr);
+    const TKQXMLElement* controls = root->FindChild("controlPanel")
+                                        ->FindChild("controlGroups")
+                                        ->FindChild("controlGroup")
+                                        ->FindChild("controls");
+    ASSERT_NE(controls, nullptr);
+    const TKQXMLElement* fader = controls->FindChild("control", 0);
+    EXPECT_EQ(fader->GetAttribute("aniElmName"), neck.GetPath());
+    EXPECT_EQ(fader->GetAttribute("tagColor"), "0x0000FF00");
+    ASSERT_EQ(fader->FindChild("PoseValues")->ChildCount(), 3);
+    const TKQXMLElement* second = fader->FindChild("PoseValues")->FindChild("PoseValue", 1);
+    EXPECT_EQ(second->GetAttribute("anaValue"), "12.5000");
+    EXPECT_EQ(second->FindAttribute("binValue"), nullptr);
+    const TKQXMLElement* toggle = controls->FindChild("control", 1);
+    EXPECT_EQ(toggle->FindChild("PoseValues")->FindChild("PoseValue", 2)->GetAttribute("binValue"), "true");
+    EXPECT_EQ(toggle->FindChild("PoseValues")->FindChild("PoseValue", 2)->FindAttribute("anaValue"), nullptr);
+    EXPECT_EQ(controls->FindChild("control", 2)->GetAttribute("aniElmName"), "dummy");
 
-    const TKQXMLElement* panel = root->FindChild("controlPanel");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->GetAttribute("name"), "Desk");
-    const TKQXMLElement* group = panel->FindChild("controlGroups")->FindChild("controlGroup");
-    EXPECT_EQ(group->GetAttribute("name"), "Arms");
-    std::vector<TKQXMLElement*> poses, controls;
-    group->FindChild("Poses")->ChildrenNamed("Pose", poses);
-    ASSERT_EQ(poses.size(), 3u);
-    EXPECT_EQ(poses[2]->GetAttribute("name"), "Three");
-    group->FindChild("controls")->ChildrenNamed("control", controls);
-    ASSERT_EQ(controls.size(), 4u);
-
-    EXPECT_EQ(controls[0]->GetAttribute("aniElmName"), "A.value");
-    EXPECT_EQ(controls[0]->GetAttribute("tagColor"), "0x00FF0000");
-    std::vector<TKQXMLElement*> values;
-    controls[0]->FindChild("PoseValues")->ChildrenNamed("PoseValue", values);
-    ASSERT_EQ(values.size(), 3u);
-    for (const TKQXMLElement* v : values) {
-        EXPECT_NE(v->FindAttribute("anaValue"), nullptr);
-        EXPECT_EQ(v->FindAttribute("binValue"), nullptr);
-    }
-    EXPECT_EQ(values[2]->GetAttribute("anaValue"), "12.5000");
-
-    EXPECT_EQ(controls[1]->GetAttribute("aniElmName"), "dummy");
-    EXPECT_EQ(controls[1]->FindAttribute("tagColor"), nullptr);
-
-    values.clear();
-    controls[2]->FindChild("PoseValues")->ChildrenNamed("PoseValue", values);
-    ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[0]->FindAttribute("anaValue"), nullptr);
-    EXPECT_EQ(values[0]->GetAttribute("binValue"), "false");
-    EXPECT_EQ(values[2]->GetAttribute("binValue"), "true");
-
-    // Read back and resolved: the same controls, the same stored text.
     TControlPanelSet back;
     back.Read(*root);
-    back.ResolveReferences(R());
-    ASSERT_EQ(back.Count(), 1);
-    ASSERT_EQ(back.At(0).Count(), 2);
-    TControlGroup& g2 = back.At(0).At(0);
-    ASSERT_EQ(g2.Count(), 4);
-    EXPECT_EQ(g2.At(0).Element(), &A());
-    EXPECT_EQ(g2.At(1).Kind(), ckPlaceholder);
-    EXPECT_EQ(g2.At(2).Element(), &B());
-    EXPECT_EQ(g2.At(0).TagColor(), 0x00FF0000u);
-    EXPECT_DOUBLE_EQ(g2.At(0).Poses()[2].ana, 12.5);
-    EXPECT_TRUE(g2.At(2).Poses()[2].bin);
-    TKQXMLDoc doc2;
-    TKQXMLElement* root2 = doc2.AddElement("controlPanels");
-    root2->AddElement("keepMe");
-    back.Write(*root2);
-    EXPECT_EQ(root2->ToString(), root->ToString());
-}
-
-TEST_F(ControlPanelsTest, ReadingFitsPoseValuesAndMakesPlaceholders) {
-    TKQXMLDoc doc;
-    ASSERT_EQ(doc.Parse(R"(<controlPanels><controlPanel name="P"><controlGroups>
-        <controlGroup name="G"><Poses><Pose name="x"/><Pose name="y"/></Poses><controls>
-          <control aniElmName="a.VALUE"><PoseValues><PoseValue anaValue="1"/><PoseValue anaValue="2"/>
-            <PoseValue anaValue="3"/></PoseValues></control>
-          <control aniElmName="Nobody.value"/>
-          <control/>
-          <control aniElmName="dummy" tagColor="0x000000FF"/>
-        </controls></controlGroup></controlGroups></controlPanel></controlPanels>)"),
-              kXmlOk);
-    TControlPanelSet set;
-    set.Read(*doc.FirstChild());
-    TControlGroup& g = set.At(0).At(0);
-    ASSERT_EQ(g.Count(), 4);
-    EXPECT_EQ(g.At(3).Kind(), ckPlaceholder); // at once
-    EXPECT_EQ(g.At(0).Kind(), ckUnresolved);
-    set.ResolveReferences(R());
-    EXPECT_EQ(g.At(0).Kind(), ckAnalogue);
-    EXPECT_EQ(g.At(0).Path(), "A.value"); // refreshed from the element
-    EXPECT_EQ(g.At(1).Kind(), ckPlaceholder);
-    EXPECT_EQ(g.At(2).Kind(), ckPlaceholder);
-    for (int i = 0; i < g.Count(); ++i)
-        EXPECT_EQ(g.At(i).Poses().size(), 2u) << i;
-    g.ApplyPose(1);
-    EXPECT_DOUBLE_EQ(A().Value(), 2.0);
-}
-
-TEST_F(ControlPanelsTest, ControlsFollowRenamesAndForgetRemovedElements) {
-    TControlPanelSet set;
-    TControlGroup& g = MakeGroup(set);
-    a->SetItemName("Arm");
-    animation->Elements().MarkNamesDirty();
-    EXPECT_EQ(g.At(0).Element(), &A());
-    EXPECT_EQ(g.At(0).Path(), "Arm.value");
-
-    animation->Elements().UnregisterItemElements(*c);
-    EXPECT_EQ(g.At(3).Element(), nullptr);
-    EXPECT_EQ(g.At(3).Path(), "");
-    EXPECT_EQ(g.At(3).TagColor(), 0u);
-    g.At(3).SetFromInput(1.0); // ignored
+    TControlGroup* read = back.FindGroup("desk:HEAD");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->poses, (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_EQ(read->controls.size(), 4u);
+    EXPECT_TRUE(read->controls[2].IsPlaceholder());
+    EXPECT_EQ(read->controls[0].tagColor, 0x00FF00u);
+    EXPECT_DOUBLE_EQ(read->controls[0].poseValues[1].ana, 12.5);
+    EXPECT_TRUE(read->controls[1].poseValues[2].bin);
+    // Written again, it is the same text.
+    TKQXMLDoc again;
+    back.Write(*again.AddElement("controlPanels"));
+    EXPECT_EQ(again.ToString(), doc.ToString());
 }
 
 } // namespace
-} // namespace qv::test
+} // namespace qv

@@ -146,6 +146,34 @@ TEST_F(InputManagerTest, AxesAndButtonsDriveAnalogueAndBinaryElements) {
     }
 }
 
+TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
+    VirtualJoystick stick("Virtual Stick");
+    auto m = Make();
+    m->Start();
+    TJoystick& j = m->At(0);
+    m->LinkAnimation(j, animation.get());
+    TControlGroup group;
+    for (const std::string& path : {std::string(TControl::kPlaceholderPath), a->ValueElement().GetPath(),
+                                    b->ValueElement().GetPath()}) {
+        group.controls.emplace_back();
+        group.controls.back().path = path;
+    }
+    m->LinkControlGroup(j, &group, "pkg:ani:Desk:Head");
+    stick.SetAxis(0, 32767); // the placeholder's axis: nothing
+    stick.SetAxis(1, -32768);
+    stick.SetAxis(2, -32768);
+    animation->Evaluate();
+    EXPECT_DOUBLE_EQ(a->AnaElement().Value(), -180);
+    EXPECT_FALSE(b->BinElement().Value());
+    stick.SetAxis(1, 32767);
+    stick.SetAxis(2, 32767);
+    animation->Evaluate();
+    EXPECT_DOUBLE_EQ(a->AnaElement().Value(), 180);
+    EXPECT_TRUE(b->BinElement().Value());
+    m->LinkControlGroup(j, nullptr, {});
+    EXPECT_TRUE(j.links.controlGroup.empty());
+}
+
 TEST_F(InputManagerTest, LiveValuesWinOverTheActionsAndPauseDuringExports) {
     TSequence& sequence = NewSequence(1, 4000);
     AddOn<TRampTestAction>(sequence, 0, 0, *a, 100, 4000);

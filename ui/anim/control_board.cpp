@@ -2,6 +2,7 @@
 
 #include "anim/ani_elements.h"
 #include "anim/element_chooser.h"
+#include "anim/element_registry.h"
 #include "app/language.h"
 #include "app/log.h"
 #include "app/message_keys.h"
@@ -40,8 +41,8 @@ QColor TagColour(uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-std::string ShortName(TControl& control) {
-    if (TAniElm* e = control.Element()) {
+std::string ShortName(TControl& control, TAniElm* e) {
+    if (e) {
         std::string path = e->GetPath();
         // The item's name and the element: "Bob.joint.Neck.angle.x" shows "Neck.angle.x".
         int dots = 0;
@@ -76,15 +77,21 @@ int FaderPixelOf(double value, int top, int bottom, double min, double max) {
 
 // ---- The board -----------------------------------------------------------------------------------------
 
-TControlBoard::TControlBoard(std::function<TControlGroup*()> group, QWidget* parent)
-    : QWidget(parent), group_(std::move(group)) {
+TControlBoard::TControlBoard(std::function<TControlGroup*()> group,
+                             std::function<TElementRegistry*()> registry, QWidget* parent)
+    : QWidget(parent), group_(std::move(group)), registry_(std::move(registry)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TAniElm* TControlBoard::ElementOf(TControl& control) const {
+    TElementRegistry* r = registry_ ? registry_() : nullptr;
+    return r ? control.Resolve(*r) : nullptr;
+}
+
 QSize TControlBoard::sizeHint() const {
     const TControlGroup* g = Group();
-    return {std::max(1, g ? g->Count() : 1) * kStripWidth, 300};
+    return {std::max(1, g ? int(g->controls.size()) : 1) * kStripWidth, 300};
 }
 
 QSize TControlBoard::minimumSizeHint() const {
@@ -93,8 +100,8 @@ QSize TControlBoard::minimumSizeHint() const {
 
 void TControlBoard::SetCurrent(int index) {
     TControlGroup* g = Group();
-    if (!g || g->Count() == 0) return;
-    current_ = std::clamp(index, 0, g->Count() - 1);
+    if (!g || int(g->controls.size()) == 0) return;
+    current_ = std::clamp(index, 0, int(g->controls.size()) - 1);
     update();
 }
 
@@ -111,7 +118,7 @@ QRect TControlBoard::TrackRect(int index) const {
 int TControlBoard::StripAt(const QPoint& p) const {
     TControlGroup* g = Group();
     const int i = p.x() / kStripWidth;
-    return g && p.x() >= 0 && i < g->Count() ? i : -1;
+    return g && p.x() >= 0 && i < int(g->controls.size()) ? i : -1;
 }
 
 void TControlBoard::Edited() {
@@ -120,29 +127,29 @@ void TControlBoard::Edited() {
 }
 
 void TControlBoard::SetFader(TControl& control, double value) {
-    auto* e = dynamic_cast<TAniElmAna*>(control.Element());
+    auto* e = dynamic_cast<TAniElmAna*>(ElementOf(control));
     if (!e || e->IsLocked()) return;
-    control.SetAnalogue(std::clamp(value, e->Min(), e->Max()));
+    control.SetAnalogue(*registry_(), std::clamp(value, e->Min(), e->Max()));
 }
 
 void TControlBoard::StepControl(int index, double steps, double step) {
     TControlGroup* g = Group();
-    if (!g || index < 0 || index >= g->Count() || steps == 0) return;
-    TControl& c = g->At(index);
-    TAniElm* e = c.Element();
+    if (!g || index < 0 || index >= int(g->controls.size()) || steps == 0) return;
+    TControl& c = g->controls[index];
+    TAniElm* e = ElementOf(c);
     if (!e || e->IsLocked()) return;
     if (auto* a = dynamic_cast<TAniElmAna*>(e))
         SetFader(c, a->Value() + steps * step);
     else
-        c.SetBinary(steps > 0);
+        c.SetBinary(*registry_(), steps > 0);
     Edited();
 }
 
 void TControlBoard::DragTo(int y) {
     TControlGroup* g = Group();
-    if (!g || dragging_ < 0 || dragging_ >= g->Count()) return;
-    TControl& c = g->At(dragging_);
-    auto* a = dynamic_cast<TAniElmAna*>(c.Element());
+    if (!g || dragging_ < 0 || dragging_ >= int(g->controls.size())) return;
+    TControl& c = g->controls[dragging_];
+    auto* a = dynamic_cast<TAniElmAna*>(ElementOf(c));
     if (!a) return;
     const QRect t = TrackRect(dragging_);
     SetFader(c, FaderValueAt(y, t.top(), t.bottom(), a->Min(), a->Max()));
@@ -153,13 +160,13 @@ void TControlBoard::mousePressEvent(QMouseEvent* event) {
     const int i = StripAt(event->position().toPoint());
     if (i < 0 || event->button() != Qt::LeftButton) return;
     SetCurrent(i);
-    TControl& c = Group()->At(i);
-    if (auto* b = dynamic_cast<TAniElmBin*>(c.Element())) {
+    TControl& c = Group()->controls[i];
+    if (auto* b = dynamic_cast<TAniElmBin*>(ElementOf(c))) {
         if (!b->IsLocked()) {
-            c.SetBinary(!b->Value());
+            c.SetBinary(*registry_(), !b->Value());
             Edited();
         }
-    } else if (c.Kind() == ckAnalogue) {
+    } else if (c.kind == TControlKind::Analogue) {
         dragging_ = i;
         DragTo(event->position().toPoint().y());
     }
@@ -187,7 +194,7 @@ void TControlBoard::wheelEvent(QWheelEvent* event) {
 
 void TControlBoard::keyPressEvent(QKeyEvent* event) {
     TControlGroup* g = Group();
-    if (!g || g->Count() == 0) return QWidget::keyPressEvent(event);
+    if (!g || int(g->controls.size()) == 0) return QWidget::keyPressEvent(event);
     const double step = BoardStep(event->modifiers());
     switch (event->key()) {
     case Qt::Key_Left:
@@ -209,18 +216,18 @@ void TControlBoard::keyPressEvent(QKeyEvent* event) {
         StepControl(current_, -10, step);
         return;
     case Qt::Key_Space:
-        if (auto* b = dynamic_cast<TAniElmBin*>(g->At(current_).Element()); b && !b->IsLocked()) {
-            g->At(current_).SetBinary(!b->Value());
+        if (auto* b = dynamic_cast<TAniElmBin*>(ElementOf(g->controls[current_])); b && !b->IsLocked()) {
+            g->controls[current_].SetBinary(*registry_(), !b->Value());
             Edited();
         }
         return;
     case Qt::Key_Home:
         // The rest value, held to the fader's range.
-        if (auto* a = dynamic_cast<TAniElmAna*>(g->At(current_).Element())) {
-            SetFader(g->At(current_), a->Rest());
+        if (auto* a = dynamic_cast<TAniElmAna*>(ElementOf(g->controls[current_]))) {
+            SetFader(g->controls[current_], a->Rest());
             Edited();
-        } else if (g->At(current_).Element()) {
-            g->At(current_).ResetElement();
+        } else if (ElementOf(g->controls[current_])) {
+            g->controls[current_].ResetElement(*registry_());
             Edited();
         }
         return;
@@ -233,29 +240,29 @@ void TControlBoard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(58, 60, 64));
     TControlGroup* g = Group();
-    if (!g || g->Count() == 0) {
+    if (!g || int(g->controls.size()) == 0) {
         p.setPen(QColor(200, 200, 200));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, Qs(KeyText(mkCtrlGrp)) + ": 0");
         return;
     }
     QFont small = font();
     small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.85));
-    for (int i = 0; i < g->Count(); ++i) {
-        TControl& c = g->At(i);
+    for (int i = 0; i < int(g->controls.size()); ++i) {
+        TControl& c = g->controls[i];
+        TAniElm* e = ElementOf(c);
         const QRect s = StripRect(i);
         p.fillRect(s.adjusted(1, 0, -1, 0),
                    i == current_ && hasFocus() ? QColor(74, 78, 86) : QColor(66, 68, 72));
         // Tag colour band and title.
         p.fillRect(QRect(s.left() + 2, 2, s.width() - 4, 6),
-                   c.TagColor() ? TagColour(c.TagColor()) : QColor(90, 90, 90));
+                   c.tagColor ? TagColour(c.tagColor) : QColor(90, 90, 90));
         p.setPen(QColor(230, 230, 230));
         p.setFont(small);
         const QRect title(s.left() + 2, 9, s.width() - 4, kTitleHeight - 10);
         p.drawText(title, Qt::AlignCenter | Qt::TextWordWrap,
-                   p.fontMetrics().elidedText(Qs(ShortName(c)), Qt::ElideLeft, 2 * (s.width() - 4)));
+                   p.fontMetrics().elidedText(Qs(ShortName(c, e)), Qt::ElideLeft, 2 * (s.width() - 4)));
         const QRect t = TrackRect(i);
         const QRect valueBox(s.left() + 2, height() - kValueHeight - 2, s.width() - 4, kValueHeight);
-        TAniElm* e = c.Element();
         if (!e) {
             // A placeholder: a grey cross.
             p.setPen(QPen(QColor(140, 140, 140), 2));
@@ -278,7 +285,7 @@ void TControlBoard::paintEvent(QPaintEvent*) {
             }
             p.fillRect(t, QColor(25, 25, 25));
             const int y = FaderPixelOf(a->Value(), t.top(), t.bottom(), a->Min(), a->Max());
-            const QColor tag = c.TagColor() ? TagColour(c.TagColor()) : QColor(200, 200, 200);
+            const QColor tag = c.tagColor ? TagColour(c.tagColor) : QColor(200, 200, 200);
             p.fillRect(QRect(t.left(), y, t.width(), t.bottom() - y + 1), tag.darker(130));
             const QRect knob(s.left() + 14, y - 7, s.width() - 28, 14);
             p.setPen(QColor(20, 20, 20));
@@ -324,7 +331,12 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget*
     layout->addLayout(top);
     groups_ = new QTabBar(this);
     layout->addWidget(groups_);
-    board_ = new TControlBoard([this] { return CurrentGroup(); }, this);
+    board_ = new TControlBoard([this] { return CurrentGroup(); },
+                               [this]() -> TElementRegistry* {
+                                   auto* a = animation_.As<TAnimation>();
+                                   return a ? &a->Elements() : nullptr;
+                               },
+                               this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(board_);
     scroll->setWidgetResizable(true);
@@ -351,13 +363,14 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget*
     connect(newGroup_, &QPushButton::clicked, this, &TFrmeControlPanelWindow::NewGroup);
     connect(addControl_, &QPushButton::clicked, this, &TFrmeControlPanelWindow::AddControl);
     connect(reset_, &QPushButton::clicked, this, [this] {
-        if (TControlGroup* g = CurrentGroup()) g->Reset();
+        if (TControlGroup* g = CurrentGroup(); g && animation_.As<TAnimation>())
+            g->ResetElements(animation_.As<TAnimation>()->Elements());
         board_->update();
     });
     connect(newPose, &QPushButton::clicked, this, &TFrmeControlPanelWindow::StorePose);
     connect(storePose_, &QPushButton::clicked, this, [this] {
         if (TControlGroup* g = CurrentGroup(); g && poses_->currentIndex() >= 0) {
-            g->CapturePose(poses_->currentIndex());
+            g->CapturePose(animation_.As<TAnimation>()->Elements(), poses_->currentIndex());
             Store();
         }
     });
@@ -387,8 +400,9 @@ TControlGroup* TFrmeControlPanelWindow::CurrentGroup() const {
     if (!animation_.As<TAnimation>()) return nullptr;
     TControlPanelSet& set = *set_;
     const int p = panels_->currentIndex(), g = groups_->currentIndex();
-    if (p < 0 || p >= set.Count() || g < 0 || g >= set.At(p).Count()) return nullptr;
-    return &set.At(p).At(g);
+    if (p < 0 || p >= int(set.panels.size()) || g < 0 || g >= int(set.panels[p].groups.size()))
+        return nullptr;
+    return &set.panels[p].groups[g];
 }
 
 void TFrmeControlPanelWindow::Refresh() {
@@ -402,21 +416,21 @@ void TFrmeControlPanelWindow::Refresh() {
     poses_->clear();
     if (a) {
         TControlPanelSet& set = *set_;
-        for (int i = 0; i < set.Count(); ++i)
-            panels_->addItem(Qs(set.At(i).name));
-        panels_->setCurrentIndex(std::min(panel, set.Count() - 1));
+        for (const TControlPanel& p : set.panels)
+            panels_->addItem(Qs(p.name));
+        panels_->setCurrentIndex(std::min(panel, int(set.panels.size()) - 1));
         if (panels_->currentIndex() >= 0) {
-            TControlPanel& p = set.At(panels_->currentIndex());
-            for (int i = 0; i < p.Count(); ++i)
-                groups_->addTab(Qs(p.At(i).name));
-            groups_->setCurrentIndex(std::min(group, p.Count() - 1));
+            TControlPanel& p = set.panels[panels_->currentIndex()];
+            for (const TControlGroup& g : p.groups)
+                groups_->addTab(Qs(g.name));
+            groups_->setCurrentIndex(std::min(group, int(p.groups.size()) - 1));
         }
     }
     TControlGroup* g = CurrentGroup();
     if (g)
-        for (const std::string& name : g->PoseNames())
+        for (const std::string& name : g->poses)
             poses_->addItem(Qs(name));
-    if (g && g->PoseCount() > 0) poses_->setCurrentIndex(std::min(pose, g->PoseCount() - 1));
+    if (g && !g->poses.empty()) poses_->setCurrentIndex(std::min(pose, int(g->poses.size()) - 1));
     refreshing_ = false;
     const bool hasPanel = panels_->currentIndex() >= 0;
     newGroup_->setEnabled(hasPanel);
@@ -436,9 +450,10 @@ void TFrmeControlPanelWindow::NewPanel() {
     if (!a) return;
     TControlPanelSet& set = *set_;
     std::string name;
-    for (int n = set.Count() + 1; name.empty() || set.FindPanel(name); ++n)
+    for (int n = int(set.panels.size()) + 1; name.empty() || set.FindPanel(name); ++n)
         name = KeyText(mkCtrlPanel) + " " + std::to_string(n);
-    set.AddPanel(name).AddGroup(KeyText(mkCtrlGrp) + " 1");
+    set.panels.emplace_back().name = name;
+    set.panels.back().groups.emplace_back().name = KeyText(mkCtrlGrp) + " 1";
     Store();
     refreshing_ = true;
     panels_->addItem(Qs(name));
@@ -451,11 +466,11 @@ void TFrmeControlPanelWindow::NewGroup() {
     auto* a = animation_.As<TAnimation>();
     const int p = panels_->currentIndex();
     if (!a || p < 0) return;
-    TControlPanel& panel = set_->At(p);
+    TControlPanel& panel = set_->panels[p];
     std::string name;
-    for (int n = panel.Count() + 1; name.empty() || panel.FindGroup(name); ++n)
+    for (int n = int(panel.groups.size()) + 1; name.empty() || panel.FindGroup(name); ++n)
         name = KeyText(mkCtrlGrp) + " " + std::to_string(n);
-    panel.AddGroup(name);
+    panel.groups.emplace_back().name = name;
     Store();
     refreshing_ = true;
     groups_->addTab(Qs(name));
@@ -474,7 +489,7 @@ void TFrmeControlPanelWindow::AddControl() {
     if (!chooser->ChooseControlElement(*a, element, colour)) return;
     g->AddControl(a->Elements(), element, colour);
     Store();
-    board_->SetCurrent(g->Count() - 1);
+    board_->SetCurrent(int(g->controls.size()) - 1);
     Refresh();
 }
 
@@ -491,8 +506,8 @@ void TFrmeControlPanelWindow::StorePose() {
         if (g->FindPose(name.toStdString()) < 0) break;
         QMessageBox::warning(this, Qs(KeyText(mkNewPose)), Qs(KeyText(mkNameMustBeUnique)));
     }
-    g->AddPose(name.toStdString());
-    g->CapturePose(g->PoseCount() - 1);
+    const int added = g->AddPose(name.toStdString());
+    g->CapturePose(a->Elements(), added);
     Store();
     refreshing_ = true;
     poses_->addItem(name);
@@ -503,7 +518,8 @@ void TFrmeControlPanelWindow::StorePose() {
 
 void TFrmeControlPanelWindow::ApplyPose() {
     TControlGroup* g = CurrentGroup();
-    if (g && poses_->currentIndex() >= 0) g->ApplyPose(poses_->currentIndex());
+    if (auto* a = animation_.As<TAnimation>(); a && g && poses_->currentIndex() >= 0)
+        g->ApplyPose(a->Elements(), poses_->currentIndex());
     board_->update();
 }
 
@@ -513,7 +529,7 @@ void TFrmeControlPanelWindow::DeletePose() {
     const int i = poses_->currentIndex();
     if (!a || !g || i < 0) return;
     if (QMessageBox::question(this, Qs(KeyText(mkManagePoses)),
-                              Qs(FormatMsg(KeyText(mkPoseDelSure), {g->PoseNames()[i]}))) != QMessageBox::Yes)
+                              Qs(FormatMsg(KeyText(mkPoseDelSure), {g->poses[i]}))) != QMessageBox::Yes)
         return;
     g->DeletePose(i);
     Store();

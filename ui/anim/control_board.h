@@ -22,6 +22,7 @@ namespace qv {
 class TControl;
 class TControlGroup;
 class TControlPanelSet;
+class TElementRegistry;
 
 // The step of a wheel notch or an arrow key: 1; Ctrl 10; Alt 100; Ctrl+Alt 0.1.
 double BoardStep(Qt::KeyboardModifiers modifiers);
@@ -33,8 +34,10 @@ class TControlBoard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStripWidth = 72;
-    // The group is asked for at every use (none: an empty board); the board never keeps it.
-    explicit TControlBoard(std::function<TControlGroup*()> group, QWidget* parent = nullptr);
+    // The group and the animation's elements are asked for at every use (none: an empty board); the
+    // board never keeps them.
+    TControlBoard(std::function<TControlGroup*()> group, std::function<TElementRegistry*()> registry,
+                  QWidget* parent = nullptr);
 
     int Current() const { return current_; }
     void SetCurrent(int index);
@@ -57,13 +60,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TControlGroup* Group() const { return group_ ? group_() : nullptr; }
+    TControlGroup* Group() const { return group_ && registry_ && registry_() ? group_() : nullptr; }
+    TAniElm* ElementOf(TControl& control) const;
     int StripAt(const QPoint& p) const;
     void SetFader(TControl& control, double value);
     void DragTo(int y);
     void Edited();
 
     std::function<TControlGroup*()> group_;
+    std::function<TElementRegistry*()> registry_;
     int current_ = 0;
     int dragging_ = -1;
 };

@@ -67,9 +67,30 @@ bool TfrmProgress::ShouldContinue() {
     return !cancelled_;
 }
 
+namespace {
+
+std::function<void(bool)>& LongTaskObserver() {
+    static std::function<void(bool)> observer;
+    return observer;
+}
+
+} // namespace
+
+void SetLongTaskObserver(std::function<void(bool running)> observer) {
+    LongTaskObserver() = std::move(observer);
+}
+
 bool TfrmProgress::Run(const IProgress::TTask& task) {
     QTimer::singleShot(kStartDelayMs, this, [this, &task] {
         cancelled_ = false;
+        struct TTold {
+            TTold() {
+                if (LongTaskObserver()) LongTaskObserver()(true);
+            }
+            ~TTold() {
+                if (LongTaskObserver()) LongTaskObserver()(false);
+            }
+        } told;
         task(*this);
         accept();
     });

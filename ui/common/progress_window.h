@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -38,6 +40,10 @@ private:
     int64_t maximum_ = 0;
     bool cancelled_ = false;
 };
+
+// Told when a long task (an export, a render) starts in a progress window (true) and when it ends
+// (false); the studio pauses live input meanwhile. One observer; none by default.
+void SetLongTaskObserver(std::function<void(bool running)> observer);
 
 class TQtProgress : public IProgress {
 public:

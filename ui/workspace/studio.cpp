@@ -41,10 +41,15 @@
 #include "ui/workspace/single_instance.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
+#include "ui/common/progress_window.h"
+#include "ui/input/input_devices_panel.h"
+#include "input/input_manager.h"
+#include "model/workspace_link.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 
 namespace qv {
@@ -80,6 +85,9 @@ struct TStudio::TParts {
     TConfigStepServices configServices;
     QPointer<TFrmWorkSpace> mainWindow;
     std::unique_ptr<TScriptEngine> scriptEngine;
+    // Joysticks: read every 10 ms (within a frame at 99 fps) and at every evaluation of what they drive.
+    std::unique_ptr<TInputManager> input;
+    QPointer<QTimer> inputTimer;
     bool finished = false;
 
     void RegisterSteps();
@@ -140,6 +148,38 @@ void TStudio::TParts::RegisterSteps() {
     spine.InsertStep(StepAfter(TFreeStep::Library), "FreeScriptEngine", [this] {
         SetScriptEngine(nullptr);
         scriptEngine.reset();
+    });
+    spine.InsertStep(StepAfter(TStartStep::CreateProjectManager), "CreateInputManager", [this] {
+        input = std::make_unique<TInputManager>(
+            TInputServices{.log = &Logger(),
+                           .profiles = Config && Config->Root() ? Config->Root()->FindOrAddChild("Joysticks") : nullptr,
+                           .managers = &StudioManagers(),
+                           .joysticksEnabled = spine.JoysticksEnabled(),
+                           .makeBackend = {}});
+        input->Start();
+        ManagerLinks().input = input.get();
+        RegisterInfoPanelClass("TFrmeInputDevicesInfo", [this](TQVXObject&, QWidget* parent) -> QWidget* {
+            return input ? new TFrmeInputDevices(*input, StudioManagers(), parent) : nullptr;
+        });
+        // Exports and renders see the animation as it is, not as the sticks move meanwhile.
+        SetLongTaskObserver([this](bool running) {
+            if (input) input->SetInputEnabled(!running);
+        });
+        if (input->Live()) {
+            inputTimer = new QTimer(qApp);
+            QObject::connect(inputTimer, &QTimer::timeout, [this] {
+                if (input) input->Poll();
+            });
+            inputTimer->start(10);
+        }
+        return true;
+    });
+    spine.InsertStep(StepBefore(TFreeStep::Projects), "FreeInputManager", [this] {
+        delete inputTimer.data();
+        SetLongTaskObserver(nullptr);
+        if (ManagerLinks().input == input.get()) ManagerLinks().input = nullptr;
+        if (input) input->Stop();
+        input.reset();
     });
     InstallRigDialogs();
     InstallSceneDialogs();
@@ -216,6 +256,10 @@ bool TStudio::AnotherInstance() const {
 
 TFrmWorkSpace* TStudio::MainWindow() const {
     return parts_->mainWindow.data();
+}
+
+TInputManager* TStudio::Input() const {
+    return parts_->input.get();
 }
 
 } // namespace qv

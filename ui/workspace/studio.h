@@ -10,6 +10,7 @@
 namespace qv {
 
 class TFrmWorkSpace;
+class TInputManager;
 
 class TStudio {
 public:
@@ -25,6 +26,8 @@ public:
     void Finish();
     bool AnotherInstance() const;
     TFrmWorkSpace* MainWindow() const;
+    // The joysticks and their links; none before start-up created it.
+    TInputManager* Input() const;
 
 private:
     struct TParts;
