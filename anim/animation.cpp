@@ -39,12 +39,13 @@ int64_t NowMicroseconds() {
 
 } // namespace
 
-#define QV_DEFINE_CONTAINER(Name, record, xml)                                                               \
-    const TQVXClassInfo Name::kClass{                                                                        \
-        .className = #Name, .base = &TAnimationItems::kClass, .nameRecord = &record};                        \
-    const TPackageItemClass Name::kItemClass{&Name::kClass, xml, &AddPackageItemOf<Name>};
-QV_DEFINE_CONTAINER(TControlPanels, kControlPanelsName, "controlPanels")
-#undef QV_DEFINE_CONTAINER
+// Opening the container opens the control board of the animation's panels.
+const TQVXClassInfo TControlPanels::kClass{.className = "TControlPanels",
+                                           .base = &TAnimationItems::kClass,
+                                           .nameRecord = &kControlPanelsName,
+                                           .windowFrameClass = "TFrmeControlPanelWindow"};
+const TPackageItemClass TControlPanels::kItemClass{&TControlPanels::kClass, "controlPanels",
+                                                   &AddPackageItemOf<TControlPanels>};
 
 void TControlPanels::InitItemClass() {
     TAnimationItems::InitItemClass();

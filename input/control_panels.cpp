@@ -1,6 +1,7 @@
 #include "input/control_panels.h"
 
 #include "anim/ani_elements.h"
+#include "anim/animation.h"
 #include "anim/element_registry.h"
 #include "foundation/numconv.h"
 #include "foundation/text_utils.h"
@@ -110,6 +111,20 @@ void TControl::PoseValue(TElementRegistry& registry, int i, bool apply) {
     Changed(*element);
 }
 
+void TControl::SetAnalogue(TElementRegistry& registry, double value) {
+    if (auto* ana = dynamic_cast<TAniElmAna*>(Resolve(registry))) {
+        ana->SetValue(value);
+        Changed(*ana);
+    }
+}
+
+void TControl::SetBinary(TElementRegistry& registry, bool value) {
+    if (auto* bin = dynamic_cast<TAniElmBin*>(Resolve(registry))) {
+        bin->SetValue(value);
+        Changed(*bin);
+    }
+}
+
 void TControl::Read(const TKQXMLElement& element) {
     path = std::string(element.GetAttribute("aniElmName"));
     kind = path.empty() || path == kPlaceholderPath ? TControlKind::Placeholder : TControlKind::Unresolved;
@@ -210,6 +225,18 @@ void TControlGroup::Write(TKQXMLElement& element) const {
 
 // ---- Panel and set ----
 
+TControl& TControlGroup::AddControl(TElementRegistry& registry, TAniElm* element, uint32_t tagColour) {
+    TControl& c = controls.emplace_back();
+    c.path = element ? element->GetPath() : std::string(TControl::kPlaceholderPath);
+    c.kind = element ? TControlKind::Unresolved : TControlKind::Placeholder;
+    c.tagColor = tagColour;
+    c.Resolve(registry);
+    NormalisePoseValues();
+    for (int i = 0; i < static_cast<int>(poses.size()); ++i)
+        c.PoseValue(registry, i, false);
+    return c;
+}
+
 TControlGroup* TControlPanel::FindGroup(const std::string& groupName) {
     for (TControlGroup& g : groups)
         if (UpperCase(g.name) == UpperCase(groupName)) return &g;
@@ -258,6 +285,25 @@ void TControlPanelSet::Write(TKQXMLElement& controlPanels) const {
         controlPanels.Remove(old);
     for (const TControlPanel& p : panels)
         p.Write(*controlPanels.AddElement("controlPanel"));
+}
+
+bool TControlPanelSet::Load(TAnimation& animation) {
+    const TKQXMLElement* e = animation.ControlPanels().Element();
+    if (!e) return false;
+    Read(*e);
+    for (TControlPanel& p : panels)
+        for (TControlGroup& g : p.groups)
+            for (TControl& c : g.controls)
+                c.Resolve(animation.Elements());
+    return true;
+}
+
+bool TControlPanelSet::Save(TAnimation& animation) const {
+    TKQXMLElement* e = animation.ControlPanels().Element();
+    if (!e) return false;
+    Write(*e);
+    animation.MarkPackageModified();
+    return true;
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@
 namespace qv {
 
 class TAniElm;
+class TAnimation;
 class TElementRegistry;
 class TKQXMLElement;
 
@@ -45,6 +46,9 @@ public:
     void SnapElement(TElementRegistry& registry, double step);
     // apply: the element takes pose value i; capture: pose value i takes the element's value.
     void PoseValue(TElementRegistry& registry, int i, bool apply);
+    // The board's edits: a fader's value (held to the range by the element) or a switch's state.
+    void SetAnalogue(TElementRegistry& registry, double value);
+    void SetBinary(TElementRegistry& registry, bool value);
 
     void Read(const TKQXMLElement& element);
     void Write(TKQXMLElement& element) const;
@@ -66,6 +70,8 @@ public:
     void ResetElements(TElementRegistry& registry);
     // Every control holds one value per pose: extra ones go, missing ones are added.
     void NormalisePoseValues();
+    // A new last control on `element` (none: a placeholder); its pose values start at the element's value.
+    TControl& AddControl(TElementRegistry& registry, TAniElm* element, uint32_t tagColour);
 
     void Read(const TKQXMLElement& element);
     void Write(TKQXMLElement& element) const;
@@ -91,6 +97,11 @@ public:
     TControlGroup* FindGroup(const std::string& path);
     void Read(const TKQXMLElement& controlPanels);
     void Write(TKQXMLElement& controlPanels) const;
+    // The animation's stored panels (in its package's "controlPanels" element); false when it has none.
+    bool Load(TAnimation& animation);
+    // Written back into the animation's package after a change (the package counts as modified), so
+    // that saving the package keeps them.
+    bool Save(TAnimation& animation) const;
 };
 
 } // namespace qv

@@ -25,6 +25,7 @@
 #include "ui/workspace/about_window.h"
 #include "ui/rig/actor_window.h"
 #include "ui/anim/animation_window.h"
+#include "ui/anim/control_board.h"
 #include "ui/workspace/demo_start.h"
 #include "ui/anim/element_list_dialog.h"
 #include "ui/anim/freehand_window.h"
@@ -139,6 +140,7 @@ void TStudio::TParts::RegisterSteps() {
     RegisterActorWindow(editServices);
     RegisterAnimationWindow();
     RegisterSequenceWindow();
+    RegisterControlPanelWindow();
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
     RegisterFreeHandActionWindow();
