@@ -2,6 +2,7 @@
 // on its printed play button starts playback; the sheet prints to a PDF file at its true size.
 
 #include "ui/input/sheet_painter.h"
+#include "ui/input/tablet_studio.h"
 #include "ui/input/tablet_window.h"
 
 #include "app/log.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QRegularExpression>
@@ -70,7 +72,7 @@ TEST(TabletWindow, PenCalibratesTheSheetAndItsPlayButtonStartsPlayback) {
     window.show();
     tablet.Initialise(true, &window);
     ASSERT_TRUE(tablet.LoadSheet());
-    EXPECT_EQ(tablet.Extents().width, 10000);
+    EXPECT_EQ(tablet.Extents().width, window.width() * TTabletWindow::kUnitsPerPixel);
     EXPECT_STREQ(tablet.StatusKey(), "TabletNeedsCalibration");
 
     // The sheet lies at 4 pixels per millimetre with its outer corner at (50, 60): its marks are 5 mm in.
@@ -168,6 +170,22 @@ TEST(TabletSheetPdf, PageSizeAndMarkAreExact) {
         painter.end();
         page.save(QString::fromUtf8(out));
     }
+}
+
+TEST(TabletWindow, StudioEntryOpensTheWindowWithTheShippedDefaultSheet) {
+    QWidget parent;
+    TTabletStudioPtr studio;
+    ShowTabletWindow(studio, &parent, nullptr);
+    auto* window = parent.findChild<TTabletWindow*>("TabletWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const QString status = window->findChild<QLabel*>("status")->text();
+    EXPECT_TRUE(status.contains("needs calibration")) << status.toStdString();
+    EXPECT_TRUE(status.contains("No animation linked")) << status.toStdString();
+    ShowTabletWindow(studio, &parent, nullptr);
+    EXPECT_EQ(parent.findChildren<QWidget*>("TabletWindow").size(), 1);
+    studio.reset();
+    EXPECT_EQ(parent.findChildren<QWidget*>("TabletWindow").size(), 0);
 }
 
 } // namespace

@@ -83,8 +83,15 @@ TTabletWindow::~TTabletWindow() {
     tablet_.onChanged = nullptr;
 }
 
+void TTabletWindow::SetLinkedName(const QString& name) {
+    linkedName_ = name;
+}
+
 void TTabletWindow::Refresh() {
-    status_->setText(StatusText(tablet_));
+    const QString linked = linkedName_.isEmpty()
+                               ? tr("No animation linked: select an animation and open this window again.")
+                               : tr("Animation: %1").arg(linkedName_);
+    status_->setText(StatusText(tablet_) + "  " + linked);
     auto* calibrate = findChild<QPushButton*>("calibrate");
     calibrate->setEnabled(tablet_.DeviceReady() && tablet_.Sheet().loaded);
     calibrate->setToolTip(calibrate->isEnabled() ? QString() : tr("Needs a tablet and a valid sheet."));

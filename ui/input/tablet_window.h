@@ -35,6 +35,8 @@ public:
     // Writes the sheet to a PDF file the user chooses ("Print…").
     void PrintToPdf();
     void Refresh();
+    // The linked animation's name shown beside the status; empty: none linked.
+    void SetLinkedName(const QString& name);
 
 protected:
     void tabletEvent(QTabletEvent* event) override;
@@ -44,6 +46,7 @@ protected:
 private:
     TTablet& tablet_;
     QLabel* status_ = nullptr;
+    QString linkedName_;
 };
 
 } // namespace qv
