@@ -38,6 +38,7 @@
 #include "ui/anim/sequence_window.h"
 #include "ui/script/script_action_window.h"
 #include "ui/workspace/single_instance.h"
+#include "ui/workspace/suggestion_db.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 
@@ -122,7 +123,9 @@ void TStudio::TParts::RegisterSteps() {
     RegisterAnimClasses();
     InstallAniElmChooser();
     // The editing windows' states draw from the configuration and library the start-up made.
-    const TEditStateServicesSource editServices = [] { return TEditStateServices{Config, LDLibrary}; };
+    const TEditStateServicesSource editServices = [] {
+        return TEditStateServices{Config, LDLibrary, StudioSuggestionsAvailable};
+    };
     RegisterPartWindow(editServices);
     RegisterActorWindow(editServices);
     RegisterAnimationWindow();
@@ -143,6 +146,7 @@ void TStudio::TParts::RegisterSteps() {
     InstallSceneDialogs();
     RegisterModelSteps(spine, StudioManagers(), StudioProjectHost(folderChooser), &StartupSettings);
     RegisterPackageSteps(spine, StudioManagers(), ConnectStudioPackageManager, &StartupSettings);
+    RegisterSuggestionDBSteps(spine);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();
