@@ -6,6 +6,7 @@
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/tree_nodes.h"
 #include "rig/part_window_state.h"
 #include "rig/parts.h"
 #include "sugdb/sugdb_manager.h"
@@ -87,7 +88,7 @@ TEST_F(SuggestionMode, ShiftInsertTakesEveryPointOfTheBrick) {
     // The shipped package was loaded at the first start and hangs below the library.
     ASSERT_NE(StudioSuggestionDB(), nullptr);
     ASSERT_GE(StudioSuggestionDB()->Database().PackageCount(), 1);
-    EXPECT_EQ(ObjectManager->SuggestionDB()->Parent(), &ObjectManager->Library());
+    EXPECT_EQ(ObjectManager->SuggestionDB()->Parent(), static_cast<TQVXObject*>(&ObjectManager->Library()));
     TfrmePartWindow* frame = OpenBrick(main);
     ASSERT_NE(frame, nullptr);
     TPackagePartWindowState& state = *frame->State();
