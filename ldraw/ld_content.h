@@ -45,6 +45,8 @@ struct LDRefRec {
 class IPointDefOwner {
 public:
     virtual ~IPointDefOwner() = default;
+    // The name a point taken over from this definition starts with; empty: the taker's default.
+    virtual std::string PointDefName() const { return {}; }
 };
 
 // A point attached to a content by the rigging objects (drawn and picked with the content).

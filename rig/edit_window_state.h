@@ -25,6 +25,9 @@ struct TEditStateServices {
     TConfig* config = nullptr;
     // Where the content's LDraw files come from. None: the state has nothing to show.
     TLDLibrary* library = nullptr;
+    // Whether the suggestion database is there to offer points (a part window's suggestion mode). None:
+    // it is not.
+    std::function<bool()> suggestionsAvailable;
 };
 
 // Gives the services a state is made with when its window opens (the library comes after the windows'

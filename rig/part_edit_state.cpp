@@ -309,6 +309,8 @@ TPartEditCommand TPartEditState::CommandForKey(const TPartEditKey& k, const TPar
         if (k.control || k.shift) return static_cast<C>(static_cast<int>(C::MoveStep1) + n);
         return C::None;
     }
+    // Accepting suggestions: Shift takes all of the instance's, Control stays in the mode.
+    if (k.key == kPartKeyInsert && mode_ == TPartEditMode::SugDB && !k.alt) return C::SuggestionAccept;
     if (k.control || k.alt) return C::None;
     switch (k.key) {
     case kPartKeyInsert:

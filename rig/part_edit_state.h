@@ -113,6 +113,8 @@ public:
     TObjectHandle BoneStart() const { return boneStart_; }
     TObjectHandle SelectedBone() const { return selectedBone_; }
     int SuggestionPoint() const { return suggestionPoint_; }
+    // The current suggestion point of the selected instance (-1 for none).
+    void SetSuggestionPoint(int index) { suggestionPoint_ = index; }
     bool ShowSelectedPointOnly() const { return showSelectedPointOnly_; }
     void SetShowSelectedPointOnly(bool on) { showSelectedPointOnly_ = on; }
     // The tree's selection followed into the window (point and bone modes only).

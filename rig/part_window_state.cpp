@@ -73,6 +73,7 @@ TPartEditFacts TPackagePartWindowState::Facts() const {
     if (const TPartPoint* p = SelectedPoint()) f.selectedPointPassive = p->Passive();
     const TPartPoint *a = BoneStart(), *b = SelectedPoint();
     if (TPart* part = Part(); part && a && b) f.boneExists = part->Bones().FindBone(a, b) != nullptr;
+    f.suggestionsAvailable = Services().suggestionsAvailable && Services().suggestionsAvailable();
     return f;
 }
 
@@ -91,7 +92,33 @@ bool TPackagePartWindowState::EnsurePrepared() {
     return true;
 }
 
+std::vector<const TPointDef*> TPackagePartWindowState::Suggestions(int instance) const {
+    std::vector<const TPointDef*> list;
+    if (instance < 0 || instance >= static_cast<int>(list_.size())) return list;
+    const TLDContent* content = list_[static_cast<size_t>(instance)].content;
+    for (int i = 0; content && i < content->PointDefCount(); ++i)
+        list.push_back(content->PointDef(i));
+    return list;
+}
+
+TPointDef TPackagePartWindowState::PlacedSuggestion(int instance, int n) const {
+    const std::vector<const TPointDef*> list = Suggestions(instance);
+    TPointDef placed;
+    if (n >= 0 && n < static_cast<int>(list.size()))
+        placed.AssignTransformed(*list[static_cast<size_t>(n)], InstanceTransform(list_, instance));
+    return placed;
+}
+
+const TPointDef* TPackagePartWindowState::CurrentSuggestion() const {
+    if (edit_.Mode() != TPartEditMode::SugDB) return nullptr;
+    const std::vector<const TPointDef*> list = Suggestions(edit_.SelectedInstance());
+    const int n = edit_.SuggestionPoint();
+    return n >= 0 && n < static_cast<int>(list.size()) ? list[static_cast<size_t>(n)] : nullptr;
+}
+
 TVec3D TPackagePartWindowState::AttentionCentre() const {
+    if (edit_.Mode() == TPartEditMode::SugDB && CurrentSuggestion())
+        return ToD(PlacedSuggestion(edit_.SelectedInstance(), edit_.SuggestionPoint()).Position());
     if (const TPartPoint* p = SelectedPoint()) return ToD(p->Position());
     const int i = edit_.SelectedInstance();
     if (i >= 0 && i < static_cast<int>(list_.size())) {
@@ -173,6 +200,10 @@ void TPackagePartWindowState::RenderContent(TOpenGLContext& gl) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     const double scale = MarkerScale(CurrentProjection(), view, viewport[2]);
     const TPartEditMode mode = edit_.Mode();
+    if (mode == TPartEditMode::SugDB) {
+        RenderSuggestions(gl, view, colours.markers, scale);
+        return;
+    }
     if (mode != TPartEditMode::Point && mode != TPartEditMode::Bone) return;
     const bool boneMode = mode == TPartEditMode::Bone;
     // The markers stay visible through the model: they are what the user works on.
@@ -188,6 +219,26 @@ void TPackagePartWindowState::RenderContent(TOpenGLContext& gl) {
         DrawPartPoints(*part, gl, view, boneMode, selected, BoneStart(), colours.markers, nullptr, scale);
     }
     if (boneMode) part->DrawBones(gl, view, SelectedBone(), colours.boneNormal, colours.boneSelected);
+}
+
+// Every visible instance's suggestion points, the selected instance's current one at full brightness;
+// with show-selected-point-only just that one.
+void TPackagePartWindowState::RenderSuggestions(TOpenGLContext& gl, const TMatrix4& view,
+                                                const TMarkerColours& colours, double scale) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(view.m.data());
+    const auto& inst = edit_.Instances();
+    const int selected = edit_.SelectedInstance();
+    for (int i = 0; i < static_cast<int>(list_.size()); ++i) {
+        if (i < static_cast<int>(inst.size()) && !inst[static_cast<size_t>(i)].visible) continue;
+        const int count = static_cast<int>(Suggestions(i).size());
+        for (int n = 0; n < count; ++n) {
+            const bool current = i == selected && n == edit_.SuggestionPoint();
+            if (edit_.ShowSelectedPointOnly() && !current) continue;
+            DrawScaledMarker(gl, PlacedSuggestion(i, n), 0, current, colours, false, scale);
+        }
+    }
 }
 
 bool TPackagePartWindowState::PickRay(const TVec3& start, const TVec3& end) {
@@ -214,6 +265,20 @@ bool TPackagePartWindowState::PickRay(const TVec3& start, const TVec3& end) {
             if (hit.point && edit_.PointPickable(TObjectHandle(hit.point), hit.point->Passive())) {
                 pick.point = TObjectHandle(hit.point);
                 pick.pointDistance = hit.distance;
+            }
+        }
+    }
+    if (mode == TPartEditMode::SugDB && edit_.SelectedInstance() >= 0) {
+        // The selected instance's suggestion points (only the current one while show-selected-only is on).
+        const int i = edit_.SelectedInstance();
+        const double scale = MarkerScale(Views().CurrentViewPort());
+        const int count = static_cast<int>(Suggestions(i).size());
+        for (int n = 0; n < count; ++n) {
+            if (edit_.ShowSelectedPointOnly() && n != edit_.SuggestionPoint()) continue;
+            const double d = PickScaledMarker(PlacedSuggestion(i, n), 0, false, start, end, MatrixIdentity(), scale);
+            if (d >= 0 && (pick.suggestion < 0 || d < pick.pointDistance)) {
+                pick.suggestion = n;
+                pick.pointDistance = d;
             }
         }
     }

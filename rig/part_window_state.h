@@ -8,6 +8,7 @@
 #include "ldraw/ld_instances.h"
 #include "model/object_handle.h"
 #include "rig/edit_window_state.h"
+#include "render/point_markers.h"
 #include "rig/part_edit_state.h"
 
 #include <functional>
@@ -37,6 +38,12 @@ public:
     const std::vector<TLDInstance>& Instances() const { return list_; }
     // Facts about the selection the command rules need.
     TPartEditFacts Facts() const;
+    // The suggestion points of the n-th instance's LDraw file, in the file's order (none for a bad index).
+    std::vector<const TPointDef*> Suggestions(int instance) const;
+    // The n-th of them placed on the instance (model coordinates); the identity point when there is none.
+    TPointDef PlacedSuggestion(int instance, int n) const;
+    // The current suggestion point of the selected instance, placed, or none.
+    const TPointDef* CurrentSuggestion() const;
     // Gets the part's content ready (once); false while the part has none or there is no library.
     bool EnsurePrepared();
     // The point the views centre on: the selected point, else the selected instance's centre, else the
@@ -63,6 +70,7 @@ public:
 
 private:
     void SyncInfo();
+    void RenderSuggestions(TOpenGLContext& gl, const TMatrix4& view, const TMarkerColours& colours, double scale);
     double MarkerScale(const TMatrix4& projection, const TMatrix4& modelView, int width) const;
 
     TObjectHandle part_;

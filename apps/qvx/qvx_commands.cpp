@@ -50,6 +50,14 @@ const std::vector<TCommand>& Commands() {
         {"part info", "FILE.qpk [--library DIR]",
          "list a package's parts with their LDraw files, triangle and quad counts, points and bones",
          CmdPartInfo},
+        {"sugdb info", "FILE.qsp [--library DIR] [--json]",
+         "list a suggestion package's parts with their LDraw files (found or missing), their points and the "
+         "load's warnings",
+         CmdSugDBInfo},
+        {"sugdb generate", "LIBRARY --out FILE.qsp",
+         "make a suggestion package from an LDraw library: points on the studs, tubes and Technic holes and "
+         "pins of its bricks, plates, tiles, slopes, beams, pins, hinges and minifig parts",
+         CmdSugDBGenerate},
         {"actor pose",
          "PACKAGE --actor NAME [--set JOINT=ax,ay,az[,mx,my,mz]]... [--free] [--ldr OUT.ldr] [--library DIR]",
          "pose an actor of a package (other joints at rest) and print each part's matrix, or write an LDraw "

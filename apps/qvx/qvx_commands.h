@@ -88,6 +88,8 @@ int CmdProjectInfo(TContext& ctx);
 int CmdPackageCheck(TContext& ctx);
 int CmdPackageResave(TContext& ctx);
 int CmdPartInfo(TContext& ctx);
+int CmdSugDBInfo(TContext& ctx);
+int CmdSugDBGenerate(TContext& ctx);
 int CmdActorPose(TContext& ctx);
 int CmdAnimEval(TContext& ctx);
 int CmdAnimNewDemo(TContext& ctx);

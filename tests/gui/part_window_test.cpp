@@ -127,11 +127,8 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     for (const auto& inst : state.Edit().Instances())
         EXPECT_TRUE(inst.visible);
     EXPECT_FALSE(frame->Action(C::DigUndo)->isEnabled());
-    // Suggestion mode is there, switched off, and says why.
-    EXPECT_FALSE(frame->Action(C::ModeSuggestion)->isEnabled());
-    EXPECT_NE(
-        frame->Action(C::ModeSuggestion)->toolTip().toStdString().find(KeyText(mkPartEditSugDBMissingHint)),
-        std::string::npos);
+    // Suggestion mode can be used: the program's own suggestion package was loaded at the first start.
+    EXPECT_TRUE(frame->Action(C::ModeSuggestion)->isEnabled());
     // Shift+S still chooses the views' select mode here.
     Key(panel, Qt::Key_S, Qt::ShiftModifier);
     EXPECT_EQ(panel->Views().CurrentView().mouseMode, TMouseMode::Select);

@@ -3,14 +3,16 @@
 #include "app/config.h"
 #include "app/key_text.h"
 #include "app/message_keys.h"
+#include "app/platform.h"
 #include "model/object_manager.h"
 #include "rig/parts.h"
-#include "ui/common/studio_managers.h"
 #include "ui/common/qt_platform.h"
 #include "ui/common/resource_images.h"
+#include "ui/common/studio_managers.h"
 #include "ui/rig/edit_panel.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -186,8 +188,14 @@ void TfrmePartWindow::CommandsBuilt() {
             a->setToolTip(QString(move ? "Ctrl+F%1" : "Alt+F%1").arg(i + 1));
         }
     }
-    // Suggestion mode needs the suggestion database; until it exists the command says so.
-    Action(C::ModeSuggestion)->setToolTip(Text(mkPEMSugDBHint) + "\n" + Text(mkPartEditSugDBMissingHint));
+    // Without the suggestion database the mode cannot be used: the hint says why.
+    const bool available = State() && State()->Facts().suggestionsAvailable;
+    Action(C::ModeSuggestion)
+        ->setToolTip(available ? Text(mkPEMSugDBHint) + " (C, S)"
+                               : Text(mkPEMSugDBHint) + "\n" + Text(mkPartEditSugDBMissingHint));
+    Action(C::SuggestionAccept)
+        ->setToolTip(Text(mkPartEditAddSugDBBasedHint) +
+                     " (A, Insert; Shift: all of the part, Control: stay)");
 }
 
 void TfrmePartWindow::ToolBarGroupAdded(QToolBar& bar, size_t group) {
@@ -258,6 +266,13 @@ QString TfrmePartWindow::StatusLine() const {
     if (!state) return {};
     const int modeHints[] = {mkPEMNoneHint, mkPEMDigHint, mkPEMSugDBHint, mkPEMPointHint, mkPEMBoneHint};
     QString line = Text(modeHints[static_cast<int>(state->Edit().Mode())]);
+    if (const TPointDef* s = state->CurrentSuggestion()) {
+        const int n = static_cast<int>(state->Suggestions(state->Edit().SelectedInstance()).size());
+        line += QString("   %1: %2 (%3/%4)")
+                    .arg(Text(mkSugDBPoint), ToQt(s->Owner() ? s->Owner()->PointDefName() : std::string()))
+                    .arg(state->Edit().SuggestionPoint() + 1)
+                    .arg(n);
+    }
     if (TPartPoint* p = state->SelectedPoint())
         line += QString("   %1: %2").arg(Text(mkPoint), ToQt(p->Name()));
     if (TPartPoint* p = state->BoneStart()) line += QString("   %1 %2").arg(Text(mkFrom), ToQt(p->Name()));
@@ -298,6 +313,7 @@ bool TfrmePartWindow::Execute(C c, double factor) {
     case C::ModePoints:
     case C::ModeBones:
         edit.SetMode(static_cast<TPartEditMode>(static_cast<int>(c) - static_cast<int>(C::ModeNone)));
+        if (c == C::ModeSuggestion) EnterSuggestionMode();
         FollowInTree();
         break;
     case C::DigUndo:
@@ -328,7 +344,12 @@ bool TfrmePartWindow::Execute(C c, double factor) {
     case C::Next:
         Step(c == C::Next);
         break;
-    case C::SuggestionAccept:
+    case C::SuggestionAccept: {
+        const Qt::KeyboardModifiers mods = acceptModifiers_.value_or(QGuiApplication::keyboardModifiers());
+        acceptModifiers_.reset();
+        AcceptSuggestions((mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0);
+        break;
+    }
     case C::None:
         return false;
     default:
@@ -389,6 +410,57 @@ void TfrmePartWindow::AddPoint() {
     }
 }
 
+void TfrmePartWindow::EnterSuggestionMode() {
+    TPackagePartWindowState& state = *State();
+    TPartEditState& edit = state.Edit();
+    if (edit.SelectedInstance() >= 0 || state.Instances().size() != 1) return;
+    edit.SelectInstance(0);
+    if (!state.Suggestions(0).empty()) edit.SetSuggestionPoint(0);
+}
+
+void TfrmePartWindow::AcceptSuggestions(bool all, bool stay) {
+    TPart* part = Part();
+    TPackagePartWindowState& state = *State();
+    TPartEditState& edit = state.Edit();
+    const int instance = edit.SelectedInstance();
+    const std::vector<const TPointDef*> suggestions = state.Suggestions(instance);
+    if (!part || suggestions.empty()) return;
+    std::vector<int> chosen;
+    if (all) {
+        for (int n = 0; n < static_cast<int>(suggestions.size()); ++n)
+            chosen.push_back(n);
+    } else if (edit.SuggestionPoint() >= 0 && edit.SuggestionPoint() < static_cast<int>(suggestions.size())) {
+        chosen.push_back(edit.SuggestionPoint());
+    }
+    if (chosen.empty()) return;
+    const TMatrix4 at = InstanceTransform(state.Instances(), instance);
+    std::vector<TPartPoint*> added;
+    bool rotated = false;
+    for (int n : chosen) {
+        const TPointDef& suggestion = *suggestions[static_cast<size_t>(n)];
+        const std::string name = suggestion.Owner() ? suggestion.Owner()->PointDefName() : std::string();
+        added.push_back(
+            &part->Points().AddPointFromSuggestion(at, name.empty() ? KeyText(mkPoint) : name, suggestion));
+        rotated = rotated || !(suggestion.Orientation() == MatrixIdentity());
+    }
+    const TConfig* config = state.Services().config;
+    if (rotated && config && config->askResetAddedSugDB && Platform().dialog &&
+        Platform().dialog->Show(KeyText(mkConfirm), KeyText(mkPartEditCorSugRotation),
+                                Buttons({TMsgButton::Yes, TMsgButton::No})) == TMsgButton::Yes)
+        for (TPartPoint* p : added)
+            p->ResetOrientation();
+    if (!stay) {
+        edit.SetMode(TPartEditMode::Point);
+        edit.SelectInstance(-1);
+        edit.SelectPoint(TObjectHandle(added.back()));
+    }
+    if (ObjectManager) {
+        ObjectManager->RequestUpdate(ufRebuildTree);
+        if (!stay && WindowManager && WindowManager->CurrentWorkspace())
+            ObjectManager->RequestUpdate(ufSelectObject, added.back(), WindowManager->CurrentWorkspace());
+    }
+}
+
 void TfrmePartWindow::AddBone() {
     TPart* part = Part();
     TPartPoint *a = State()->BoneStart(), *b = State()->SelectedPoint();
@@ -414,6 +486,14 @@ void TfrmePartWindow::Step(bool forward) {
     TPart* part = Part();
     TPackagePartWindowState& state = *State();
     TPartEditState& edit = state.Edit();
+    if (edit.Mode() == TPartEditMode::SugDB) {
+        // Through the selected instance's suggestion points, wrapping around.
+        const int n = static_cast<int>(state.Suggestions(edit.SelectedInstance()).size());
+        if (n == 0) return;
+        const int current = edit.SuggestionPoint();
+        edit.SetSuggestionPoint(current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n);
+        return;
+    }
     const bool bones = edit.Mode() == TPartEditMode::Bone && state.SelectedBone();
     const int count = bones ? part->Bones().Count() : part->Points().Count();
     if (count == 0) return;
@@ -441,6 +521,7 @@ std::optional<C> TfrmePartWindow::CommandForKey(const QKeyEvent& event) const {
                            .alt = (mods & Qt::AltModifier) != 0};
     if (!key.key) return std::nullopt;
     const C c = State()->Edit().CommandForKey(key, State()->Facts());
+    if (c == C::SuggestionAccept) acceptModifiers_ = mods;
     return c == C::None ? std::nullopt : std::optional<C>(c);
 }
 

@@ -43,6 +43,11 @@ private:
     bool HandleKey(QKeyEvent* event) override;
 
     void AddPoint();
+    // Adds the current suggestion point (all of the selected instance's with `all`) as points of the
+    // part; without `stay` the window goes on in point mode.
+    void AcceptSuggestions(bool all, bool stay);
+    // Entering suggestion mode on a part of one instance selects it, so its points can be taken at once.
+    void EnterSuggestionMode();
     void DeleteSelected(bool bone);
     void AddBone();
     void Step(bool forward);
@@ -50,6 +55,8 @@ private:
 
     QToolButton *moveSteps_ = nullptr, *angleSteps_ = nullptr;
     bool refreshPending_ = false;
+    // The modifiers of the key that runs the accept command (a click takes the keyboard's).
+    mutable std::optional<Qt::KeyboardModifiers> acceptModifiers_;
 };
 
 } // namespace qv

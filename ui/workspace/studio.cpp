@@ -42,6 +42,7 @@
 #include "ui/wizards/channel_wizard_dialog.h"
 #include "ui/script/script_action_window.h"
 #include "ui/workspace/single_instance.h"
+#include "ui/workspace/suggestion_db.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 #include "ui/common/progress_window.h"
@@ -135,7 +136,9 @@ void TStudio::TParts::RegisterSteps() {
     InstallAniElmChooser();
     InstallSequenceWizard();
     // The editing windows' states draw from the configuration and library the start-up made.
-    const TEditStateServicesSource editServices = [] { return TEditStateServices{Config, LDLibrary}; };
+    const TEditStateServicesSource editServices = [] {
+        return TEditStateServices{Config, LDLibrary, StudioSuggestionsAvailable};
+    };
     RegisterPartWindow(editServices);
     RegisterActorWindow(editServices);
     RegisterAnimationWindow();
@@ -191,6 +194,7 @@ void TStudio::TParts::RegisterSteps() {
     InstallSceneDialogs();
     RegisterModelSteps(spine, StudioManagers(), StudioProjectHost(folderChooser), &StartupSettings);
     RegisterPackageSteps(spine, StudioManagers(), ConnectStudioPackageManager, &StartupSettings);
+    RegisterSuggestionDBSteps(spine);
     spine.SetStep(TStartStep::CreateWindowManager, [] {
         if (ObjectManager) RegisterAnimDeletions(*ObjectManager);
         CreateWindowManager();
