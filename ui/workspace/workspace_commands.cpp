@@ -14,6 +14,7 @@
 #include "model/object_states.h"
 #include "model/qvx_object.h"
 #include "model/tree_nodes.h"
+#include "ui/input/tablet_studio.h"
 #include "ui/workspace/about_window.h"
 #include "ui/config/config_dialog.h"
 #include "ui/browser/ldraw_viewer.h"
@@ -36,6 +37,13 @@ namespace {
 QString Text(int key) {
     return ToQt(KeyText(key));
 }
+
+// The workspace's tablet (made when its window first opens), kept with the window that owns it.
+class TTabletHolder : public QObject {
+public:
+    explicit TTabletHolder(QObject* owner) : QObject(owner) { setObjectName("tabletHolder"); }
+    TTabletStudioPtr tablet;
+};
 
 } // namespace
 
@@ -147,6 +155,14 @@ void TFrmWorkSpace::BuildMenus() {
     AddActions(windowMenu_, act,
                {&A::winClose, &A::winCloseAll, nullptr, &A::winPrev, &A::winNext, &A::winList, nullptr,
                 &A::winMove, &A::winMoveAll, &A::winRst, nullptr, &A::winLog});
+    // The tablet window: calibrating a printed sheet and playing the current animation from it.
+    QAction* tablet = windowMenu_->addAction(tr("Tablet..."));
+    tablet->setObjectName("actWinTablet");
+    tablet->setStatusTip(tr("Opens the tablet window: print the tablet sheet, calibrate it with two pen taps "
+                            "and run the current animation's playback from it"));
+    auto* tabletHolder = new TTabletHolder(this);
+    connect(tablet, &QAction::triggered, this,
+            [this, tabletHolder] { ShowTabletWindow(tabletHolder->tablet, this, CurrentObject()); });
     objectMenu_ = menuBar()->addMenu(QString());
     AddActions(objectMenu_, act,
                {&A::objUp, &A::objTop, &A::objSetRoot, nullptr, &A::objCollapse, &A::objCollapseExCur,
