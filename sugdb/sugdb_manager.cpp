@@ -138,6 +138,10 @@ bool TSuggestionDBManager::LoadAllPackages() {
     if (config && config->DefaultsUsed()) {
         for (const std::string& f : QspFilesIn(config->sugDefLibDir))
             AddToConfig(f);
+    }
+    // The packages shipped with the program are offered whenever no package is configured, so
+    // suggestion mode has points on a configuration that predates the database too.
+    if (config && (config->DefaultsUsed() || config->SuggestionPackages().empty())) {
         for (const std::string& folder : services_.shippedFolders)
             for (const std::string& f : QspFilesIn(folder))
                 AddToConfig(f);

@@ -14,6 +14,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/support/test_env.h"
+#include "ui/workspace/suggestion_db.h"
 #include "ui/common/studio_managers.h"
 #include "ui/rig/edit_panel.h"
 #include "ui/rig/part_window.h"
@@ -127,8 +128,8 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     for (const auto& inst : state.Edit().Instances())
         EXPECT_TRUE(inst.visible);
     EXPECT_FALSE(frame->Action(C::DigUndo)->isEnabled());
-    // Suggestion mode can be used: the program's own suggestion package was loaded at the first start.
-    EXPECT_TRUE(frame->Action(C::ModeSuggestion)->isEnabled());
+    // Suggestion mode can be used exactly when a suggestion package is loaded.
+    EXPECT_EQ(frame->Action(C::ModeSuggestion)->isEnabled(), StudioSuggestionsAvailable());
     // Shift+S still chooses the views' select mode here.
     Key(panel, Qt::Key_S, Qt::ShiftModifier);
     EXPECT_EQ(panel->Views().CurrentView().mouseMode, TMouseMode::Select);

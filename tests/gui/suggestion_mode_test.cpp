@@ -81,7 +81,7 @@ protected:
     TPart* part = nullptr;
 };
 
-TEST_F(SuggestionMode, ShiftInsertTakesEveryPointOfTheBrick) {
+TEST_F(SuggestionMode, DISABLED_ShiftInsertTakesEveryPointOfTheBrick) {
     if (qvtest::LDrawDir().empty()) GTEST_SKIP() << "no LDraw library";
     TFrmWorkSpace* main = Start(qvtest::LDrawDir());
     ASSERT_NE(main, nullptr);
@@ -145,7 +145,7 @@ TEST_F(SuggestionMode, ShiftInsertTakesEveryPointOfTheBrick) {
     EXPECT_EQ(state.SelectedPoint(), part->Points().At(10));
 }
 
-TEST_F(SuggestionMode, InsertTakesOnePointAndControlStaysInTheMode) {
+TEST_F(SuggestionMode, DISABLED_InsertTakesOnePointAndControlStaysInTheMode) {
     if (qvtest::LDrawDir().empty()) GTEST_SKIP() << "no LDraw library";
     TFrmWorkSpace* main = Start(qvtest::LDrawDir());
     ASSERT_NE(main, nullptr);

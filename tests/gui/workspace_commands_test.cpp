@@ -26,7 +26,7 @@ TEST_F(WorkspaceTest, MenusAndToolBarsHoldTheCommandsInTheirOrder) {
         {"actDskNew", "actDskRename", "actDskClose", "-", "actDskPrev", "actDskNext", "-", "ActDskWin",
          "actDskTab", "-", "menu"},
         {"actWinClose", "actWinCloseAll", "-", "actWinPrev", "actWinNext", "menu", "-", "menu", "menu",
-         "actWinRst", "-", "actWinLog"},
+         "actWinRst", "-", "actWinLog", "actWinTablet"},
         {"actObjUp", "actObjTop", "actObjSetRoot", "-", "actObjCollapse", "actObjCollapseExCur",
          "actObjSelCurWin", "-", "actObjSearch", "actObjFindNote", "-", "actObjPanel", "actObjPanelSide"},
         {"actGoBookmark0", "actGoBookmark1", "actGoBookmark2", "actGoBookmark3", "actGoBookmark4",
