@@ -83,12 +83,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+using TProduce = std::function<bool(const TWriteSink&)>;
+
+// Runs the producer into `fd`. On failure `err` holds the errno of the write that failed (0 when the
+// producer gave up by itself).
+bool Produce(int fd, const TProduce& produce, int& err) {
+    bool written = true;
+    err = 0;
+    const TWriteSink sink = [&](std::string_view piece) {
+        if (written && !WriteAll(fd, piece)) {
+            written = false;
+            err = errno;
+        }
+        return written;
+    };
+    return produce(sink) && written;
+}
+
 // A FIFO or a device: there is nothing to replace, the bytes go straight to it.
-bool WriteDirectly(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteDirectly(const std::string& path, const TProduce& produce, std::string* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open " + path);
-    if (!WriteAll(fd, bytes)) {
-        const bool r = Fail(error, "cannot write " + path);
+    if (int err = 0; !Produce(fd, produce, err)) {
+        const bool r = Fail(error, "cannot write " + path, err);
         ::close(fd);
         return r;
     }
@@ -130,7 +147,7 @@ void RemoveStaleTemps(const std::string& target) {
     ::closedir(dir);
 }
 
-bool ReplaceRegularFile(const std::string& target, std::string_view bytes, std::string* error) {
+bool ReplaceRegularFile(const std::string& target, const TProduce& produce, std::string* error) {
     RemoveStaleTemps(target);
     std::string tmpl = target + std::string(kSafeWriteTempInfix) + "XXXXXX";
     int fd = ::mkstemp(tmpl.data());
@@ -148,8 +165,8 @@ bool ReplaceRegularFile(const std::string& target, std::string_view bytes, std::
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
-    if (!WriteAll(fd, bytes)) {
-        bool r = Fail(error, "cannot write " + tmpl);
+    if (int err = 0; !Produce(fd, produce, err)) {
+        bool r = Fail(error, "cannot write " + tmpl, err);
         ::close(fd);
         ::unlink(tmpl.c_str());
         return r;
@@ -176,19 +193,23 @@ bool ReplaceRegularFile(const std::string& target, std::string_view bytes, std::
 } // namespace
 
 bool SafeWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
+    return SafeWriteFileFrom(path, [bytes](const TWriteSink& sink) { return sink(bytes); }, error);
+}
+
+bool SafeWriteFileFrom(const std::string& path, const TProduce& produce, std::string* error) {
     if (path.empty()) return Fail(error, "cannot write a file without a name", 0);
     // What the path names in the end, through any links.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-            return WriteDirectly(path, bytes, error);
+            return WriteDirectly(path, produce, error);
         if (S_ISDIR(st.st_mode)) return Fail(error, "cannot write " + path, EISDIR);
         return Fail(error, "cannot write " + path + ": not a regular file", 0);
     }
     // A link stays a link: the file it leads to is the one replaced.
     std::string target;
     if (!FollowLinks(path, target)) return Fail(error, "cannot write " + path);
-    return ReplaceRegularFile(target, bytes, error);
+    return ReplaceRegularFile(target, produce, error);
 }
 
 } // namespace qv

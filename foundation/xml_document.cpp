@@ -2,6 +2,7 @@
 
 #include "foundation/xml_arena.h"
 #include "foundation/xml_internal.h"
+#include "foundation/xml_parser_internal.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -341,6 +342,25 @@ void TTreeOps::CopyLocal(TKQXMLElement& dst, const TKQXMLElement& src) {
 }
 
 void TTreeOps::CopyChildren(TKQXMLBase& dst, const TKQXMLBase& src) {
+    // A large tree is copied into slabs, as its parse would be: a node on the heap costs about twice as
+    // much, and a package's copy of its saved state is as large as the package.
+    constexpr int kSlabNodes = 1024;
+    int nodes = 0;
+    for (const TKQXMLElement* n = src.first_; n && nodes < kSlabNodes;) {
+        ++nodes;
+        if (n->first_) {
+            n = n->first_;
+            continue;
+        }
+        while (n && !n->next_)
+            n = n->owner_ == &src ? nullptr : static_cast<const TKQXMLElement*>(n->owner_);
+        if (n) n = n->next_;
+    }
+    if (nodes >= kSlabNodes) {
+        TParser copier(dst, kSlabThreshold);
+        copier.CopyFrom(src);
+        return;
+    }
     const TKQXMLElement* s = src.first_;
     TKQXMLBase* d = &dst;
     while (s) {

@@ -103,6 +103,8 @@ public:
         if (inputSize >= kSlabThreshold) arena_ = std::make_unique<TSlabArena>();
     }
     int Run(std::string_view input);
+    // Copies the elements below `src` under the root, placed as a parse of their text would place them.
+    void CopyFrom(const TKQXMLBase& src);
 
 private:
     // Kept in the main loop's body: a call per token costs a sixth of the parse time.

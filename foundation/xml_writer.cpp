@@ -5,6 +5,10 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "foundation/xml_internal.h"
+#include "foundation/xml_packed_write.h"
+
+#include <optional>
+#include <unordered_set>
 
 namespace qv {
 
@@ -44,10 +48,59 @@ void AppendValue(std::string& out, std::string_view v) {
 
 } // namespace
 
+// What Pack would take out of the subtree of one element, found without changing the tree: the
+// elements it would drop (those that end up without attributes, text and children) and, below that
+// element, every attribute with an empty value.
+class TPackView {
+public:
+    explicit TPackView(const TKQXMLElement& root);
+    bool Dropped(const TKQXMLElement& e) const { return !dropped_.empty() && dropped_.count(&e) != 0; }
+    const TKQXMLElement& Root() const { return root_; }
+
+private:
+    const TKQXMLElement& root_;
+    std::unordered_set<const TKQXMLElement*> dropped_;
+};
+
+TPackView::TPackView(const TKQXMLElement& root) : root_(root) {
+    // Post-order, as Pack goes: an element is judged after all its children.
+    const TKQXMLElement* n = root.FirstChild();
+    while (n && n->FirstChild())
+        n = n->FirstChild();
+    while (n) {
+        const TKQXMLElement* next = nullptr;
+        if (n->Next()) {
+            next = n->Next();
+            while (next->FirstChild())
+                next = next->FirstChild();
+        } else if (n->Owner() != &root) {
+            next = static_cast<const TKQXMLElement*>(n->Owner());
+        }
+        bool empty = n->Text().empty();
+        for (const TKQXMLAttribute* a = n->FirstAttribute(); empty && a; a = a->Next())
+            empty = a->Value().empty();
+        for (const TKQXMLElement* c = n->FirstChild(); empty && c; c = c->Next())
+            empty = Dropped(*c);
+        if (empty) dropped_.insert(n);
+        n = next;
+    }
+}
+
 class TWriter {
 public:
-    explicit TWriter(std::string& out) : out_(out) {}
+    // With `pack`, its element's subtree is written as Pack would leave it. With `sink`, the text is
+    // handed over in pieces of about `kPiece` bytes while it is written.
+    explicit TWriter(std::string& out, const TPackView* pack = nullptr, const TWriteSink* sink = nullptr)
+        : out_(out), pack_(pack), sink_(sink) {}
     void Write(const TKQXMLElement& root, int level);
+    // Hands what is left to the sink; false once the sink failed.
+    bool Flush() {
+        if (!sink_) return true;
+        if (ok_ && !out_.empty()) ok_ = (*sink_)(out_);
+        out_.clear();
+        return ok_;
+    }
+    bool Ok() const { return ok_; }
 
 private:
     struct TFrame {
@@ -57,12 +110,24 @@ private:
         bool inlined;      // written inside preserved text: no indent, no line end around it
         bool closeOwnLine; // the closing tag stands on its own line
         bool childrenInline;
+        bool packed; // inside the packed subtree
     };
-    bool Open(const TKQXMLElement& e, int level, bool inlined, TFrame& frame);
+    static constexpr size_t kPiece = size_t{1} << 20;
+    bool Open(const TKQXMLElement& e, int level, bool inlined, bool packed, TFrame& frame);
     void Close(const TFrame& frame);
-    int Attributes(const TKQXMLElement& e);
+    int Attributes(const TKQXMLElement& e, bool packed);
+    // The first child from `c` on that the pack keeps.
+    const TKQXMLElement* Kept(const TKQXMLElement* c, bool packed) const {
+        if (packed)
+            while (c && pack_->Dropped(*c))
+                c = c->Next();
+        return c;
+    }
 
     std::string& out_;
+    const TPackView* pack_;
+    const TWriteSink* sink_;
+    bool ok_ = true;
     std::vector<TFrame> stack_;
     std::string escaped_;
     std::vector<std::string_view> lines_;
@@ -70,15 +135,20 @@ private:
 
 void TWriter::Write(const TKQXMLElement& root, int level) {
     TFrame frame{};
-    if (!Open(root, level, false, frame)) return;
+    if (!Open(root, level, false, pack_ && &pack_->Root() == &root, frame)) return;
     stack_.push_back(frame);
     while (!stack_.empty()) {
+        if (sink_ && out_.size() >= kPiece && !Flush()) {
+            stack_.clear();
+            return;
+        }
         TFrame& top = stack_.back();
         if (const TKQXMLElement* child = top.nextChild) {
-            top.nextChild = child->Next();
+            top.nextChild = Kept(child->Next(), top.packed);
             const int childLevel = top.level + 1;
             const bool inlined = top.childrenInline;
-            if (Open(*child, childLevel, inlined, frame)) stack_.push_back(frame);
+            const bool packed = top.packed;
+            if (Open(*child, childLevel, inlined, packed, frame)) stack_.push_back(frame);
         } else {
             Close(top);
             stack_.pop_back();
@@ -86,10 +156,10 @@ void TWriter::Write(const TKQXMLElement& root, int level) {
     }
 }
 
-int TWriter::Attributes(const TKQXMLElement& e) {
+int TWriter::Attributes(const TKQXMLElement& e, bool packed) {
     int written = 0;
     for (const TKQXMLAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
-        if (a->Name().empty()) continue;
+        if (a->Name().empty() || (packed && a->Value().empty())) continue;
         out_ += ' ';
         out_ += a->Name();
         out_ += "=\"";
@@ -101,20 +171,21 @@ int TWriter::Attributes(const TKQXMLElement& e) {
 }
 
 // Writes the opening part; true when children or a closing tag follow (then `frame` describes them).
-bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, TFrame& frame) {
+bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, bool packed, TFrame& frame) {
     const char* eol = inlined ? "" : "\r\n";
     if (!inlined) out_.append(static_cast<size_t>(level), ' ');
     if (e.IsDeclaration()) {
         out_ += "<?";
         out_ += e.Name();
         // "<?xml?>" would not read back: the name would end at "?".
-        if (Attributes(e) == 0) out_ += ' ';
+        if (Attributes(e, packed) == 0) out_ += ' ';
         out_ += "?>";
         out_ += eol;
         return false;
     }
     const bool preserve = e.IsPreserve();
-    const bool hasChildren = e.FirstChild() != nullptr;
+    const TKQXMLElement* firstChild = Kept(e.FirstChild(), packed);
+    const bool hasChildren = firstChild != nullptr;
     EscapeText(e.Text(), escaped_);
     lines_.clear();
     if (!preserve) {
@@ -125,7 +196,7 @@ bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, TFrame& fram
     }
     out_ += '<';
     out_ += e.Name();
-    Attributes(e);
+    Attributes(e, packed);
     if (!hasChildren && lines_.empty() && !preserve && !e.ForceOpenClose()) {
         out_ += "/>";
         out_ += eol;
@@ -150,7 +221,8 @@ bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, TFrame& fram
     }
     // Children of a preserved element are written inline: indent and line ends around them would be
     // read back into its text and grow it on every save.
-    frame = {&e, e.FirstChild(), level, inlined, !preserve && (hasChildren || lines_.size() >= 2), preserve};
+    frame = {&e, firstChild, level, inlined, !preserve && (hasChildren || lines_.size() >= 2), preserve,
+             packed};
     return true;
 }
 
@@ -182,6 +254,41 @@ std::string TKQXMLBase::ToString() const {
 
 bool TKQXMLBase::SaveToFile(const std::string& path, std::string* error) const {
     return SafeWriteFile(path, ToString(), error);
+}
+
+namespace {
+
+// Writes the top-level elements of `doc` as WriteTo does, the subtree of `packed` as Pack would leave it.
+bool WritePacked(const TKQXMLBase& doc, const TKQXMLElement* packed, std::string& out, const TWriteSink* sink) {
+    std::optional<xml_detail::TPackView> view;
+    if (packed) view.emplace(*packed);
+    xml_detail::TWriter writer(out, view ? &*view : nullptr, sink);
+    if (!doc.IsDocument()) {
+        writer.Write(static_cast<const TKQXMLElement&>(doc), 0);
+    } else {
+        for (const TKQXMLElement* c = doc.FirstChild(); c && writer.Ok(); c = c->Next())
+            writer.Write(*c, 0);
+    }
+    return writer.Flush();
+}
+
+} // namespace
+
+std::string PackedText(const TKQXMLBase& doc, const TKQXMLElement* packed) {
+    std::string out;
+    WritePacked(doc, packed, out, nullptr);
+    return out;
+}
+
+bool SavePackedToFile(const TKQXMLBase& doc, const TKQXMLElement* packed, const std::string& path,
+                      std::string* error) {
+    return SafeWriteFileFrom(
+        path,
+        [&](const TWriteSink& sink) {
+            std::string piece;
+            return WritePacked(doc, packed, piece, &sink);
+        },
+        error);
 }
 
 } // namespace qv

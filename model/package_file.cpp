@@ -6,7 +6,7 @@
 #include "app/message_keys.h"
 #include "foundation/numconv.h"
 #include "foundation/path_utils.h"
-#include "foundation/safe_write.h"
+#include "foundation/xml_packed_write.h"
 #include "model/current_state.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -243,9 +243,6 @@ bool TQVXPackage::SavePackageTo(const std::string& fileName) {
 bool TQVXPackage::WriteFile(const std::string& fileName) {
     root_->SetAttribute("strucVer", kPackageStrucVer);
     ExchangeAll(false);
-    TKQXMLDoc copy;
-    copy.Assign(doc_);
-    if (TKQXMLElement* root = copy.FindChild(kPackageRootName)) root->Pack();
 
     TLogBlock block(llInfo, "Saving package \"%1\".", {fileName});
     std::error_code ec;
@@ -254,8 +251,14 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
         if (!BackupFile(fileName)) Logger().Add(llError, "Failed.", liOnce);
     }
     std::string error;
-    const bool ok = SafeWriteFile(fileName, copy.ToString(), &error);
-    if (ok) savedDoc_.Assign(doc_);
+    // Written packed straight from the document, piece by piece: a copy to pack and the whole text
+    // would each cost as much memory again as the document.
+    const bool ok = SavePackedToFile(doc_, doc_.FindChild(kPackageRootName), fileName, &error);
+    if (ok) {
+        // The old copy goes first, so the two are never held at once.
+        savedDoc_.Clear();
+        savedDoc_.Assign(doc_);
+    }
     if (!ok) Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     block.SetOk(ok);
     block.Close();

@@ -246,5 +246,42 @@ TEST(SafeWrite, TemporariesOfAKilledSaveGoOnTheNextSave) {
     EXPECT_TRUE(fs::exists(dir / "out.qpk.bak"));
 }
 
+
+// A file written in pieces: the pieces in order; a producer that gives up or a failing write leaves the
+// old file and no temporary.
+TEST(SafeWrite, PiecesFromAProducer) {
+    qvtest::TTempDir dir;
+    const fs::path out = dir / "out.qpk";
+    WriteFile(out, "old");
+    const auto pieces = [](int count, bool giveUp) {
+        return [count, giveUp](const TWriteSink& sink) {
+            for (int i = 0; i < count; ++i)
+                if (!sink(std::to_string(i) + ",")) return false;
+            return !giveUp;
+        };
+    };
+    std::string error;
+    EXPECT_FALSE(SafeWriteFileFrom(out.string(), pieces(3, true), &error));
+    EXPECT_EQ(ReadFile(out), "old");
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    EXPECT_TRUE(SafeWriteFileFrom(out.string(), pieces(4, false), &error)) << error;
+    EXPECT_EQ(ReadFile(out), "0,1,2,3,");
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    if (::access("/dev/full", W_OK) == 0) {
+        // A device is written to directly; a write that fails stops the producer.
+        int calls = 0;
+        EXPECT_FALSE(SafeWriteFileFrom(
+            "/dev/full",
+            [&](const TWriteSink& sink) {
+                while (++calls < 100 && sink("x")) {
+                }
+                return true;
+            },
+            &error));
+        EXPECT_EQ(calls, 1);
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -1,6 +1,7 @@
 // The fixed file layout, byte for byte.
 
 #include "foundation/xml_document.h"
+#include "foundation/xml_packed_write.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_env.h"
 
@@ -145,3 +146,80 @@ TEST(XmlWriterTest, FloatWithFourDecimalsInEveryLocale) {
 }
 
 } // namespace
+
+namespace {
+
+// A document with everything Pack takes out or keeps: empty attributes, elements left empty only after
+// their children went, preserved and forced elements, and big enough to be written in several pieces.
+void FillPackingFixture(TKQXMLDoc& doc, int items) {
+    doc.AddDeclaration();
+    TKQXMLElement* root = doc.AddElement("Package");
+    root->AddAttribute("strucVer", "1.2");
+    root->AddAttribute("gone", "");
+    root->AddElement("EmptyTop");
+    root->AddElement("Nest")->AddElement("Deeper")->AddElement("Leaf")->AddAttribute("blank", "");
+    root->AddElement("Forced")->SetForceOpenClose(true);
+    TKQXMLElement* pre = root->AddElement("Pre", " kept ");
+    pre->SetPreserve(true);
+    pre->AddElement("Inner")->AddElement("Empty");
+    for (int i = 0; i < items; ++i) {
+        TKQXMLElement* item = root->AddElement("Item", i % 7 == 3 ? "a note & <more>" : "");
+        item->AddAttribute("name", "item " + std::to_string(i));
+        item->AddAttribute("default", "");
+        item->AddAttribute("value", std::string(static_cast<size_t>(i % 50), 'v'));
+        item->AddElement("Sub")->AddAttribute("k", i % 3 ? "" : "x");
+        if (i % 5 == 0) item->AddElement("Holder")->AddElement("Nothing");
+    }
+}
+
+std::string CopyPackWrite(const TKQXMLDoc& doc) {
+    TKQXMLDoc copy;
+    copy.Assign(doc);
+    copy.FindChild("Package")->Pack();
+    return copy.ToString();
+}
+
+} // namespace
+
+// Saving writes the document as Pack would leave it, without copying or changing it.
+TEST(XmlWriterTest, PackedTextIsTheTextOfThePackedCopy) {
+    for (const int items : {0, 5, 40000}) {
+        TKQXMLDoc doc;
+        FillPackingFixture(doc, items);
+        TKQXMLDoc before;
+        before.Assign(doc);
+        const std::string expected = CopyPackWrite(doc);
+        EXPECT_EQ(qv::PackedText(doc, doc.FindChild("Package")), expected) << items;
+        EXPECT_EQ(qv::PackedText(doc, nullptr), doc.ToString()) << items;
+        EXPECT_TRUE(doc.Equals(before)) << items;
+
+        qvtest::TTempDir dir;
+        const std::string path = (dir / "p.xml").string();
+        std::string error;
+        ASSERT_TRUE(qv::SavePackedToFile(doc, doc.FindChild("Package"), path, &error)) << error;
+        EXPECT_EQ(qvtest::ReadFile(path), expected) << items;
+        EXPECT_FALSE(qv::SavePackedToFile(doc, nullptr, (dir / "missing" / "p.xml").string(), &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A large copy lands in slabs as a parse would; it equals its source, writes the same text, and can be
+// changed and freed node by node.
+TEST(XmlWriterTest, LargeCopyEqualsItsSourceAndStaysEditable) {
+    TKQXMLDoc doc;
+    FillPackingFixture(doc, 3000);
+    TKQXMLDoc copy;
+    copy.Assign(doc);
+    EXPECT_TRUE(copy.Equals(doc));
+    EXPECT_EQ(copy.ToString(), doc.ToString());
+    TKQXMLElement* root = copy.FindChild("Package");
+    root->FindChild("Item", 10)->SetAttribute("name", "renamed");
+    root->Remove(root->FindChild("Item", 11));
+    root->AddElement("Added", "text");
+    EXPECT_FALSE(copy.Equals(doc));
+    TKQXMLDoc again;
+    again.Assign(copy);
+    EXPECT_TRUE(again.Equals(copy));
+    copy.Clear();
+    EXPECT_TRUE(again.FindChild("Package")->FindChild("Added"));
+}
