@@ -47,11 +47,42 @@ IAniElmHost* AnimationOf(const TQVXObject& object) {
     return nullptr;
 }
 
+namespace {
+
+enum class TEvalRole : uint8_t { none, item, items };
+
+// Whether objects of a class are animation items, item containers or neither. Runs for every object of
+// an animation on every frame, so the answer is kept per class descriptor: a class without a descriptor
+// of its own shares its base's, and derives from the same animation base.
+TEvalRole EvalRoleOf(TQVXObject& node) {
+    struct TKnown {
+        const TQVXClassInfo* info;
+        TEvalRole role;
+    };
+    thread_local std::vector<TKnown> known;
+    const TQVXClassInfo* info = &node.ClassInfo();
+    for (const TKnown& k : known)
+        if (k.info == info) return k.role;
+    const TEvalRole role = dynamic_cast<TAnimationItem*>(&node)    ? TEvalRole::item
+                           : dynamic_cast<TAnimationItems*>(&node) ? TEvalRole::items
+                                                                   : TEvalRole::none;
+    known.push_back({info, role});
+    return role;
+}
+
+} // namespace
+
 void BroadcastBeforeEvaluate(TQVXObject& node) {
-    if (auto* item = dynamic_cast<TAnimationItem*>(&node))
-        item->BeforeEvaluate();
-    else if (auto* items = dynamic_cast<TAnimationItems*>(&node))
-        items->BeforeEvaluate();
+    switch (EvalRoleOf(node)) {
+    case TEvalRole::item:
+        static_cast<TAnimationItem&>(node).BeforeEvaluate();
+        break;
+    case TEvalRole::items:
+        static_cast<TAnimationItems&>(node).BeforeEvaluate();
+        break;
+    case TEvalRole::none:
+        break;
+    }
     for (int i = 0; i < node.ChildCount(); ++i)
         BroadcastBeforeEvaluate(*node.ChildAt(i));
 }

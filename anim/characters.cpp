@@ -1,6 +1,7 @@
 #include "anim/characters.h"
 
 #include "anim/element_kinds.h"
+#include "anim/element_registry.h"
 #include "anim/scene_choices.h"
 #include "app/language.h"
 #include "app/log.h"
@@ -540,6 +541,14 @@ TCharacterCounts TCharacters::CountCharacters() const {
     for (int i = 0; i < Count(); ++i)
         c.joints += At(i)->Joints().Count();
     return c;
+}
+
+bool TCharacters::IsNameFree(const TQVXObject* excluded, const std::string& name) const {
+    const TQVXPackage* package = OwningPackage();
+    if (IAniElmHost* host = package && package->Loading() ? GetAnimation() : nullptr;
+        host && !host->Elements().NameTaken(name, excluded))
+        return true;
+    return TAnimationItems::IsNameFree(excluded, name);
 }
 
 TPackageItem* TCharacters::NewItem(IWorkspace*) {

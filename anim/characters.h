@@ -175,6 +175,9 @@ public:
     int Count() const { return ChildCount(); }
     TCharacter* At(int i) const { return static_cast<TCharacter*>(ChildAt(i)); }
     TCharacterCounts CountCharacters() const;
+    // While the package loads the animation's name index answers (every character names its elements),
+    // so checking each loaded name does not scan all the others.
+    bool IsNameFree(const TQVXObject* excluded, const std::string& name) const override;
     // The tree's New: a character on an actor of the animation's package, chosen by the user when there
     // are several; none (with a message) when the package has no actor yet.
     TPackageItem* NewItem(IWorkspace* workspace) override;

@@ -40,7 +40,10 @@ void TAniSchedule::CollectActive(double t) {
         if (x.channelOrdinal != y.channelOrdinal) return x.channelOrdinal < y.channelOrdinal;
         return x.indexInChannel < y.indexInChannel;
     };
-    std::sort(calculating.begin(), calculating.end(), before);
+    // Ended ones keep their order from frame to frame, and actions of one length end in the order they
+    // start: mostly there is nothing to sort.
+    if (!std::is_sorted(calculating.begin(), calculating.end(), before))
+        std::sort(calculating.begin(), calculating.end(), before);
     const size_t ordinary = active_.size();
     active_.insert(active_.end(), calculating.begin(), calculating.end());
     std::inplace_merge(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(ordinary),

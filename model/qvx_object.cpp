@@ -8,6 +8,7 @@
 #include "model/object_states.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace qv {
@@ -261,8 +262,12 @@ TQVXObject& TQVXObject::AppendChild(std::unique_ptr<TQVXObject> child) {
 TQVXObject& TQVXObject::InsertChildBefore(std::unique_ptr<TQVXObject> child, const TQVXObject* reference) {
     TQVXObject& added = *child;
     added.parent_ = this;
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(IndexOfChild(reference)),
-                     std::move(child));
+    // Appending is the common case (every item of a file being loaded): no search for the place.
+    if (!reference)
+        children_.push_back(std::move(child));
+    else
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(IndexOfChild(reference)),
+                         std::move(child));
     return added;
 }
 
@@ -280,8 +285,19 @@ void TQVXObject::DeleteChild(TQVXObject* child) {
 }
 
 void TQVXObject::DeleteAllChildren() {
-    while (!children_.empty())
-        DeleteChild(children_.front().get());
+    // First to last, taken out in runs: taking them out one by one from the front moved all the others
+    // each time, which made freeing a container of many items quadratic.
+    constexpr size_t kRun = 256;
+    std::vector<std::unique_ptr<TQVXObject>> run;
+    while (!children_.empty()) {
+        const auto end = children_.begin() + static_cast<std::ptrdiff_t>(std::min(kRun, children_.size()));
+        run.assign(std::make_move_iterator(children_.begin()), std::make_move_iterator(end));
+        children_.erase(children_.begin(), end);
+        for (auto& child : run)
+            child->parent_ = nullptr;
+        for (auto& child : run)
+            child.reset();
+    }
 }
 
 bool TQVXObject::MoveChildTo(TQVXObject* child, TQVXObject& newParent) {
@@ -293,6 +309,11 @@ bool TQVXObject::MoveChildTo(TQVXObject* child, TQVXObject& newParent) {
 
 bool TQVXObject::MoveChildBefore(TQVXObject* child, const TQVXObject* reference) {
     if (!child || child->parent_ != this || child == reference) return false;
+    // Already in place (children put in order one by one mostly are): nothing moves.
+    const size_t next = IndexOfChild(child) + 1;
+    const bool inPlace = next < children_.size() ? children_[next].get() == reference
+                                                 : !reference || IndexOfChild(reference) == children_.size();
+    if (inPlace) return true;
     std::unique_ptr<TQVXObject> taken = UnlinkChild(child);
     InsertChildBefore(std::move(taken), reference);
     return true;

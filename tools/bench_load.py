@@ -7,20 +7,29 @@
     tools/bench_load.py calculating OUT.qpk [--count 2000] COUNT ended calculating actions in a chain, each
                                                             reading the variable the one before it wrote
     tools/bench_load.py big OUT.qpk [--count 420000]       a large package to resave (about 47 MB at 420000)
+    tools/bench_load.py characters OUT.qpk --library DIR [--count 4096]
+                                                            COUNT seven-joint minifigures (a square grid, as
+                                                            tools/bench_characters.py writes them)
 
-Characters of a seven-joint actor: tools/bench_characters.py OUT.qpk --library build/ldraw --grid 64.
 Load time: `qvx package check OUT.qpk`; peak memory: `/usr/bin/time -v qvx package resave OUT.qpk`.
 
-With --run QVX the package is written to a temporary folder and measured three times, with the load
-average before each run: actions, variables and big are loaded (`package check`; big is resaved), and
-calculating evaluates its last frame (`anim eval --bench`, printing the time of one frame):
+With --run QVX [QVX ...] the package is written to a temporary folder and measured three times with
+each program, the programs alternating (so an old and a new build compare under the same load), with
+the load average before each run: actions, variables, characters and big are loaded (`package check`;
+big is resaved, and its peak memory is the figure), and calculating evaluates its last frame
+(`anim eval --bench`, printing the time of one frame). A run that measured nothing (the program failed,
+loaded fewer items than the package holds, or wrote an empty file) stops the bench with an error.
 
     tools/bench_load.py actions --run build/bin/qvx
+    tools/bench_load.py characters --run /tmp/old/qvx build/bin/qvx --library build/ldraw
+    tools/bench_load.py big --run build/bin/qvx
 """
 import argparse
+import math
 import os
 import re
 import subprocess
+import sys
 import tempfile
 
 
@@ -52,11 +61,14 @@ def sequence(out, duration, actions):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("kind", choices=["actions", "variables", "calculating", "big"])
+    ap.add_argument("kind", choices=["actions", "variables", "calculating", "big", "characters"])
     ap.add_argument("out", nargs="?")
     ap.add_argument("--count", type=int)
-    ap.add_argument("--run", metavar="QVX", help="measure with this qvx, three runs")
+    ap.add_argument("--run", metavar="QVX", nargs="+", help="measure with these qvx programs, three runs each")
+    ap.add_argument("--library", help="the LDraw library folder (characters)")
     a = ap.parse_args()
+    if a.kind == "characters" and not a.library:
+        ap.error("characters needs --library")
     if not a.out and not a.run:
         ap.error("the package file to write, or --run QVX, is needed")
     if a.run:
@@ -68,28 +80,66 @@ def main():
     write(a)
 
 
+def fail(text):
+    sys.exit(f"bench_load: {text}")
+
+
+# The items a loaded package must show, so a load that dropped them does not pass for a fast one.
+EXPECTED_ITEMS = {"actions": ("aniActionMutate", None), "variables": ("variable", None),
+                  "characters": ("Character", None)}
+
+
 def measure(a, folder):
-    qvx = os.path.abspath(a.run)
+    count = a.count or DEFAULT_COUNT[a.kind]
     for run in range(3):
-        load = os.getloadavg()[0]
-        if a.kind == "calculating":
-            frames = int(re.search(r'duration="(\d+)"', open(a.out, encoding="utf-8").read()).group(1)) // 1000 * 25
-            out = subprocess.run([qvx, "anim", "eval", a.out, "--animation", "Load", "--frames",
-                                  f"{frames - 1}:{frames - 1}", "--bench"], capture_output=True, text=True, check=True)
-            rate = float(out.stdout.split()[0])
-            print(f"run {run + 1}: one frame {1000.0 / rate:.3f} ms ({rate:.1f} frames/s), load average {load:.2f}")
-            continue
-        command = [qvx, "package", "check", a.out] if a.kind != "big" else \
-            [qvx, "package", "resave", a.out, os.path.join(folder, "resaved.qpk")]
-        out = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + command, capture_output=True, text=True)
-        if out.returncode != 0:
-            raise SystemExit(out.stdout + out.stderr)
-        seconds, kb = out.stderr.strip().splitlines()[-1].split()
-        print(f"run {run + 1}: {' '.join(command[1:3])} {seconds} s, peak {int(kb) // 1024} MB, load average {load:.2f}")
+        for program in a.run:
+            qvx = os.path.abspath(program)
+            label = program + ":" if len(a.run) > 1 else ""
+            load = os.getloadavg()[0]
+            if a.kind == "calculating":
+                frames = int(re.search(r'duration="(\d+)"', open(a.out, encoding="utf-8").read()).group(1)) // 1000 * 25
+                out = subprocess.run([qvx, "anim", "eval", a.out, "--animation", "Load", "--frames",
+                                      f"{frames - 1}:{frames - 1}", "--bench"], capture_output=True, text=True)
+                rate = float(out.stdout.split()[0]) if out.returncode == 0 and out.stdout.strip() else 0.0
+                if rate <= 0:
+                    fail(f"{program} evaluated nothing:\n{out.stdout}{out.stderr}")
+                print(f"run {run + 1}:{' ' + label if label else ''} one frame {1000.0 / rate:.3f} ms ({rate:.1f} frames/s), "
+                      f"load average {load:.2f}", flush=True)
+                continue
+            resaved = os.path.join(folder, "resaved.qpk")
+            if os.path.exists(resaved):
+                os.remove(resaved)
+            command = [qvx, "package", "check", a.out] if a.kind != "big" else \
+                [qvx, "package", "resave", a.out, resaved]
+            out = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + command, capture_output=True, text=True)
+            if out.returncode != 0:
+                fail(f"{program} failed:\n{out.stdout}{out.stderr}")
+            if a.kind == "big":
+                if not os.path.exists(resaved) or os.path.getsize(resaved) == 0:
+                    fail(f"{program} wrote nothing")
+            else:
+                name = EXPECTED_ITEMS[a.kind][0]
+                loaded = len(re.findall(rf'^ +{name} "', out.stdout, re.M))
+                if loaded != count:
+                    fail(f"{program} loaded {loaded} {name} items of {count}")
+            seconds, kb = out.stderr.strip().splitlines()[-1].split()
+            print(f"run {run + 1}:{' ' + label if label else ''} {' '.join(command[1:3])} {seconds} s, peak {int(kb) // 1024} MB, "
+                  f"load average {load:.2f}", flush=True)
+
+
+DEFAULT_COUNT = {"actions": 4000, "variables": 16000, "calculating": 2000, "big": 420000, "characters": 4096}
 
 
 def write(a):
-    n = a.count or {"actions": 4000, "variables": 16000, "calculating": 2000, "big": 420000}[a.kind]
+    n = a.count or DEFAULT_COUNT[a.kind]
+    if a.kind == "characters":
+        grid = math.isqrt(n)
+        if grid * grid != n:
+            fail("characters stand in a square grid: --count must be a square number")
+        here = os.path.dirname(os.path.abspath(__file__))
+        subprocess.run([sys.executable, os.path.join(here, "bench_characters.py"), a.out, "--library", a.library,
+                        "--grid", str(grid)], check=True)
+        return
     out = []
     head(out, 0)
     if a.kind == "actions":

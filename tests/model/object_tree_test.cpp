@@ -209,6 +209,44 @@ TEST_F(ObjectTree, ChildrenKeepTheirOrderThroughMoves) {
     EXPECT_EQ(root->FindChildByName("b", &b), nullptr);
 }
 
+// A move to where the child already stands changes nothing; freeing many children goes first to last,
+// each one out of the tree (no parent) when it goes.
+TEST_F(ObjectTree, MovesInPlaceAndFreeingManyChildrenKeepTheOrder) {
+    auto root = TQVXObject::Create<TNamedNode>("R");
+    TNamedNode& a = root->AddChild<TNamedNode>("a");
+    TNamedNode& b = root->AddChild<TNamedNode>("b");
+    TNamedNode& c = root->AddChild<TNamedNode>("c");
+    const struct {
+        TQVXObject* child;
+        TQVXObject* reference;
+        const char* order;
+    } moves[] = {
+        {&a, &b, "a,b,c"}, {&c, nullptr, "a,b,c"}, {&b, &c, "a,b,c"}, {&c, &b, "a,c,b"},
+        {&a, nullptr, "c,b,a"}, {&b, &b, "c,b,a"}, {&b, nullptr, "c,a,b"}, {&b, &a, "c,b,a"},
+    };
+    for (const auto& m : moves) {
+        root->MoveChildBefore(m.child, m.reference);
+        EXPECT_EQ(Names(*root), m.order) << m.child->GetName();
+    }
+
+    // Each child's destructor tells its name, and whether it still had a parent.
+    struct TWatched : TNamedNode {
+        TWatched(std::string name, std::vector<std::string>& log) : TNamedNode(std::move(name)), log_(log) {}
+        ~TWatched() override { log_.push_back(name_ + (Parent() ? " in tree" : "")); }
+        std::vector<std::string>& log_;
+    };
+    std::vector<std::string> log;
+    auto holder = TQVXObject::Create<TNamedNode>("H");
+    const int count = 1000;
+    for (int i = 0; i < count; ++i)
+        holder->AddChild<TWatched>(std::to_string(i), log);
+    holder->DeleteAllChildren();
+    EXPECT_EQ(holder->ChildCount(), 0);
+    ASSERT_EQ(log.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(log[static_cast<size_t>(i)], std::to_string(i));
+}
+
 TEST_F(ObjectTree, ClassLookupsFollowTheDescriptors) {
     auto root = TQVXObject::Create<TQVXObject>();
     TNamedNode& named = root->AddChild<TNamedNode>("n");
