@@ -9,6 +9,8 @@
 #include "model/package.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qv {
@@ -39,50 +41,32 @@ void ReportNameError(IErrorReceiver* receiver, const std::string& text) {
         receiver->ReportError(text);
 }
 
+// Whether objects of a dynamic type are of a kind, kept per type: the walks over an animation's objects
+// (the one before every frame, the one up to the animation for every element made) ask it for each
+// object, and a dynamic_cast each time was a good part of a frame and of loading characters. Keyed by
+// the type itself, so a class that adds an interface without a descriptor of its own is still told apart.
+template <class Kind> bool IsOfKind(const TQVXObject& object) {
+    thread_local std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(object);
+    if (const auto it = known.find(type); it != known.end()) return it->second;
+    const bool is = dynamic_cast<const Kind*>(&object) != nullptr;
+    known.emplace(type, is);
+    return is;
+}
+
 } // namespace
 
 IAniElmHost* AnimationOf(const TQVXObject& object) {
     for (TQVXObject* o = object.Parent(); o; o = o->Parent())
-        if (auto* host = dynamic_cast<IAniElmHost*>(o)) return host;
+        if (IsOfKind<IAniElmHost>(*o)) return dynamic_cast<IAniElmHost*>(o);
     return nullptr;
 }
 
-namespace {
-
-enum class TEvalRole : uint8_t { none, item, items };
-
-// Whether objects of a class are animation items, item containers or neither. Runs for every object of
-// an animation on every frame, so the answer is kept per class descriptor: a class without a descriptor
-// of its own shares its base's, and derives from the same animation base.
-TEvalRole EvalRoleOf(TQVXObject& node) {
-    struct TKnown {
-        const TQVXClassInfo* info;
-        TEvalRole role;
-    };
-    thread_local std::vector<TKnown> known;
-    const TQVXClassInfo* info = &node.ClassInfo();
-    for (const TKnown& k : known)
-        if (k.info == info) return k.role;
-    const TEvalRole role = dynamic_cast<TAnimationItem*>(&node)    ? TEvalRole::item
-                           : dynamic_cast<TAnimationItems*>(&node) ? TEvalRole::items
-                                                                   : TEvalRole::none;
-    known.push_back({info, role});
-    return role;
-}
-
-} // namespace
-
 void BroadcastBeforeEvaluate(TQVXObject& node) {
-    switch (EvalRoleOf(node)) {
-    case TEvalRole::item:
+    if (IsOfKind<TAnimationItem>(node))
         static_cast<TAnimationItem&>(node).BeforeEvaluate();
-        break;
-    case TEvalRole::items:
+    else if (IsOfKind<TAnimationItems>(node))
         static_cast<TAnimationItems&>(node).BeforeEvaluate();
-        break;
-    case TEvalRole::none:
-        break;
-    }
     for (int i = 0; i < node.ChildCount(); ++i)
         BroadcastBeforeEvaluate(*node.ChildAt(i));
 }

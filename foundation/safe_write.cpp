@@ -193,7 +193,8 @@ bool ReplaceRegularFile(const std::string& target, const TProduce& produce, std:
 } // namespace
 
 bool SafeWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
-    return SafeWriteFileFrom(path, [bytes](const TWriteSink& sink) { return sink(bytes); }, error);
+    return SafeWriteFileFrom(
+        path, [bytes](const TWriteSink& sink) { return sink(bytes); }, error);
 }
 
 bool SafeWriteFileFrom(const std::string& path, const TProduce& produce, std::string* error) {

@@ -286,7 +286,8 @@ void TParser::CopyFrom(const TKQXMLBase& src) {
     while (s) {
         void* m = arena_ ? arena_->Alloc(sizeof(TKQXMLElement), alignof(TKQXMLElement)) : nullptr;
         TKQXMLElement* copy =
-            m ? new (m) TKQXMLElement(TKQXMLElement::TBare{TKQXMLBase::kFlagTrimLines | TKQXMLBase::kFlagSlab})
+            m ? new (m)
+                    TKQXMLElement(TKQXMLElement::TBare{TKQXMLBase::kFlagTrimLines | TKQXMLBase::kFlagSlab})
               : new TKQXMLElement();
         copy->flags_ = static_cast<uint8_t>((copy->flags_ & ~kCopied) | (s->flags_ & kCopied));
         copy->name_.p_ = StoreString(s->Name(), true);

@@ -221,8 +221,8 @@ bool TWriter::Open(const TKQXMLElement& e, int level, bool inlined, bool packed,
     }
     // Children of a preserved element are written inline: indent and line ends around them would be
     // read back into its text and grow it on every save.
-    frame = {&e, firstChild, level, inlined, !preserve && (hasChildren || lines_.size() >= 2), preserve,
-             packed};
+    frame = {&e,       firstChild, level, inlined, !preserve && (hasChildren || lines_.size() >= 2),
+             preserve, packed};
     return true;
 }
 
@@ -259,7 +259,8 @@ bool TKQXMLBase::SaveToFile(const std::string& path, std::string* error) const {
 namespace {
 
 // Writes the top-level elements of `doc` as WriteTo does, the subtree of `packed` as Pack would leave it.
-bool WritePacked(const TKQXMLBase& doc, const TKQXMLElement* packed, std::string& out, const TWriteSink* sink) {
+bool WritePacked(const TKQXMLBase& doc, const TKQXMLElement* packed, std::string& out,
+                 const TWriteSink* sink) {
     std::optional<xml_detail::TPackView> view;
     if (packed) view.emplace(*packed);
     xml_detail::TWriter writer(out, view ? &*view : nullptr, sink);

@@ -246,7 +246,6 @@ TEST(SafeWrite, TemporariesOfAKilledSaveGoOnTheNextSave) {
     EXPECT_TRUE(fs::exists(dir / "out.qpk.bak"));
 }
 
-
 // A file written in pieces: the pieces in order; a producer that gives up or a failing write leaves the
 // old file and no temporary.
 TEST(SafeWrite, PiecesFromAProducer) {

@@ -221,8 +221,8 @@ TEST_F(ObjectTree, MovesInPlaceAndFreeingManyChildrenKeepTheOrder) {
         TQVXObject* reference;
         const char* order;
     } moves[] = {
-        {&a, &b, "a,b,c"}, {&c, nullptr, "a,b,c"}, {&b, &c, "a,b,c"}, {&c, &b, "a,c,b"},
-        {&a, nullptr, "c,b,a"}, {&b, &b, "c,b,a"}, {&b, nullptr, "c,a,b"}, {&b, &a, "c,b,a"},
+        {&a, &b, "a,b,c"},      {&c, nullptr, "a,b,c"}, {&b, &c, "a,b,c"},      {&c, &b, "a,c,b"},
+        {&a, nullptr, "c,b,a"}, {&b, &b, "c,b,a"},      {&b, nullptr, "c,a,b"}, {&b, &a, "c,b,a"},
     };
     for (const auto& m : moves) {
         root->MoveChildBefore(m.child, m.reference);
