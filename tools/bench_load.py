@@ -103,8 +103,10 @@ def measure(a, folder):
                 rate = float(out.stdout.split()[0]) if out.returncode == 0 and out.stdout.strip() else 0.0
                 if rate <= 0:
                     fail(f"{program} evaluated nothing:\n{out.stdout}{out.stderr}")
-                print(f"run {run + 1}:{' ' + label if label else ''} one frame {1000.0 / rate:.3f} ms ({rate:.1f} frames/s), "
-                      f"load average {load:.2f}", flush=True)
+                cpu = re.search(r"; ([0-9.]+) frames per second of processor time", out.stdout)
+                cpu_text = f", {1000.0 / float(cpu.group(1)):.3f} ms of processor time" if cpu and float(cpu.group(1)) > 0 else ""
+                print(f"run {run + 1}:{' ' + label if label else ''} one frame {1000.0 / rate:.3f} ms ({rate:.1f} frames/s"
+                      f"{cpu_text}), load average {load:.2f}", flush=True)
                 continue
             resaved = os.path.join(folder, "resaved.qpk")
             if os.path.exists(resaved):

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <ostream>
 
 namespace qvx {
@@ -85,10 +86,18 @@ std::string ValueText(const TColumn& c) {
 
 // Evaluates the frames over and over for about two seconds; the clock is read after every frame, so a
 // range of any length stops in time.
+// The processor time this thread has used, in seconds.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int Bench(TContext& ctx, TAnimSession& session, int32_t first, int32_t last) {
     using Clock = std::chrono::steady_clock;
     constexpr double kBenchSeconds = 2.0;
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     int64_t frames = 0;
     double seconds = 0;
     for (int32_t f = first; seconds < kBenchSeconds; f = f < last ? f + 1 : first) {
@@ -97,13 +106,20 @@ int Bench(TContext& ctx, TAnimSession& session, int32_t first, int32_t last) {
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     const double rate = static_cast<double>(frames) / seconds;
+    // On a machine shared with other work the wall-clock rate follows the load; the rate per second of
+    // processor time spent evaluating does much less.
+    const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    const double cpuRate = cpuSeconds > 0 ? static_cast<double>(frames) / cpuSeconds : 0.0;
     if (ctx.json)
         ctx.out << "{\"animation\": " << JsonText(session.Animation().GetName()) << ", \"frames\": " << frames
                 << ", \"seconds\": " << ExactNumber(seconds)
-                << ", \"frames_per_second\": " << ExactNumber(rate) << "}\n";
+                << ", \"frames_per_second\": " << ExactNumber(rate)
+                << ", \"cpu_seconds\": " << ExactNumber(cpuSeconds)
+                << ", \"frames_per_cpu_second\": " << ExactNumber(cpuRate) << "}\n";
     else
         ctx.out << qv::FloatToStrF(rate, 1) << " frames/s (" << frames << " frames in "
-                << qv::FloatToStrF(seconds, 2) << " s)\n";
+                << qv::FloatToStrF(seconds, 2) << " s; " << qv::FloatToStrF(cpuRate, 1)
+                << " frames per second of processor time)\n";
     return kOk;
 }
 

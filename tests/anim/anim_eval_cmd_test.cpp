@@ -68,6 +68,7 @@ TEST(AnimEvalCommand, BenchReportsFramesPerSecond) {
         qvtest::RunQvx({"--json", "anim", "eval", Fixture("eval.qpk"), "--animation", "Wave", "--bench"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"frames_per_second\": "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frames_per_cpu_second\": "), std::string::npos) << r.out;
 }
 
 // How wide a line shows on a terminal with tab stops every eight columns.
@@ -215,8 +216,8 @@ TEST(AnimEvalCommand, ASavedAnimationEvaluatesAsTheOneInMemory) {
 TEST(AnimEvalCommand, ScriptActionsEvaluateAsInTheStudio) {
     qvtest::TTempDir dir;
     const std::string file = (dir.Path() / "scripts.qpk").string();
-    const qvtest::TQvxResult made = qvtest::RunQvx({"anim", "bench-package", file, "--variables", "10", "--actions",
-                                                     "8", "--channels", "1", "--scripts", "3"});
+    const qvtest::TQvxResult made = qvtest::RunQvx({"anim", "bench-package", file, "--variables", "10",
+                                                    "--actions", "8", "--channels", "1", "--scripts", "3"});
     ASSERT_EQ(made.code, 0) << made.err;
     EXPECT_NE(made.out.find(", 3 script actions"), std::string::npos) << made.out;
     const qvtest::TQvxResult r =
