@@ -182,8 +182,10 @@ void TTabletLinks::Read(const TKQXMLElement& tablet, bool sheetLoaded, int group
     for (const TKQXMLElement* item : items) {
         int32_t slot = -1;
         const std::string path(item->GetAttribute("controlGroupName"));
+        // An index that no sheet can have would only grow the slot list.
         if (!TryStrToInt(item->GetAttribute("index"), slot) || slot < 0 || slot > kMaxSlot || path.empty()) {
-            Log(llWarning, "Tablet control group link \"%1\" not found, removing reference.", {path});
+            Log(llWarning, "Tablet control group link \"%1\" has an invalid index, removing reference.",
+                {path});
             continue;
         }
         groups_.SetPath(slot, path);
