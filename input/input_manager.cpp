@@ -4,12 +4,12 @@
 #include "app/log.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
+#include "input/tablet.h"
+#include "input/tablet_links.h"
 #include "model/managers.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
-#include "input/tablet.h"
-#include "input/tablet_links.h"
 
 #include <algorithm>
 

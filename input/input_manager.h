@@ -30,8 +30,8 @@ struct TManagers;
 // The studio's tablet as the manager starts, pauses and stops it with the joysticks.
 struct TTabletAttachment {
     TTablet* tablet = nullptr;
-    TTabletLinks* links = nullptr; // its project links
-    ITabletSource* source = nullptr; // none: no tablet back-end
+    TTabletLinks* links = nullptr;     // its project links
+    ITabletSource* source = nullptr;   // none: no tablet back-end
     TKQXMLElement* settings = nullptr; // the configuration's "Tablet" element
 };
 

@@ -178,7 +178,8 @@ void TTabletLinks::Read(const TKQXMLElement& tablet, bool sheetLoaded, int group
     animationPath_ = std::string(tablet.GetAttribute("animationName"));
     animationPending_ = !animationPath_.empty();
     std::vector<TKQXMLElement*> items;
-    if (const TKQXMLElement* list = tablet.FindChild("ControlGroups")) list->ChildrenNamed("ControlGroup", items);
+    if (const TKQXMLElement* list = tablet.FindChild("ControlGroups"))
+        list->ChildrenNamed("ControlGroup", items);
     for (const TKQXMLElement* item : items) {
         int32_t slot = -1;
         const std::string path(item->GetAttribute("controlGroupName"));

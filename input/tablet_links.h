@@ -44,7 +44,7 @@ private:
 class TTabletControlGroups : public ITabletGroups {
 public:
     struct TSlot {
-        std::string path;       // "package:animation:panel:group"; empty: the slot is free
+        std::string path;        // "package:animation:panel:group"; empty: the slot is free
         TObjectHandle animation; // none while the path is not resolved
         TControlPanelSet panels;
         std::string group; // "panel:group"

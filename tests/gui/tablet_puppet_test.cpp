@@ -46,10 +46,9 @@ TAniElmAna* HeadAngle(TAnimation& demo) {
 }
 
 const QPointingDevice* Pen() {
-    static auto* pen = new QPointingDevice("Test pen", 4343, QInputDevice::DeviceType::Stylus,
-                                           QPointingDevice::PointerType::Pen,
-                                           QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
-                                           1, 3);
+    static auto* pen = new QPointingDevice(
+        "Test pen", 4343, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
     return pen;
 }
 
@@ -135,7 +134,8 @@ TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
     EXPECT_EQ(links.Animation(), demo);
     QComboBox* group = window->GroupBox(0);
     ASSERT_NE(group, nullptr);
-    const int groupRow = group->findText(QString::fromStdString(TTabletLinks::GroupPath(*demo, "Puppet:Head")));
+    const int groupRow =
+        group->findText(QString::fromStdString(TTabletLinks::GroupPath(*demo, "Puppet:Head")));
     ASSERT_GT(groupRow, 0);
     group->setCurrentIndex(groupRow);
     ASSERT_EQ(links.Groups().SlotCount(), 1);

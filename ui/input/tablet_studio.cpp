@@ -22,7 +22,8 @@ public:
                                  .playback = &links.Playback(),
                                  .groups = &links.Groups(),
                                  .sheetPath = [](const std::string& name) {
-                                     return TabletSheetPath(DataRoot() + "tabletSheets/", ProgramFolder(), name);
+                                     return TabletSheetPath(DataRoot() + "tabletSheets/", ProgramFolder(),
+                                                            name);
                                  }}) {
         tablet.sheetName = TTabletSheet::kDefaultName;
     }
@@ -31,8 +32,7 @@ public:
         window->setWindowFlag(Qt::Window);
         // Closing the main window ends the studio even while the tablet window is open.
         window->setAttribute(Qt::WA_QuitOnClose, false);
-        if (managers)
-            window->SetLinks(&links, [m = managers] { return AllAnimations(*m); });
+        if (managers) window->SetLinks(&links, [m = managers] { return AllAnimations(*m); });
     }
 
     const TManagers* managers;

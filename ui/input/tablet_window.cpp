@@ -146,7 +146,7 @@ void TTabletWindow::SetLinks(TTabletLinks* links, std::function<std::vector<TAni
 
 QComboBox* TTabletWindow::GroupBox(int slot) const {
     return slot >= 0 && slot < static_cast<int>(groupBoxes_.size()) ? groupBoxes_[static_cast<size_t>(slot)]
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 void TTabletWindow::FillLinks() {
@@ -157,13 +157,14 @@ void TTabletWindow::FillLinks() {
         animationBox_->addItem(tr("(none)"));
         for (TAnimation* a : animationList_)
             animationBox_->addItem(QString::fromStdString(TInputManager::AnimationPath(*a)));
-        const auto at = std::find(animationList_.begin(), animationList_.end(),
-                                  links_ ? links_->Animation() : nullptr);
-        animationBox_->setCurrentIndex(at == animationList_.end() ? 0
-                                                                  : static_cast<int>(at - animationList_.begin()) + 1);
+        const auto at =
+            std::find(animationList_.begin(), animationList_.end(), links_ ? links_->Animation() : nullptr);
+        animationBox_->setCurrentIndex(
+            at == animationList_.end() ? 0 : static_cast<int>(at - animationList_.begin()) + 1);
         animationBox_->setEnabled(links_ != nullptr);
-        animationBox_->setToolTip(links_ ? tr("The animation the sheet's buttons, bar and speed controls drive")
-                                         : tr("Open the tablet from the studio's Window menu to link animations."));
+        animationBox_->setToolTip(
+            links_ ? tr("The animation the sheet's buttons, bar and speed controls drive")
+                   : tr("Open the tablet from the studio's Window menu to link animations."));
     }
     // One choice per sheet group: every control group of every animation, by its full path.
     QStringList groups;
@@ -183,7 +184,8 @@ void TTabletWindow::FillLinks() {
     const TTabletSheet& sheet = tablet_.Sheet();
     if (!sheet.loaded) return;
     for (int slot = 0; slot < sheet.GroupCount(); ++slot) {
-        auto* label = new QLabel(QString::fromStdString(sheet.groupNames[static_cast<size_t>(slot)]) + ":", bars_);
+        auto* label =
+            new QLabel(QString::fromStdString(sheet.groupNames[static_cast<size_t>(slot)]) + ":", bars_);
         auto* box = new QComboBox(bars_);
         box->setObjectName(QString("group%1").arg(slot));
         box->addItem(tr("(none)"));
@@ -194,9 +196,10 @@ void TTabletWindow::FillLinks() {
             box->setCurrentIndex(std::max(0, box->findText(linked)));
         }
         box->setEnabled(links_ != nullptr && !groups.isEmpty());
-        box->setToolTip(!links_          ? tr("Open the tablet from the studio's Window menu to link control groups.")
-                        : groups.isEmpty() ? tr("No animation has a control group yet: make one in a control panel.")
-                                           : tr("The control group this sheet group's element controls drive"));
+        box->setToolTip(!links_ ? tr("Open the tablet from the studio's Window menu to link control groups.")
+                        : groups.isEmpty()
+                            ? tr("No animation has a control group yet: make one in a control panel.")
+                            : tr("The control group this sheet group's element controls drive"));
         connect(box, &QComboBox::currentIndexChanged, this, [this, slot](int i) { LinkGroup(slot, i); });
         groupRow_->addWidget(label);
         groupRow_->addWidget(box);
@@ -233,8 +236,10 @@ void TTabletWindow::keyPressEvent(QKeyEvent* e) {
 
 void TTabletWindow::Refresh() {
     TAnimation* animation = links_ ? links_->Animation() : nullptr;
-    const QString name = links_ ? (animation ? QString::fromStdString(animation->GetName()) : QString()) : linkedName_;
-    const QString linked = name.isEmpty() ? tr("No animation linked: choose one below.") : tr("Animation: %1").arg(name);
+    const QString name =
+        links_ ? (animation ? QString::fromStdString(animation->GetName()) : QString()) : linkedName_;
+    const QString linked =
+        name.isEmpty() ? tr("No animation linked: choose one below.") : tr("Animation: %1").arg(name);
     status_->setText(StatusText(tablet_) + "  " + linked);
     auto* calibrate = findChild<QPushButton*>("calibrate");
     calibrate->setEnabled(tablet_.DeviceReady() && tablet_.Sheet().loaded);

@@ -168,8 +168,8 @@ void TStudio::TParts::RegisterSteps() {
                            .makeBackend = {},
                            .tabletEnabled = spine.TabletEnabled()});
         input->Start();
-        StartStudioTablet(*input, Config && Config->Root() ? Config->Root()->FindOrAddChild("Tablet") : nullptr,
-                          StudioManagers());
+        TKQXMLElement* tabletSettings = Config && Config->Root() ? Config->Root()->FindOrAddChild("Tablet") : nullptr;
+        StartStudioTablet(*input, tabletSettings, StudioManagers());
         ManagerLinks().input = input.get();
         RegisterInfoPanelClass("TFrmeInputDevicesInfo", [this](TQVXObject&, QWidget* parent) -> QWidget* {
             return input ? new TFrmeInputDevices(*input, StudioManagers(), parent) : nullptr;

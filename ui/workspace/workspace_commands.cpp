@@ -153,7 +153,8 @@ void TFrmWorkSpace::BuildMenus() {
     tablet->setObjectName("actWinTablet");
     tablet->setStatusTip(tr("Opens the tablet window: print the tablet sheet, calibrate it with two pen taps "
                             "and run the current animation's playback from it"));
-    connect(tablet, &QAction::triggered, this, [this] { ShowTabletWindow(StudioTablet(), this, CurrentObject()); });
+    connect(tablet, &QAction::triggered, this,
+            [this] { ShowTabletWindow(StudioTablet(), this, CurrentObject()); });
     objectMenu_ = menuBar()->addMenu(QString());
     AddActions(objectMenu_, act,
                {&A::objUp, &A::objTop, &A::objSetRoot, nullptr, &A::objCollapse, &A::objCollapseExCur,
