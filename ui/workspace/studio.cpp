@@ -168,7 +168,8 @@ void TStudio::TParts::RegisterSteps() {
                            .makeBackend = {},
                            .tabletEnabled = spine.TabletEnabled()});
         input->Start();
-        TKQXMLElement* tabletSettings = Config && Config->Root() ? Config->Root()->FindOrAddChild("Tablet") : nullptr;
+        TKQXMLElement* tabletSettings =
+            Config && Config->Root() ? Config->Root()->FindOrAddChild("Tablet") : nullptr;
         StartStudioTablet(*input, tabletSettings, StudioManagers());
         ManagerLinks().input = input.get();
         RegisterInfoPanelClass("TFrmeInputDevicesInfo", [this](TQVXObject&, QWidget* parent) -> QWidget* {
