@@ -161,7 +161,7 @@ TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
 
     window->update();
     QApplication::processEvents();
-    if (const char* shot = std::getenv("QV_TABLET_WINDOW_SHOT")) window->grab().save(QString::fromUtf8(shot));
+    if (const char* shot = std::getenv("QV_TABLET_PUPPET_SHOT")) window->grab().save(QString::fromUtf8(shot));
 }
 
 } // namespace
