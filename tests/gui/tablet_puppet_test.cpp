@@ -10,6 +10,7 @@
 #include "input/tablet_links.h"
 #include "model/package.h"
 #include "model/package_manager.h"
+#include "model/project_manager.h"
 #include "tests/gui/studio_test.h"
 #include "ui/common/studio_managers.h"
 #include "ui/input/sheet_painter.h"
@@ -25,6 +26,8 @@
 #include <QTabletEvent>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -162,6 +165,52 @@ TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
     window->update();
     QApplication::processEvents();
     if (const char* shot = std::getenv("QV_TABLET_PUPPET_SHOT")) window->grab().save(QString::fromUtf8(shot));
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The project is saved with the tablet's links, its sheet file goes missing, and the project opened and
+// saved again still holds every link: links are only resolved while a sheet is loaded.
+TEST(TabletPuppet, ProjectLinksSurviveAMissingSheet) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    ASSERT_NE(qvtest::StartFirstTime(studio), nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    demo->Playback().SetMode(pmStop);
+    TTablet& tablet = *studio.Input()->Tablet();
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    ASSERT_TRUE(tablet.Sheet().loaded);
+    const std::string animationPath = TInputManager::AnimationPath(*demo);
+    const std::string groupPath = animationPath + ":Desk:Faces";
+    links.LinkAnimation(demo);
+    links.Groups().SetPath(1, groupPath);
+    const std::string file = ProjectManager->FileName();
+    ASSERT_TRUE(ProjectManager->SaveProject(false, file));
+    for (const std::string& link :
+         {"animationName=\"" + animationPath + "\"", "controlGroupName=\"" + groupPath + "\""})
+        ASSERT_NE(ReadText(file).find(link), std::string::npos) << link;
+
+    tablet.sheetName = "removed.xml";
+    tablet.LoadSheet();
+    ASSERT_FALSE(tablet.Sheet().loaded);
+    ASSERT_TRUE(ProjectManager->OpenProject(nullptr, file, false, false));
+    EXPECT_EQ(links.Animation(), nullptr) << "not resolved without a sheet";
+    EXPECT_EQ(links.AnimationPath(), animationPath);
+    ASSERT_TRUE(ProjectManager->SaveProject(false, file));
+    const std::string saved = ReadText(file);
+    for (const std::string& link :
+         {"animationName=\"" + animationPath + "\"", "controlGroupName=\"" + groupPath + "\""})
+        EXPECT_NE(saved.find(link), std::string::npos) << link;
+    EXPECT_NE(saved.find("index=\"1\""), std::string::npos);
 }
 
 } // namespace
