@@ -15,10 +15,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabletEvent>
 #include <gtest/gtest.h>
@@ -106,6 +108,32 @@ TEST(TabletWindow, PenCalibratesTheSheetAndItsPlayButtonStartsPlayback) {
     window.Refresh();
     QApplication::processEvents();
     if (const char* shot = std::getenv("QV_TABLET_WINDOW_SHOT")) window.grab().save(QString::fromUtf8(shot));
+}
+
+TEST(TabletWindow, FullScreenAndThePenOverTheButtons) {
+    TTablet tablet(TTabletServices{.log = nullptr, .playback = nullptr, .groups = nullptr, .sheetPath = {}});
+    tablet.enabled = true;
+    tablet.sheetName = DefaultSheet();
+    TTabletWindow window(tablet);
+    window.show();
+    tablet.Initialise(true, &window);
+    ASSERT_TRUE(tablet.LoadSheet());
+    auto* fullScreen = window.findChild<QPushButton*>("fullScreen");
+    ASSERT_NE(fullScreen, nullptr);
+    fullScreen->click();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(fullScreen->isChecked());
+
+    // Over the buttons the pen is no packet; below them it is.
+    const QRect bars = window.findChild<QWidget*>("bars")->geometry();
+    Send(window, QEvent::TabletMove, bars.center(), 0.0);
+    EXPECT_FALSE(tablet.Pen().inProximity);
+    Send(window, QEvent::TabletMove, QPointF(bars.center().x(), bars.bottom() + 40), 0.0);
+    EXPECT_TRUE(tablet.Pen().inProximity);
+    EXPECT_EQ(tablet.Pen().rawY, window.ToTablet(QPointF(bars.center().x(), bars.bottom() + 40)).y());
 }
 
 TEST(TabletWindow, CursorOfPointerTypes) {
