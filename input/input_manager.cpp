@@ -4,6 +4,8 @@
 #include "app/log.h"
 #include "foundation/numconv.h"
 #include "foundation/xml_document.h"
+#include "input/tablet.h"
+#include "input/tablet_links.h"
 #include "model/managers.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -165,6 +167,19 @@ void TInputManager::HotPlug(const TJoystickHotPlug& plug) {
 void TInputManager::Stop() {
     SaveProfiles();
     backend_.reset();
+    if (TTablet* t = tablet_.tablet) {
+        if (tablet_.settings) t->ExchangeConfig(*tablet_.settings, false);
+        t->Finalise();
+    }
+    tablet_ = {};
+}
+
+void TInputManager::StartTablet(const TTabletAttachment& tablet) {
+    tablet_ = tablet;
+    if (!tablet_.tablet) return;
+    tablet_.tablet->Initialise(services_.tabletEnabled, tablet_.source);
+    if (tablet_.settings) tablet_.tablet->ExchangeConfig(*tablet_.settings, true);
+    tablet_.tablet->SetIgnoreInput(!inputEnabled_);
 }
 
 void TInputManager::SaveProfiles() {
@@ -181,6 +196,7 @@ void TInputManager::SaveProfiles() {
 
 void TInputManager::SetInputEnabled(bool on) {
     inputEnabled_ = on;
+    if (tablet_.tablet) tablet_.tablet->SetIgnoreInput(!on);
 }
 
 bool TInputManager::Poll() {
@@ -328,6 +344,11 @@ void TInputManager::LinkAnimation(TJoystick& joystick, TAnimation* animation) {
 
 namespace {
 
+// A project without tablet links keeps no tablet element.
+void DropIfEmpty(TKQXMLElement* e) {
+    if (e->AttributeCount() == 0 && e->ChildCount() == 0 && e->Owner()) e->Owner()->Remove(e);
+}
+
 void SetLink(std::vector<TJoystickElementLink>& links, int nr, const std::string& element) {
     std::erase_if(links, [nr](const TJoystickElementLink& l) { return l.nr == nr; });
     if (!element.empty()) links.push_back({nr, element});
@@ -361,6 +382,7 @@ void TInputManager::ResetLinks() {
         j->links.Clear();
         j->linkElement = nullptr;
     }
+    if (tablet_.links) tablet_.links->Reset();
 }
 
 bool TInputManager::TakeJoystickElement(const std::string& name, TKQXMLElement& element) {
@@ -405,6 +427,12 @@ void TInputManager::ReadLink(TJoystick& j) {
 void TInputManager::ReadLinks() {
     for (auto& j : joysticks_)
         ReadLink(*j);
+    TProjectManager* projects = services_.managers ? services_.managers->projects : nullptr;
+    if (tablet_.links && tablet_.tablet && projects)
+        if (TKQXMLElement* e = projects->TabletLinkElement()) {
+            tablet_.links->Read(*e, tablet_.tablet->Sheet().loaded, tablet_.tablet->Sheet().GroupCount());
+            DropIfEmpty(e);
+        }
     if (onChanged) onChanged();
 }
 
@@ -441,6 +469,12 @@ void TInputManager::WriteLink(TJoystick& j) {
 void TInputManager::WriteLinks() {
     for (auto& j : joysticks_)
         WriteLink(*j);
+    TProjectManager* projects = services_.managers ? services_.managers->projects : nullptr;
+    if (tablet_.links && projects)
+        if (TKQXMLElement* e = projects->TabletLinkElement()) {
+            tablet_.links->Write(*e);
+            DropIfEmpty(e);
+        }
 }
 
 } // namespace qv

@@ -20,9 +20,20 @@
 
 namespace qv {
 
+class ITabletSource;
 class TAniElm;
 class TLog;
+class TTablet;
+class TTabletLinks;
 struct TManagers;
+
+// The studio's tablet as the manager starts, pauses and stops it with the joysticks.
+struct TTabletAttachment {
+    TTablet* tablet = nullptr;
+    TTabletLinks* links = nullptr;     // its project links
+    ITabletSource* source = nullptr;   // none: no tablet back-end
+    TKQXMLElement* settings = nullptr; // the configuration's "Tablet" element
+};
 
 // An axis or a button that drives an element of the linked animation (by the element's path).
 struct TJoystickElementLink {
@@ -56,6 +67,7 @@ struct TInputServices {
     bool joysticksEnabled = true;
     // Makes the back-end; unset: SDL2.
     std::function<std::unique_ptr<IJoystickBackend>(std::string* error)> makeBackend;
+    bool tabletEnabled = true; // false: the "/notablet" switch
 };
 
 class TInputManager : public IInputLinks, public ILiveInput, public IAnimationView {
@@ -67,8 +79,13 @@ public:
 
     // Loads the profiles and binds them to the connected devices (the start of the studio).
     void Start();
-    // Writes the profiles and frees the back-end.
+    // Writes the profiles and frees the back-end; writes the tablet's settings and finalises it.
     void Stop();
+    // Initialises the tablet (after Start) and reads its settings; from then on it pauses with live input
+    // and its links are read and written with the project's.
+    void StartTablet(const TTabletAttachment& tablet);
+    TTablet* Tablet() const { return tablet_.tablet; }
+    TTabletLinks* TabletLinks() const { return tablet_.links; }
     bool Live() const { return backend_ != nullptr; }
     bool JoysticksEnabled() const { return services_.joysticksEnabled; }
     const std::string& BackendError() const { return backendError_; }
@@ -76,7 +93,7 @@ public:
     // Reads the devices: hot-plug, axes and buttons; button commands run, changed axes reach their elements.
     // True when something changed that views show.
     bool Poll();
-    // Live input is paused (nothing is read or written) while an export runs.
+    // Live input is paused (nothing is read or written, the tablet ignores its pen) while an export runs.
     void SetInputEnabled(bool on);
     bool InputEnabled() const { return inputEnabled_; }
 
@@ -133,6 +150,7 @@ private:
     std::vector<TObjectHandle> driven_; // the animations whose live input this is
     bool inputEnabled_ = true;
     bool polling_ = false;
+    TTabletAttachment tablet_;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // on its printed play button starts playback; the sheet prints to a PDF file at its true size.
 
 #include "ui/input/sheet_painter.h"
+#include "ui/input/sheet_printer.h"
 #include "ui/input/tablet_studio.h"
 #include "ui/input/tablet_window.h"
 
@@ -11,11 +12,15 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabletEvent>
 #include <gtest/gtest.h>
@@ -105,6 +110,32 @@ TEST(TabletWindow, PenCalibratesTheSheetAndItsPlayButtonStartsPlayback) {
     if (const char* shot = std::getenv("QV_TABLET_WINDOW_SHOT")) window.grab().save(QString::fromUtf8(shot));
 }
 
+TEST(TabletWindow, FullScreenAndThePenOverTheButtons) {
+    TTablet tablet(TTabletServices{.log = nullptr, .playback = nullptr, .groups = nullptr, .sheetPath = {}});
+    tablet.enabled = true;
+    tablet.sheetName = DefaultSheet();
+    TTabletWindow window(tablet);
+    window.show();
+    tablet.Initialise(true, &window);
+    ASSERT_TRUE(tablet.LoadSheet());
+    auto* fullScreen = window.findChild<QPushButton*>("fullScreen");
+    ASSERT_NE(fullScreen, nullptr);
+    fullScreen->click();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(fullScreen->isChecked());
+
+    // Over the buttons the pen is no packet; below them it is.
+    const QRect bars = window.findChild<QWidget*>("bars")->geometry();
+    Send(window, QEvent::TabletMove, bars.center(), 0.0);
+    EXPECT_FALSE(tablet.Pen().inProximity);
+    Send(window, QEvent::TabletMove, QPointF(bars.center().x(), bars.bottom() + 40), 0.0);
+    EXPECT_TRUE(tablet.Pen().inProximity);
+    EXPECT_EQ(tablet.Pen().rawY, window.ToTablet(QPointF(bars.center().x(), bars.bottom() + 40)).y());
+}
+
 TEST(TabletWindow, CursorOfPointerTypes) {
     struct TCase {
         QPointingDevice::PointerType type;
@@ -172,6 +203,34 @@ TEST(TabletSheetPdf, PageSizeAndMarkAreExact) {
     }
 }
 
+TEST(TabletSheetPrinter, ScaleKeepsTheTrueSizeWhenTheSheetFits) {
+    TTabletSheet sheet;
+    sheet.width = 210;
+    sheet.height = 148;
+    struct TCase {
+        double w, h, scale;
+    } cases[] = {{287, 200, 1.0}, {210, 148, 1.0}, {138, 195, 138.0 / 210}, {287, 74, 0.5}, {0, 100, 0}};
+    for (const TCase& c : cases)
+        EXPECT_NEAR(SheetPrintScale(sheet, c.w, c.h), c.scale, 1e-12) << c.w << " x " << c.h;
+}
+
+TEST(TabletSheetPrinter, PrintsOnAPrinter) {
+    TTabletSheet sheet;
+    QPrinter printer(QPrinter::HighResolution);
+    qvtest::TTempDir dir;
+    const QString path = QString::fromStdString((dir / "printed.pdf").string());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QString error;
+    EXPECT_FALSE(PrintTabletSheet(sheet, printer, 10, &error)) << "no sheet loaded";
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(sheet.Load(DefaultSheet()));
+    ASSERT_TRUE(PrintTabletSheet(sheet, printer, 10, &error)) << error.toStdString();
+    EXPECT_GT(QFile(path).size(), 1000);
+}
+
 TEST(TabletWindow, StudioEntryOpensTheWindowWithTheShippedDefaultSheet) {
     QWidget parent;
     TTabletStudioPtr studio;
@@ -182,6 +241,9 @@ TEST(TabletWindow, StudioEntryOpensTheWindowWithTheShippedDefaultSheet) {
     const QString status = window->findChild<QLabel*>("status")->text();
     EXPECT_TRUE(status.contains("needs calibration")) << status.toStdString();
     EXPECT_TRUE(status.contains("No animation linked")) << status.toStdString();
+    // Outside a studio there is nothing to link: the choices say so.
+    EXPECT_FALSE(window->AnimationBox()->isEnabled());
+    EXPECT_FALSE(window->AnimationBox()->toolTip().isEmpty());
     ShowTabletWindow(studio, &parent, nullptr);
     EXPECT_EQ(parent.findChildren<QWidget*>("TabletWindow").size(), 1);
     studio.reset();

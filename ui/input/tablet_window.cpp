@@ -1,14 +1,26 @@
 #include "ui/input/tablet_window.h"
 
+#include "anim/animation.h"
+#include "app/config.h"
+#include "input/control_panels.h"
+#include "input/input_manager.h"
+#include "input/tablet_links.h"
 #include "ui/input/sheet_painter.h"
+#include "ui/input/sheet_printer.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabletEvent>
 #include <QVBoxLayout>
 
@@ -49,21 +61,49 @@ TTabletWindow::TTabletWindow(TTablet& tablet, QWidget* parent) : QWidget(parent)
     setWindowTitle(tr("Tablet"));
     setObjectName("TabletWindow");
     setAttribute(Qt::WA_TabletTracking);
+    bars_ = new QWidget(this);
+    bars_->setObjectName("bars");
+    bars_->setAutoFillBackground(true);
     auto* bar = new QHBoxLayout;
-    auto* calibrate = new QPushButton(tr("Calibrate"), this);
+    auto* calibrate = new QPushButton(tr("Calibrate"), bars_);
     calibrate->setObjectName("calibrate");
-    auto* cancel = new QPushButton(tr("Cancel calibration"), this);
+    auto* cancel = new QPushButton(tr("Cancel calibration"), bars_);
     cancel->setObjectName("cancelCalibration");
-    auto* print = new QPushButton(tr("Print to PDF…"), this);
-    print->setObjectName("printPdf");
-    status_ = new QLabel(this);
+    auto* print = new QPushButton(tr("Print…"), bars_);
+    print->setObjectName("print");
+    auto* printMenu = new QMenu(print);
+    QAction* toPrinter = printMenu->addAction(tr("On a printer…"));
+    toPrinter->setObjectName("printPrinter");
+    QAction* toPdf = printMenu->addAction(tr("To a PDF file…"));
+    toPdf->setObjectName("printPdf");
+    print->setMenu(printMenu);
+    fullScreen_ = new QPushButton(tr("Full screen"), bars_);
+    fullScreen_->setObjectName("fullScreen");
+    fullScreen_->setCheckable(true);
+    fullScreen_->setToolTip(tr("Fills the screen the window is on: move it to the tablet's screen first. "
+                               "Esc leaves full screen."));
+    status_ = new QLabel(bars_);
     status_->setObjectName("status");
+    status_->setWordWrap(true);
     bar->addWidget(calibrate);
     bar->addWidget(cancel);
     bar->addWidget(print);
+    bar->addWidget(fullScreen_);
     bar->addWidget(status_, 1);
+    auto* links = new QHBoxLayout;
+    links->addWidget(new QLabel(tr("Animation:"), bars_));
+    animationBox_ = new QComboBox(bars_);
+    animationBox_->setObjectName("animation");
+    animationBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    links->addWidget(animationBox_);
+    groupRow_ = new QHBoxLayout;
+    links->addLayout(groupRow_);
+    links->addStretch(1);
+    auto* bars = new QVBoxLayout(bars_);
+    bars->addLayout(bar);
+    bars->addLayout(links);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
+    layout->addWidget(bars_);
     layout->addStretch(1);
     connect(calibrate, &QPushButton::clicked, this, [this] {
         tablet_.StartCalibration();
@@ -73,9 +113,19 @@ TTabletWindow::TTabletWindow(TTablet& tablet, QWidget* parent) : QWidget(parent)
         tablet_.CancelCalibration();
         Refresh();
     });
-    connect(print, &QPushButton::clicked, this, &TTabletWindow::PrintToPdf);
+    connect(toPdf, &QAction::triggered, this, &TTabletWindow::PrintToPdf);
+    connect(toPrinter, &QAction::triggered, this, &TTabletWindow::PrintToPrinter);
+    connect(fullScreen_, &QPushButton::toggled, this, &TTabletWindow::SetFullScreen);
+    connect(animationBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!links_) return;
+        links_->LinkAnimation(i > 0 && i <= static_cast<int>(animationList_.size())
+                                  ? animationList_[static_cast<size_t>(i - 1)]
+                                  : nullptr);
+        Refresh();
+    });
     tablet_.onChanged = [this] { Refresh(); };
     resize(1000, 720);
+    FillLinks();
     Refresh();
 }
 
@@ -87,17 +137,116 @@ void TTabletWindow::SetLinkedName(const QString& name) {
     linkedName_ = name;
 }
 
+void TTabletWindow::SetLinks(TTabletLinks* links, std::function<std::vector<TAnimation*>()> animations) {
+    links_ = links;
+    animations_ = std::move(animations);
+    FillLinks();
+    Refresh();
+}
+
+QComboBox* TTabletWindow::GroupBox(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(groupBoxes_.size()) ? groupBoxes_[static_cast<size_t>(slot)]
+                                                                    : nullptr;
+}
+
+void TTabletWindow::FillLinks() {
+    animationList_ = links_ && animations_ ? animations_() : std::vector<TAnimation*>{};
+    {
+        const QSignalBlocker block(animationBox_);
+        animationBox_->clear();
+        animationBox_->addItem(tr("(none)"));
+        for (TAnimation* a : animationList_)
+            animationBox_->addItem(QString::fromStdString(TInputManager::AnimationPath(*a)));
+        const auto at =
+            std::find(animationList_.begin(), animationList_.end(), links_ ? links_->Animation() : nullptr);
+        animationBox_->setCurrentIndex(
+            at == animationList_.end() ? 0 : static_cast<int>(at - animationList_.begin()) + 1);
+        animationBox_->setEnabled(links_ != nullptr);
+        animationBox_->setToolTip(
+            links_ ? tr("The animation the sheet's buttons, bar and speed controls drive")
+                   : tr("Open the tablet from the studio's Window menu to link animations."));
+    }
+    // One choice per sheet group: every control group of every animation, by its full path.
+    QStringList groups;
+    if (links_)
+        for (TAnimation* a : animationList_) {
+            TControlPanelSet panels;
+            if (!panels.Load(*a)) continue;
+            for (const TControlPanel& p : panels.panels)
+                for (const TControlGroup& g : p.groups)
+                    groups << QString::fromStdString(TTabletLinks::GroupPath(*a, p.name + ":" + g.name));
+        }
+    while (QLayoutItem* item = groupRow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    groupBoxes_.clear();
+    const TTabletSheet& sheet = tablet_.Sheet();
+    if (!sheet.loaded) return;
+    for (int slot = 0; slot < sheet.GroupCount(); ++slot) {
+        auto* label =
+            new QLabel(QString::fromStdString(sheet.groupNames[static_cast<size_t>(slot)]) + ":", bars_);
+        auto* box = new QComboBox(bars_);
+        box->setObjectName(QString("group%1").arg(slot));
+        box->addItem(tr("(none)"));
+        box->addItems(groups);
+        if (links_ && slot < links_->Groups().SlotCount()) {
+            const QString linked = QString::fromStdString(links_->Groups().Slot(slot).path);
+            if (!linked.isEmpty() && box->findText(linked) < 0) box->addItem(linked); // not resolved yet
+            box->setCurrentIndex(std::max(0, box->findText(linked)));
+        }
+        box->setEnabled(links_ != nullptr && !groups.isEmpty());
+        box->setToolTip(!links_ ? tr("Open the tablet from the studio's Window menu to link control groups.")
+                        : groups.isEmpty()
+                            ? tr("No animation has a control group yet: make one in a control panel.")
+                            : tr("The control group this sheet group's element controls drive"));
+        connect(box, &QComboBox::currentIndexChanged, this, [this, slot](int i) { LinkGroup(slot, i); });
+        groupRow_->addWidget(label);
+        groupRow_->addWidget(box);
+        groupBoxes_.push_back(box);
+    }
+}
+
+void TTabletWindow::LinkGroup(int slot, int choice) {
+    if (!links_) return;
+    QComboBox* box = GroupBox(slot);
+    if (choice <= 0 || !box)
+        links_->Groups().Unlink(slot);
+    else if (!links_->LinkGroup(slot, box->itemText(choice).toStdString()))
+        status_->setText(tr("The control group \"%1\" is not found.").arg(box->itemText(choice)));
+    Refresh();
+}
+
+void TTabletWindow::SetFullScreen(bool on) {
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+    const QSignalBlocker block(fullScreen_);
+    fullScreen_->setChecked(on);
+}
+
+void TTabletWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && isFullScreen()) {
+        SetFullScreen(false);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void TTabletWindow::Refresh() {
-    const QString linked = linkedName_.isEmpty()
-                               ? tr("No animation linked: select an animation and open this window again.")
-                               : tr("Animation: %1").arg(linkedName_);
+    TAnimation* animation = links_ ? links_->Animation() : nullptr;
+    const QString name =
+        links_ ? (animation ? QString::fromStdString(animation->GetName()) : QString()) : linkedName_;
+    const QString linked =
+        name.isEmpty() ? tr("No animation linked: choose one below.") : tr("Animation: %1").arg(name);
     status_->setText(StatusText(tablet_) + "  " + linked);
     auto* calibrate = findChild<QPushButton*>("calibrate");
     calibrate->setEnabled(tablet_.DeviceReady() && tablet_.Sheet().loaded);
     calibrate->setToolTip(calibrate->isEnabled() ? QString() : tr("Needs a tablet and a valid sheet."));
     findChild<QPushButton*>("cancelCalibration")
         ->setEnabled(tablet_.State() == tsFirstPoint || tablet_.State() == tsSecondPoint);
-    findChild<QPushButton*>("printPdf")->setEnabled(tablet_.Sheet().loaded);
+    findChild<QPushButton*>("print")->setEnabled(tablet_.Sheet().loaded);
     update();
 }
 
@@ -135,6 +284,11 @@ TTabletPacket TTabletWindow::PacketOf(const QTabletEvent& e) const {
 }
 
 void TTabletWindow::tabletEvent(QTabletEvent* e) {
+    // Over the buttons and choices the pen works them as a mouse would.
+    if (bars_->geometry().contains(e->position().toPoint())) {
+        e->ignore();
+        return;
+    }
     tablet_.Packet(PacketOf(*e));
     e->accept();
 }
@@ -161,8 +315,9 @@ void TTabletWindow::paintEvent(QPaintEvent*) {
         origin = FromTablet(r.left, r.top);
         k = tablet_.ScaleX() / kUnitsPerPixel;
     } else {
-        k = std::min((width() - 20.0) / sheet.width, (height() - 60.0) / sheet.height);
-        origin = QPointF((width() - sheet.width * k) / 2, 50);
+        const double top = bars_->geometry().bottom() + 10.0;
+        k = std::min((width() - 20.0) / sheet.width, (height() - top - 10) / sheet.height);
+        origin = QPointF((width() - sheet.width * k) / 2, top);
     }
     PaintTabletSheet(p, sheet, origin, k, tablet_.Pen().underPen, tablet_.Pen().pressedObject);
     if (tablet_.Pen().inProximity) {
@@ -179,6 +334,22 @@ void TTabletWindow::PrintToPdf() {
     QString error;
     if (!PrintTabletSheetToPdf(tablet_.Sheet(), path, 0, &error))
         QMessageBox::warning(this, tr("Tablet"), error + "\n" + tr("Choose another file or folder."));
+}
+
+void TTabletWindow::PrintToPrinter() {
+    // The orientation and the margin from the paper's edge are the configuration's printer settings.
+    QPrinter printer(QPrinter::HighResolution);
+    const bool landscape = Config ? Config->printerLandscape : tablet_.Sheet().width > tablet_.Sheet().height;
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print the tablet sheet"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (Config) Config->printerLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    QString error;
+    if (!PrintTabletSheet(tablet_.Sheet(), printer, Config ? Config->printerMargin : 10, &error))
+        QMessageBox::warning(this, tr("Tablet"), error);
+    else
+        status_->setText(tr("The tablet sheet has been sent to the printer."));
 }
 
 } // namespace qv

@@ -8,10 +8,19 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTabletEvent;
 
 namespace qv {
+
+class TAnimation;
+class TTabletLinks;
 
 // Pen → cursor 1, eraser → 2, puck (cursor) → 0.
 int TabletCursorOf(const QTabletEvent& event);
@@ -32,21 +41,43 @@ public:
     QPoint ToTablet(QPointF windowPos) const;
     QPointF FromTablet(int32_t x, int32_t y) const;
 
-    // Writes the sheet to a PDF file the user chooses ("Print…").
+    // Writes the sheet to a PDF file the user chooses; or prints it on a printer the user chooses
+    // ("Print…" offers both).
     void PrintToPdf();
+    void PrintToPrinter();
     void Refresh();
-    // The linked animation's name shown beside the status; empty: none linked.
+    // The linked animation's name shown beside the status while no links are set; empty: none linked.
     void SetLinkedName(const QString& name);
+    // The links the window edits, and where the animations to offer come from; none: linking is off.
+    void SetLinks(TTabletLinks* links, std::function<std::vector<TAnimation*>()> animations);
+    // Fills the animation and group choices from the links and the loaded packages.
+    void FillLinks();
+    QComboBox* AnimationBox() const { return animationBox_; }
+    // The choice of the control group for sheet group `slot`; none beyond the sheet's groups.
+    QComboBox* GroupBox(int slot) const;
+    // Full screen on the window's screen (the tablet's screen), so the pen reaches every point of it.
+    void SetFullScreen(bool on);
 
 protected:
     void tabletEvent(QTabletEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void LinkGroup(int slot, int choice);
+
     TTablet& tablet_;
     QLabel* status_ = nullptr;
     QString linkedName_;
+    TTabletLinks* links_ = nullptr;
+    std::function<std::vector<TAnimation*>()> animations_;
+    std::vector<TAnimation*> animationList_;
+    QComboBox* animationBox_ = nullptr;
+    QHBoxLayout* groupRow_ = nullptr;
+    std::vector<QComboBox*> groupBoxes_;
+    QPushButton* fullScreen_ = nullptr;
+    QWidget* bars_ = nullptr;
 };
 
 } // namespace qv

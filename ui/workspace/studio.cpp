@@ -3,6 +3,7 @@
 #include "anim/animation.h"
 #include "rig/rig_classes.h"
 #include "ui/common/studio_managers.h"
+#include "ui/input/tablet_studio.h"
 #include "ui/rig/rig_dialogs_qt.h"
 #include "ui/scene/scene_dialogs.h"
 
@@ -164,8 +165,12 @@ void TStudio::TParts::RegisterSteps() {
                            .profiles = Config && Config->Root() ? Config->Root()->FindOrAddChild("Joysticks") : nullptr,
                            .managers = &StudioManagers(),
                            .joysticksEnabled = spine.JoysticksEnabled(),
-                           .makeBackend = {}});
+                           .makeBackend = {},
+                           .tabletEnabled = spine.TabletEnabled()});
         input->Start();
+        TKQXMLElement* tabletSettings =
+            Config && Config->Root() ? Config->Root()->FindOrAddChild("Tablet") : nullptr;
+        StartStudioTablet(*input, tabletSettings, StudioManagers());
         ManagerLinks().input = input.get();
         RegisterInfoPanelClass("TFrmeInputDevicesInfo", [this](TQVXObject&, QWidget* parent) -> QWidget* {
             return input ? new TFrmeInputDevices(*input, StudioManagers(), parent) : nullptr;
@@ -188,6 +193,7 @@ void TStudio::TParts::RegisterSteps() {
         SetLongTaskObserver(nullptr);
         if (ManagerLinks().input == input.get()) ManagerLinks().input = nullptr;
         if (input) input->Stop();
+        StudioTablet().reset();
         input.reset();
     });
     InstallRigDialogs();

@@ -38,13 +38,6 @@ QString Text(int key) {
     return ToQt(KeyText(key));
 }
 
-// The workspace's tablet (made when its window first opens), kept with the window that owns it.
-class TTabletHolder : public QObject {
-public:
-    explicit TTabletHolder(QObject* owner) : QObject(owner) { setObjectName("tabletHolder"); }
-    TTabletStudioPtr tablet;
-};
-
 } // namespace
 
 // ---- Actions and menus ----------------------------------------------------------------------------------
@@ -160,9 +153,8 @@ void TFrmWorkSpace::BuildMenus() {
     tablet->setObjectName("actWinTablet");
     tablet->setStatusTip(tr("Opens the tablet window: print the tablet sheet, calibrate it with two pen taps "
                             "and run the current animation's playback from it"));
-    auto* tabletHolder = new TTabletHolder(this);
     connect(tablet, &QAction::triggered, this,
-            [this, tabletHolder] { ShowTabletWindow(tabletHolder->tablet, this, CurrentObject()); });
+            [this] { ShowTabletWindow(StudioTablet(), this, CurrentObject()); });
     objectMenu_ = menuBar()->addMenu(QString());
     AddActions(objectMenu_, act,
                {&A::objUp, &A::objTop, &A::objSetRoot, nullptr, &A::objCollapse, &A::objCollapseExCur,

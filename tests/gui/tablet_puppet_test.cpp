@@ -1,0 +1,216 @@
+// A new user's first tablet session in the real studio: Window > Tablet... opens the tablet window with the
+// default sheet, the sheet prints to a PDF file, two pen taps calibrate it, the window links the sheet to
+// the demo animation and a control group on the minifigure's head, a pen stroke on the printed play
+// button starts playback, and a stroke on the sheet's first analogue control turns the head.
+#include "anim/ani_elements.h"
+#include "anim/animation.h"
+#include "anim/playback.h"
+#include "input/control_panels.h"
+#include "input/input_manager.h"
+#include "input/tablet_links.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "model/project_manager.h"
+#include "tests/gui/studio_test.h"
+#include "ui/common/studio_managers.h"
+#include "ui/input/sheet_painter.h"
+#include "ui/input/tablet_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QTabletEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+using qvtest::WaitFor;
+
+TAnimation* DemoAnimation() {
+    std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
+    if (packages.empty()) return nullptr;
+    auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
+    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
+}
+
+TAniElmAna* HeadAngle(TAnimation& demo) {
+    for (const TElementRegistry::TEntry& e : demo.Elements().Analogue())
+        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<TAniElmAna*>(e.element);
+    return nullptr;
+}
+
+const QPointingDevice* Pen() {
+    static auto* pen = new QPointingDevice(
+        "Test pen", 4343, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return pen;
+}
+
+void Send(QWidget& w, QEvent::Type type, QPointF pos, double pressure) {
+    QTabletEvent e(type, Pen(), pos, w.mapToGlobal(pos), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                   type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                   type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+    QApplication::sendEvent(&w, &e);
+}
+
+void Tap(QWidget& w, QPointF pos) {
+    Send(w, QEvent::TabletPress, pos, 0.8);
+    Send(w, QEvent::TabletRelease, pos, 0.0);
+}
+
+TTabletWindow* TabletWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TabletWindow") return dynamic_cast<TTabletWindow*>(w);
+    return nullptr;
+}
+
+TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+    demo->Playback().SetMode(pmStop);
+    ASSERT_NE(studio.Input()->Tablet(), nullptr) << "the input manager started the tablet";
+
+    // A control group with the head as its first control, as the control panel window stores it.
+    {
+        TControlPanelSet panels;
+        panels.Load(*demo);
+        panels.panels.emplace_back();
+        panels.panels.back().name = "Puppet";
+        panels.panels.back().groups.emplace_back();
+        TControlGroup& group = panels.panels.back().groups.back();
+        group.name = "Head";
+        group.AddControl(demo->Elements(), head, 0);
+        ASSERT_TRUE(panels.Save(*demo));
+    }
+
+    auto* open = main->findChild<QAction*>("actWinTablet");
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    TTabletWindow* window = TabletWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }, 5000));
+    window->resize(1000, 720);
+    QApplication::processEvents();
+    TTablet& tablet = *studio.Input()->Tablet();
+    ASSERT_TRUE(tablet.Sheet().loaded) << "the shipped default sheet";
+    EXPECT_STREQ(tablet.StatusKey(), "TabletNeedsCalibration");
+
+    // Printed to PDF, as the print menu's PDF entry writes it.
+    const QString pdf = QString::fromStdString((home.Path() / "sheet.pdf").string());
+    ASSERT_TRUE(PrintTabletSheetToPdf(tablet.Sheet(), pdf));
+    EXPECT_GT(QFile(pdf).size(), 1000);
+
+    // The paper lies below the window's bars at 3 pixels per millimetre; its marks are 5 mm in.
+    const double k = 3;
+    const QPointF corner(40, window->findChild<QWidget*>("bars")->geometry().bottom() + 20);
+    auto at = [&](double xMm, double yMm) { return corner + QPointF(xMm * k, yMm * k); };
+    window->findChild<QPushButton*>("calibrate")->click();
+    EXPECT_STREQ(tablet.StatusKey(), "TabCalibrationCircles");
+    Tap(*window, at(5, 5));
+    Tap(*window, at(205, 143));
+    ASSERT_EQ(tablet.State(), tsCalibrated);
+
+    // Links: the demo animation and, for the sheet's first group, the head's control group.
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    QComboBox* animation = window->AnimationBox();
+    const int demoRow = animation->findText(QString::fromStdString(TInputManager::AnimationPath(*demo)));
+    ASSERT_GT(demoRow, 0);
+    animation->setCurrentIndex(demoRow);
+    EXPECT_EQ(links.Animation(), demo);
+    QComboBox* group = window->GroupBox(0);
+    ASSERT_NE(group, nullptr);
+    const int groupRow =
+        group->findText(QString::fromStdString(TTabletLinks::GroupPath(*demo, "Puppet:Head")));
+    ASSERT_GT(groupRow, 0);
+    group->setCurrentIndex(groupRow);
+    ASSERT_EQ(links.Groups().SlotCount(), 1);
+    EXPECT_TRUE(window->findChild<QLabel*>("status")->text().contains("Demo"));
+
+    // The play button (92, 2) + 16 x 14 inside the 10 mm margin: a stroke starts playback.
+    Send(*window, QEvent::TabletPress, at(10 + 100, 10 + 9), 0.7);
+    Send(*window, QEvent::TabletMove, at(10 + 101, 10 + 9), 0.7);
+    Send(*window, QEvent::TabletRelease, at(10 + 101, 10 + 9), 0.0);
+    EXPECT_EQ(demo->Playback().Mode(), pmPlay);
+    demo->Playback().SetMode(pmStop);
+
+    // The first analogue control (4, 52) + 12 x 70, vertical: its slider zone starts 55% down. A stroke
+    // from there down to 16.5 mm below the zone's edge sets the head to 1 - 16.5 / 31.5 of its range.
+    const double before = head->Value();
+    Send(*window, QEvent::TabletPress, at(10 + 10, 10 + 92), 0.7);
+    for (double y = 92; y <= 52 + 38.5 + 16.5; y += 1.5)
+        Send(*window, QEvent::TabletMove, at(10 + 10, 10 + y), 0.7);
+    Send(*window, QEvent::TabletRelease, at(10 + 10, 10 + 52 + 38.5 + 16.5), 0.0);
+    const double expected = head->Min() + (1 - 16.5 / 31.5) * (head->Max() - head->Min());
+    EXPECT_NEAR(head->Value(), expected, 0.5);
+    EXPECT_GT(std::abs(head->Value() - before), 1.0) << "the head turned";
+
+    window->update();
+    QApplication::processEvents();
+    if (const char* shot = std::getenv("QV_TABLET_PUPPET_SHOT")) window->grab().save(QString::fromUtf8(shot));
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The project is saved with the tablet's links, its sheet file goes missing, and the project opened and
+// saved again still holds every link: links are only resolved while a sheet is loaded.
+TEST(TabletPuppet, ProjectLinksSurviveAMissingSheet) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    ASSERT_NE(qvtest::StartFirstTime(studio), nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    demo->Playback().SetMode(pmStop);
+    TTablet& tablet = *studio.Input()->Tablet();
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    ASSERT_TRUE(tablet.Sheet().loaded);
+    const std::string animationPath = TInputManager::AnimationPath(*demo);
+    const std::string groupPath = animationPath + ":Desk:Faces";
+    links.LinkAnimation(demo);
+    links.Groups().SetPath(1, groupPath);
+    const std::string file = ProjectManager->FileName();
+    ASSERT_TRUE(ProjectManager->SaveProject(false, file));
+    for (const std::string& link :
+         {"animationName=\"" + animationPath + "\"", "controlGroupName=\"" + groupPath + "\""})
+        ASSERT_NE(ReadText(file).find(link), std::string::npos) << link;
+
+    tablet.sheetName = "removed.xml";
+    tablet.LoadSheet();
+    ASSERT_FALSE(tablet.Sheet().loaded);
+    ASSERT_TRUE(ProjectManager->OpenProject(nullptr, file, false, false));
+    EXPECT_EQ(links.Animation(), nullptr) << "not resolved without a sheet";
+    EXPECT_EQ(links.AnimationPath(), animationPath);
+    ASSERT_TRUE(ProjectManager->SaveProject(false, file));
+    const std::string saved = ReadText(file);
+    for (const std::string& link :
+         {"animationName=\"" + animationPath + "\"", "controlGroupName=\"" + groupPath + "\""})
+        EXPECT_NE(saved.find(link), std::string::npos) << link;
+    EXPECT_NE(saved.find("index=\"1\""), std::string::npos);
+}
+
+} // namespace
