@@ -8,6 +8,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
+#include "model/confirm_info.h"
 #include "sugdb/sugdb_file.h"
 
 #include <chrono>
@@ -315,10 +316,37 @@ TEST_F(SugDBBench, InformationCountsAndCommands) {
     keys.clear();
     for (int i = 0; i < part->CommandCount(); ++i)
         keys.push_back(part->CommandAt(i)->captionKey);
-    EXPECT_EQ(keys, (std::vector<int>{mkObjActDelete, mkObjActNew, mkEditPartFile}));
+    EXPECT_EQ(keys, (std::vector<int>{mkObjActEdit, mkObjActDelete, mkObjActNew, mkEditPartFile}));
     // A name taken by a sibling is refused.
     EXPECT_FALSE(part->Point(0)->ValidateName(part->Point(1)->name, nullptr));
     EXPECT_TRUE(part->Point(0)->ValidateName("free", nullptr));
+}
+
+// Before the program closes: a modified package is saved after its question of the quit's series; No
+// leaves it as it is, Cancel stops the series; an unmodified package asks nothing.
+TEST_F(SugDBBench, SaveModifiedAsksInTheQuitSeries) {
+    TSuggestionDBPackage& package = Manager().NewPackage();
+    TSuggestionDBPart* part = Manager().AddParts(package, {LDraw() + "parts/brick.dat"});
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(Manager().SavePackageTo(package, (tmp / "quit.qsp").string()));
+    const size_t asked = platform.dialog.Shown().size();
+    EXPECT_TRUE(Manager().SaveModified(nullptr));
+    EXPECT_EQ(platform.dialog.Shown().size(), asked);
+    Manager().NewPoint(*part);
+    struct Case {
+        TMsgButton answer;
+        bool goOn, saved;
+    };
+    for (const Case& c : {Case{TMsgButton::Cancel, false, false}, Case{TMsgButton::No, true, false},
+                          Case{TMsgButton::Yes, true, true}}) {
+        TConfirmInfo confirm;
+        platform.dialog.Answer(c.answer);
+        EXPECT_EQ(Manager().SaveModified(&confirm), c.goOn);
+        EXPECT_EQ(confirm.cancelled, c.answer == TMsgButton::Cancel);
+        EXPECT_EQ(Manager().IsModified(package), !c.saved);
+        EXPECT_EQ(platform.dialog.Shown().back().text, FormatMsg(KeyText(mkSaveConfirmSugDBPackage), {"quit"}));
+    }
+    EXPECT_EQ(platform.dialog.Shown().size(), asked + 3);
 }
 
 } // namespace qv::test
