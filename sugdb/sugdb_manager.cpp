@@ -27,7 +27,7 @@ std::vector<std::string> QspFilesIn(const std::string& folder) {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) return files;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && SameText(FileExtension(entry.path().string()), ".qsp"))
+        if (entry.is_regular_file(ec) && SameText(FileExtension(entry.path().string()), kSugDBExtension))
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;

@@ -185,6 +185,44 @@ TEST_F(SugDBBench, AFileAnotherPackageUsesIsRefused) {
     EXPECT_EQ(config->SuggestionPackages().size(), 1u);
 }
 
+// With no package configured the packages the program ships are loaded (every *.qsp of its folders,
+// the extension in any case); a configured list is left as the user made it.
+TEST_F(SugDBBench, StartUpOffersTheShippedPackagesWhenNoneIsConfigured) {
+    TSuggestionDBPackage& package = Manager().NewPackage();
+    ASSERT_NE(Manager().AddParts(package, {LDraw() + "parts/brick.dat"}), nullptr);
+    std::filesystem::create_directories(tmp / "shipped");
+    ASSERT_TRUE(Manager().SavePackageTo(package, (tmp / "shipped/starter.qsp").string()));
+    std::filesystem::copy_file(tmp / "shipped/starter.qsp", tmp / "shipped/MORE.QSP");
+    Write("shipped/readme.txt", "not a package");
+    Write("mine/own.qsp", qvtest::ReadFile(tmp / "shipped/starter.qsp"));
+    const std::string shipped = (tmp / "shipped/").string();
+    struct Case {
+        std::vector<std::string> configured;
+        std::vector<std::string> loaded;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"MORE", "starter"}},
+        {{(tmp / "mine/own.qsp").string()}, {"own"}},
+    };
+    for (const Case& c : cases) {
+        manager.reset();
+        config->SetSuggestionPackages(c.configured);
+        TSuggestionDBManager loader(TSugDBServices{.library = library.get(),
+                                                   .config = config.get(),
+                                                   .dialog = &platform.dialog,
+                                                   .chooseFiles = {},
+                                                   .run = {},
+                                                   .shippedFolders = {shipped}});
+        ASSERT_TRUE(loader.LoadAllPackages());
+        std::vector<std::string> names;
+        for (int i = 0; i < loader.Database().PackageCount(); ++i)
+            names.push_back(loader.Database().Package(i)->GetName());
+        EXPECT_EQ(names, c.loaded);
+        ASSERT_GE(loader.Database().PackageCount(), 1);
+        EXPECT_EQ(loader.Database().Package(0)->Part(0)->ldrawFile, LDraw() + "parts/brick.dat");
+    }
+}
+
 TEST_F(SugDBBench, StartUpWithoutLDrawFolderLoadsNothingAndBrokenFilesMayBeDropped) {
     const std::string broken = Write("broken.qsp", "<QuarvenithSuggestionDBPackage><Parts></Nope>");
     config->SetSuggestionPackages({broken});
