@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -144,6 +145,14 @@ TEST_F(SugDBPartWindow, EditsThePointsOfAPart) {
     // A click on the first point's marker selects it; Delete asks and removes it.
     ClickAt(panel, TVec3D{0, -20, 0});
     EXPECT_EQ(state.SelectedPoint(), point);
+    EXPECT_EQ(frame->NameEdit()->text().toStdString(), "stud top");
+    // The picture of the docs: the window with its two points, the first one selected.
+    if (const char* out = std::getenv("QV_SUGDB_PART_WINDOW_SHOT")) {
+        frame->window()->resize(1000, 700);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        frame->window()->grab().save(out);
+    }
     {
         TModalScript script;
         script.Answer(KeyText(mkDelConfirmSugDBPoint), B::Yes);
