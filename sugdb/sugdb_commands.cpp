@@ -69,6 +69,13 @@ void TSuggestionDBManager::InstallCommands(TQVXObject& object) {
                                  }),
                              .image = "RC_24_GENNEW"});
     } else if (auto* part = dynamic_cast<TSuggestionDBPart*>(&object)) {
+        // The part's points in its editing window.
+        part->AddCommand({.captionKey = mkObjActEdit,
+                          .handler =
+                              [h = part->Handle()](IWorkspace* workspace) {
+                                  if (auto* p = h.As<TSuggestionDBPart>()) p->ShowWindow(workspace);
+                              },
+                          .image = "RC_24_PARTEDITMODEPOINTS"});
         part->AddCommand({.captionKey = mkObjActDelete,
                           .handler = On<TSuggestionDBPart>(*part, [this](auto& p) { DeletePart(p, true); }),
                           .image = "RC_24_GENDEL"});

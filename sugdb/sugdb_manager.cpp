@@ -10,6 +10,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
+#include "model/confirm_info.h"
 #include "sugdb/sugdb_file.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::vector<std::string> QspFilesIn(const std::string& folder) {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) return files;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && SameText(FileExtension(entry.path().string()), ".qsp"))
+        if (entry.is_regular_file(ec) && SameText(FileExtension(entry.path().string()), kSugDBExtension))
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -99,6 +100,27 @@ TMsgButton TSuggestionDBManager::Ask(int key, const std::vector<std::string>& va
     IMessageDialog* dialog = services_.dialog ? services_.dialog : Platform().dialog;
     if (!dialog) return DefaultButton(buttons);
     return dialog->Show(KeyText(mkConfirm), FormatMsg(KeyText(key), values), buttons);
+}
+
+// A question of a confirm series (Yes, No, All and Cancel as the series offers them), asked through the
+// manager's dialog like its other questions.
+bool TSuggestionDBManager::AskInSeries(TConfirmInfo* confirm, int key, const std::vector<std::string>& values) const {
+    if (confirm && confirm->yesToAll) return true;
+    TMsgButtons buttons = Buttons({TMsgButton::Yes, TMsgButton::No});
+    if (confirm && confirm->allowAll) buttons |= Buttons({TMsgButton::All});
+    if (confirm && confirm->allowCancel) buttons |= Buttons({TMsgButton::Cancel});
+    switch (Ask(key, values, buttons)) {
+    case TMsgButton::Yes:
+        return true;
+    case TMsgButton::All:
+        if (confirm) confirm->yesToAll = true;
+        return true;
+    case TMsgButton::Cancel:
+        if (confirm) confirm->cancelled = true;
+        return false;
+    default:
+        return false;
+    }
 }
 
 void TSuggestionDBManager::Notice(int key, const std::vector<std::string>& values) const {
@@ -338,6 +360,18 @@ void TSuggestionDBManager::ClosePackage(TSuggestionDBPackage& package, bool save
     if (reattach) ReattachAll();
     if (removeFromConfig && !file.empty()) RemoveFromConfig(file);
     Changed(db_);
+}
+
+bool TSuggestionDBManager::SaveModified(TConfirmInfo* confirm) {
+    const bool ask = !services_.config || services_.config->sugAskSave;
+    for (int i = 0; i < db_->PackageCount(); ++i) {
+        TSuggestionDBPackage& package = *db_->Package(i);
+        if (!IsModified(package)) continue;
+        const bool save = !ask || AskInSeries(confirm, mkSaveConfirmSugDBPackage, {package.GetName()});
+        if (confirm && confirm->cancelled) return false;
+        if (save && !SavePackage(package, false)) return false;
+    }
+    return true;
 }
 
 // ---- Parts and points ----

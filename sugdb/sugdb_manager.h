@@ -19,6 +19,7 @@ namespace qv {
 
 class TConfig;
 class TLDLibrary;
+struct TConfirmInfo;
 class TLog;
 
 struct TSugDBServices {
@@ -68,6 +69,10 @@ public:
     // Writes to `file` without asking (a chosen or given file).
     bool SavePackageTo(TSuggestionDBPackage& package, const std::string& file);
     void ClosePackage(TSuggestionDBPackage& package, bool save, bool removeFromConfig, bool reattach);
+    // Before the program closes: each modified package is saved after its question in the series
+    // `confirm` (when the configuration asks); false when the series was cancelled or a save was broken
+    // off or failed, so the program stays open.
+    bool SaveModified(TConfirmInfo* confirm);
     bool IsModified(const TSuggestionDBPackage& package) const;
     // No loaded package but `excluded` has this file (compared without case).
     bool IsFileFree(const std::string& file, const TSuggestionDBPackage* excluded = nullptr) const;
@@ -106,6 +111,7 @@ private:
     TLog& Log() const;
     TMsgButton Ask(int key, const std::vector<std::string>& values, TMsgButtons buttons) const;
     void Notice(int key, const std::vector<std::string>& values = {}) const;
+    bool AskInSeries(TConfirmInfo* confirm, int key, const std::vector<std::string>& values) const;
     void InstallCommands(TQVXObject& object);
     void Changed(TQVXObject* select);
     void AddToConfig(const std::string& file);

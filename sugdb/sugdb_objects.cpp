@@ -40,15 +40,19 @@ const TQVXClassInfo TSuggestionDBPackage::kClass{.className = "TSuggestionDBPack
                                                  .nameRecord = &kPackageName,
                                                  .hasData = false,
                                                  .sortChildren = false};
+// A part opens the suggestion part editing window (registered by the user interface); a double click
+// on a point opens its part's.
 const TQVXClassInfo TSuggestionDBPart::kClass{.className = "TSuggestionDBPart",
                                               .base = &TQVXObject::kClass,
                                               .nameRecord = &kPartName,
+                                              .windowFrameClass = "TfrmeSugDBPartWindow",
                                               .hasData = false,
                                               .sortChildren = false};
 const TQVXClassInfo TSuggestionDBPoint::kClass{.className = "TSuggestionDBPoint",
                                                .base = &TQVXObject::kClass,
                                                .nameRecord = &kPointName,
-                                               .hasData = false};
+                                               .hasData = false,
+                                               .openAncestorWindow = true};
 
 TSuggestionDBPackage* TSuggestionDB::Package(int i) const {
     return dynamic_cast<TSuggestionDBPackage*>(ChildAt(i));

@@ -128,7 +128,9 @@ TEST_F(PartWindow, DiggingHidesClickedInstancesAndKeysBringThemBack) {
     for (const auto& inst : state.Edit().Instances())
         EXPECT_TRUE(inst.visible);
     EXPECT_FALSE(frame->Action(C::DigUndo)->isEnabled());
-    // Suggestion mode can be used exactly when a suggestion package is loaded.
+    // Suggestion mode can be used exactly when a suggestion package is loaded: a new user has the one
+    // the program ships.
+    EXPECT_TRUE(StudioSuggestionsAvailable());
     EXPECT_EQ(frame->Action(C::ModeSuggestion)->isEnabled(), StudioSuggestionsAvailable());
     // Shift+S still chooses the views' select mode here.
     Key(panel, Qt::Key_S, Qt::ShiftModifier);

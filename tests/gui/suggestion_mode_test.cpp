@@ -49,7 +49,9 @@ protected:
         auto& parts = *dynamic_cast<TParts*>(package.Container(TStdContainer::Parts));
         {
             TModalScript script;
-            script.Browse(qvtest::LDrawDir().string() + "/parts/", "3001.dat");
+            // The library's own file, not a portable copy that refers to it.
+            script.Browse(qvtest::LDrawDir().string() + "/parts/", "3001.dat")
+                .Answer("This file is part of the LDraw library", TMsgButton::No);
             QTimer::singleShot(0, main, [&parts] {
                 for (int i = 0; i < parts.CommandCount(); ++i)
                     if (parts.CommandAt(i)->captionKey == mkObjActNew)
@@ -81,7 +83,7 @@ protected:
     TPart* part = nullptr;
 };
 
-TEST_F(SuggestionMode, DISABLED_ShiftInsertTakesEveryPointOfTheBrick) {
+TEST_F(SuggestionMode, ShiftInsertTakesEveryPointOfTheBrick) {
     if (qvtest::LDrawDir().empty()) GTEST_SKIP() << "no LDraw library";
     TFrmWorkSpace* main = Start(qvtest::LDrawDir());
     ASSERT_NE(main, nullptr);
@@ -145,7 +147,7 @@ TEST_F(SuggestionMode, DISABLED_ShiftInsertTakesEveryPointOfTheBrick) {
     EXPECT_EQ(state.SelectedPoint(), part->Points().At(10));
 }
 
-TEST_F(SuggestionMode, DISABLED_InsertTakesOnePointAndControlStaysInTheMode) {
+TEST_F(SuggestionMode, InsertTakesOnePointAndControlStaysInTheMode) {
     if (qvtest::LDrawDir().empty()) GTEST_SKIP() << "no LDraw library";
     TFrmWorkSpace* main = Start(qvtest::LDrawDir());
     ASSERT_NE(main, nullptr);

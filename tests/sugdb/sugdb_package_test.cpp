@@ -8,6 +8,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "ldraw/ld_library.h"
+#include "model/confirm_info.h"
 #include "sugdb/sugdb_file.h"
 
 #include <chrono>
@@ -184,6 +185,44 @@ TEST_F(SugDBBench, AFileAnotherPackageUsesIsRefused) {
     EXPECT_EQ(config->SuggestionPackages().size(), 1u);
 }
 
+// With no package configured the packages the program ships are loaded (every *.qsp of its folders,
+// the extension in any case); a configured list is left as the user made it.
+TEST_F(SugDBBench, StartUpOffersTheShippedPackagesWhenNoneIsConfigured) {
+    TSuggestionDBPackage& package = Manager().NewPackage();
+    ASSERT_NE(Manager().AddParts(package, {LDraw() + "parts/brick.dat"}), nullptr);
+    std::filesystem::create_directories(tmp / "shipped");
+    ASSERT_TRUE(Manager().SavePackageTo(package, (tmp / "shipped/starter.qsp").string()));
+    std::filesystem::copy_file(tmp / "shipped/starter.qsp", tmp / "shipped/MORE.QSP");
+    Write("shipped/readme.txt", "not a package");
+    Write("mine/own.qsp", qvtest::ReadFile(tmp / "shipped/starter.qsp"));
+    const std::string shipped = (tmp / "shipped/").string();
+    struct Case {
+        std::vector<std::string> configured;
+        std::vector<std::string> loaded;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"MORE", "starter"}},
+        {{(tmp / "mine/own.qsp").string()}, {"own"}},
+    };
+    for (const Case& c : cases) {
+        manager.reset();
+        config->SetSuggestionPackages(c.configured);
+        TSuggestionDBManager loader(TSugDBServices{.library = library.get(),
+                                                   .config = config.get(),
+                                                   .dialog = &platform.dialog,
+                                                   .chooseFiles = {},
+                                                   .run = {},
+                                                   .shippedFolders = {shipped}});
+        ASSERT_TRUE(loader.LoadAllPackages());
+        std::vector<std::string> names;
+        for (int i = 0; i < loader.Database().PackageCount(); ++i)
+            names.push_back(loader.Database().Package(i)->GetName());
+        EXPECT_EQ(names, c.loaded);
+        ASSERT_GE(loader.Database().PackageCount(), 1);
+        EXPECT_EQ(loader.Database().Package(0)->Part(0)->ldrawFile, LDraw() + "parts/brick.dat");
+    }
+}
+
 TEST_F(SugDBBench, StartUpWithoutLDrawFolderLoadsNothingAndBrokenFilesMayBeDropped) {
     const std::string broken = Write("broken.qsp", "<QuarvenithSuggestionDBPackage><Parts></Nope>");
     config->SetSuggestionPackages({broken});
@@ -315,10 +354,37 @@ TEST_F(SugDBBench, InformationCountsAndCommands) {
     keys.clear();
     for (int i = 0; i < part->CommandCount(); ++i)
         keys.push_back(part->CommandAt(i)->captionKey);
-    EXPECT_EQ(keys, (std::vector<int>{mkObjActDelete, mkObjActNew, mkEditPartFile}));
+    EXPECT_EQ(keys, (std::vector<int>{mkObjActEdit, mkObjActDelete, mkObjActNew, mkEditPartFile}));
     // A name taken by a sibling is refused.
     EXPECT_FALSE(part->Point(0)->ValidateName(part->Point(1)->name, nullptr));
     EXPECT_TRUE(part->Point(0)->ValidateName("free", nullptr));
+}
+
+// Before the program closes: a modified package is saved after its question of the quit's series; No
+// leaves it as it is, Cancel stops the series; an unmodified package asks nothing.
+TEST_F(SugDBBench, SaveModifiedAsksInTheQuitSeries) {
+    TSuggestionDBPackage& package = Manager().NewPackage();
+    TSuggestionDBPart* part = Manager().AddParts(package, {LDraw() + "parts/brick.dat"});
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(Manager().SavePackageTo(package, (tmp / "quit.qsp").string()));
+    const size_t asked = platform.dialog.Shown().size();
+    EXPECT_TRUE(Manager().SaveModified(nullptr));
+    EXPECT_EQ(platform.dialog.Shown().size(), asked);
+    Manager().NewPoint(*part);
+    struct Case {
+        TMsgButton answer;
+        bool goOn, saved;
+    };
+    for (const Case& c : {Case{TMsgButton::Cancel, false, false}, Case{TMsgButton::No, true, false},
+                          Case{TMsgButton::Yes, true, true}}) {
+        TConfirmInfo confirm;
+        platform.dialog.Answer(c.answer);
+        EXPECT_EQ(Manager().SaveModified(&confirm), c.goOn);
+        EXPECT_EQ(confirm.cancelled, c.answer == TMsgButton::Cancel);
+        EXPECT_EQ(Manager().IsModified(package), !c.saved);
+        EXPECT_EQ(platform.dialog.Shown().back().text, FormatMsg(KeyText(mkSaveConfirmSugDBPackage), {"quit"}));
+    }
+    EXPECT_EQ(platform.dialog.Shown().size(), asked + 3);
 }
 
 } // namespace qv::test

@@ -10,6 +10,7 @@
 #include "sugdb/sugdb_manager.h"
 #include "ui/common/file_request_qt.h"
 #include "ui/common/studio_managers.h"
+#include "ui/rig/sugdb_part_window.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 
@@ -46,8 +47,14 @@ bool StudioSuggestionsAvailable() {
     return Slot() && Slot()->Database().PackageCount() > 0;
 }
 
+bool SaveModifiedSuggestionPackages(TConfirmInfo* confirm) {
+    return !Slot() || Slot()->SaveModified(confirm);
+}
+
 void RegisterSuggestionDBSteps(TApplicationSpine& spine) {
     RegisterInfoPanels();
+    // The suggestion part's window draws from the configuration and library the start-up made.
+    RegisterSuggestionDBPartWindow([] { return TEditStateServices{Config, LDLibrary, {}}; });
     spine.InsertStep(StepAfter(TWorkspaceStep::LibraryPackages), "SuggestionDBPackages", [] {
         if (!ObjectManager) return;
         TSugDBServices services{.library = LDLibrary,

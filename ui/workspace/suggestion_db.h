@@ -6,6 +6,7 @@
 namespace qv {
 
 class TApplicationSpine;
+struct TConfirmInfo;
 class TSuggestionDBManager;
 
 void RegisterSuggestionDBSteps(TApplicationSpine& spine);
@@ -13,5 +14,8 @@ void RegisterSuggestionDBSteps(TApplicationSpine& spine);
 TSuggestionDBManager* StudioSuggestionDB();
 // Whether suggestion mode has anything to offer: a database with at least one package.
 bool StudioSuggestionsAvailable();
+// Before the program closes: the modified suggestion packages are saved after their questions, in the
+// series `confirm`; false when the user cancelled or a save did not happen.
+bool SaveModifiedSuggestionPackages(TConfirmInfo* confirm);
 
 } // namespace qv

@@ -11,11 +11,13 @@
 #include "app/startup.h"
 #include "foundation/xml_document.h"
 #include "model/object_data.h"
+#include "model/confirm_info.h"
 #include "model/object_states.h"
 #include "model/qvx_object.h"
 #include "ui/common/studio_managers.h"
 #include "ui/workspace/about_window.h"
 #include "ui/workspace/object_search.h"
+#include "ui/workspace/suggestion_db.h"
 #include "ui/common/property_inspector.h"
 #include "ui/common/qt_platform.h"
 #include "ui/workspace/window_manager.h"
@@ -38,6 +40,14 @@
 namespace qv {
 
 namespace {
+
+// The quit chain: the project's packages and the project, then the modified suggestion packages, in one
+// series of questions; a Cancel anywhere, or a save broken off, keeps the program open.
+bool AskToSaveBeforeQuit() {
+    TConfirmInfo confirm;
+    if (ProjectManager && !ProjectManager->SaveIfNeeded(&confirm, true)) return false;
+    return SaveModifiedSuggestionPackages(&confirm);
+}
 
 // The object tree. Gaining the focus by keyboard or window activation selects nothing by itself: the
 // selection is project data and changes only when the user (or a command) picks an object.
@@ -379,7 +389,7 @@ void TFrmWorkSpace::closeEvent(QCloseEvent* event) {
     if (noQuestions_) {
         if (ProjectManager && ProjectManager->IsProjectModified())
             Logger().Add(llWarning, "Closed by a termination signal: changes to the project were not saved.");
-    } else if (ProjectManager && !ProjectManager->CloseProject()) {
+    } else if (!AskToSaveBeforeQuit()) {
         event->ignore();
         return;
     }
