@@ -34,10 +34,9 @@ struct TJoystickElementLink {
 struct TJoystickLinks {
     std::string animationPath; // "package:animation"
     TObjectHandle animation;
-    std::string controlGroup; // "package:animation:panel:group"
-    // The group whose controls the axes drive in order (axis i, control i); its owner unlinks it before
-    // it goes.
-    TControlGroup* group = nullptr;
+    // "package:animation:panel:group": the group of the animation's shared panels whose controls the axes
+    // drive in order (axis i, control i), found by name whenever they move.
+    std::string controlGroup;
     std::vector<TJoystickElementLink> axes, buttons;
     void Clear();
 };
@@ -94,9 +93,17 @@ public:
     // Axis or button `nr` drives `element` (of the linked animation); an empty path removes the link.
     void LinkAxis(TJoystick& joystick, int nr, const std::string& element);
     void LinkButton(TJoystick& joystick, int nr, const std::string& element);
-    // Axis i drives control i of `group` (of the linked animation); none unlinks. `path` is stored.
-    void LinkControlGroup(TJoystick& joystick, TControlGroup* group, const std::string& path);
+    // Axis i drives control i of group "panel:group" of the linked animation's panels; empty unlinks.
+    // False (nothing linked) when the animation has no such group.
+    bool LinkControlGroup(TJoystick& joystick, const std::string& panelAndGroup);
+    // The linked group, found in the animation's shared panels; none when unlinked or gone.
+    TControlGroup* LinkedGroup(TJoystick& joystick);
     static std::string AnimationPath(TAnimation& animation);
+
+    // ---- Control panels ----
+    // The animation's panels as the control board, the joystick links and the editor share them: read
+    // from its package the first time they are asked for, written back by whoever changes them.
+    std::shared_ptr<TControlPanelSet> Panels(TAnimation& animation);
 
     // IInputLinks: the project's link elements.
     void ResetLinks() override;
@@ -131,6 +138,11 @@ private:
     std::string backendError_;
     std::vector<std::unique_ptr<TJoystick>> joysticks_;
     std::vector<TObjectHandle> driven_; // the animations whose live input this is
+    struct TPanelsOf {
+        TObjectHandle animation;
+        std::shared_ptr<TControlPanelSet> panels;
+    };
+    std::vector<TPanelsOf> panels_;
     bool inputEnabled_ = true;
     bool polling_ = false;
 };

@@ -57,9 +57,7 @@ TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
     return panel;
 }
 
-// Disabled: under Xvfb it does not finish yet after the element list dialog opens from the link dialog
-// (the screenshot step before it works).
-TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
+TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     qv::test::SdlJoystickSystem sdl;
     ASSERT_TRUE(sdl.ok);
     qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
@@ -97,13 +95,26 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->Inputs()->currentText().toStdString(), "Axis 1");
         EXPECT_EQ(d->CurrentAnimation(), demo);
+        // The element row's label underlines its mnemonic rather than showing "&".
+        int labels = 0;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text() == "&Element:") {
+                EXPECT_EQ(l->buddy(), d->ChooseButton());
+                ++labels;
+            }
+        EXPECT_EQ(labels, 1);
         stick.SetAxis(0, 32767);
         WaitFor([&] { return input->At(0).profile.axes[0].value == 1.0; }, 2000);
         if (const char* shot = std::getenv("QV_JOYSTICK_LINK_SHOT")) {
             QApplication::processEvents();
             d->grab().save(QString::fromUtf8(shot));
         }
-        QTimer::singleShot(0, d, [d] { d->ChooseButton()->click(); });
+        // The element list opens inside this dialog's own loop: once it closed, the choice shows here.
+        QTimer::singleShot(0, d, [d, path] {
+            d->ChooseButton()->click();
+            EXPECT_EQ(d->Element()->text().toStdString(), path);
+            d->OkButton()->click();
+        });
     });
     script.Handle([&](QWidget* w) {
         auto* d = qobject_cast<TfrmAniElmList*>(w);
@@ -118,12 +129,6 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         QTest::mouseClick(d->Elements()->viewport(), Qt::LeftButton, {},
                           d->Elements()->visualItemRect(lines[0]).center());
         EXPECT_EQ(d->Selection()->text().toStdString(), path);
-        d->OkButton()->click();
-    });
-    script.Handle([&](QWidget* w) {
-        auto* d = qobject_cast<TfrmJoystickLink*>(w);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->Element()->text().toStdString(), path);
         d->OkButton()->click();
     });
     QTimer::singleShot(0, panel, [panel] { panel->LinkButton()->click(); });

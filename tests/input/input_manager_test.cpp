@@ -152,13 +152,24 @@ TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
     m->Start();
     TJoystick& j = m->At(0);
     m->LinkAnimation(j, animation.get());
-    TControlGroup group;
+    // The panels the board shows are the ones the link drives.
+    std::shared_ptr<TControlPanelSet> panels = m->Panels(*animation);
+    ASSERT_EQ(m->Panels(*animation), panels) << "one shared copy per animation";
+    panels->panels.emplace_back().name = "Desk";
+    TControlGroup& group = panels->panels[0].groups.emplace_back();
+    group.name = "Head";
     for (const std::string& path : {std::string(TControl::kPlaceholderPath), a->ValueElement().GetPath(),
                                     b->ValueElement().GetPath()}) {
         group.controls.emplace_back();
         group.controls.back().path = path;
     }
-    m->LinkControlGroup(j, &group, "pkg:ani:Desk:Head");
+    EXPECT_FALSE(m->LinkControlGroup(j, "Desk:Legs")) << "no such group";
+    ASSERT_TRUE(m->LinkControlGroup(j, "Desk:Head"));
+    EXPECT_EQ(j.links.controlGroup, TInputManager::AnimationPath(*animation) + ":Desk:Head");
+    // Panels added later move the groups in memory: the link finds its group by name.
+    panels->panels.emplace_back().name = "Other";
+    panels->panels[0].groups.emplace_back().name = "Arms";
+    EXPECT_EQ(m->LinkedGroup(j), &panels->panels[0].groups[0]);
     stick.SetAxis(0, 32767); // the placeholder's axis: nothing
     stick.SetAxis(1, -32768);
     stick.SetAxis(2, -32768);
@@ -170,8 +181,9 @@ TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
     animation->Evaluate();
     EXPECT_DOUBLE_EQ(a->AnaElement().Value(), 180);
     EXPECT_TRUE(b->BinElement().Value());
-    m->LinkControlGroup(j, nullptr, {});
+    EXPECT_TRUE(m->LinkControlGroup(j, {}));
     EXPECT_TRUE(j.links.controlGroup.empty());
+    EXPECT_EQ(m->LinkedGroup(j), nullptr);
 }
 
 TEST_F(InputManagerTest, LiveValuesWinOverTheActionsAndPauseDuringExports) {
