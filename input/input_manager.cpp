@@ -3,6 +3,7 @@
 #include "anim/ani_elements.h"
 #include "app/log.h"
 #include "foundation/numconv.h"
+#include "input/take_recorder.h"
 #include "foundation/xml_document.h"
 #include "model/managers.h"
 #include "model/package.h"
@@ -24,6 +25,7 @@ void TJoystickLinks::Clear() {
 TInputManager::TInputManager(TInputServices services) : services_(std::move(services)) {}
 
 TInputManager::~TInputManager() {
+    recorder_.reset();
     for (const TObjectHandle& h : driven_)
         if (auto* a = h.As<TAnimation>()) a->RemoveView(*this);
 }
@@ -372,6 +374,43 @@ TControlGroup* TInputManager::LinkedGroup(TJoystick& joystick) {
     const std::string prefix = AnimationPath(*animation) + ":";
     if (path.compare(0, prefix.size(), prefix) != 0) return nullptr;
     return Panels(*animation)->FindGroup(path.substr(prefix.size()));
+}
+
+bool TInputManager::ArmTake(TJoystick& joystick) {
+    DisarmTake();
+    auto* animation = joystick.links.animation.As<TAnimation>();
+    if (!animation) return false;
+    std::vector<std::string> paths;
+    for (const auto* list : {&joystick.links.axes, &joystick.links.buttons})
+        for (const TJoystickElementLink& link : *list)
+            paths.push_back(link.element);
+    if (TControlGroup* group = LinkedGroup(joystick))
+        for (const TControl& c : group->controls)
+            if (!c.IsPlaceholder()) paths.push_back(c.path);
+    if (paths.empty()) return false;
+    if (!recorder_) recorder_ = std::make_unique<TTakeRecorder>();
+    recorder_->onTake = [this](const TTakeResult& take) {
+        recording_ = nullptr;
+        takeMessage_ = take.actions.empty() ? take.message
+                                            : "Take written: " + IntToStr(int64_t(take.actions.size())) +
+                                                  " curve(s) on new channels of the main sequence.";
+        Log(take.actions.empty() ? llWarning : llInfo, "%1", {takeMessage_});
+        if (onChanged) onChanged();
+    };
+    recorder_->Arm(*animation, paths);
+    recording_ = &joystick;
+    takeMessage_.clear();
+    if (onChanged) onChanged();
+    return true;
+}
+
+void TInputManager::DisarmTake() {
+    if (recorder_) recorder_->Disarm();
+    recording_ = nullptr;
+}
+
+TJoystick* TInputManager::TakeArmedOn() const {
+    return recorder_ && recorder_->Armed() ? recording_ : nullptr;
 }
 
 std::shared_ptr<TControlPanelSet> TInputManager::Panels(TAnimation& animation) {

@@ -22,6 +22,7 @@ namespace qv {
 
 class TAniElm;
 class TLog;
+class TTakeRecorder;
 struct TManagers;
 
 // An axis or a button that drives an element of the linked animation (by the element's path).
@@ -105,6 +106,16 @@ public:
     // from its package the first time they are asked for, written back by whoever changes them.
     std::shared_ptr<TControlPanelSet> Panels(TAnimation& animation);
 
+    // ---- Takes ----
+    // Arms recording on what the joystick drives in its animation (its element links and its group's
+    // controls); stopping playback writes the take (see TTakeRecorder). False when it drives nothing.
+    bool ArmTake(TJoystick& joystick);
+    void DisarmTake();
+    // The joystick whose take is armed; none when no take is.
+    TJoystick* TakeArmedOn() const;
+    // The last take's outcome, for the panel to show.
+    const std::string& TakeMessage() const { return takeMessage_; }
+
     // IInputLinks: the project's link elements.
     void ResetLinks() override;
     bool TakeJoystickElement(const std::string& name, TKQXMLElement& element) override;
@@ -143,6 +154,9 @@ private:
         std::shared_ptr<TControlPanelSet> panels;
     };
     std::vector<TPanelsOf> panels_;
+    std::unique_ptr<TTakeRecorder> recorder_;
+    TJoystick* recording_ = nullptr;
+    std::string takeMessage_;
     bool inputEnabled_ = true;
     bool polling_ = false;
 };

@@ -5,6 +5,7 @@
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
 #include "input/input_manager.h"
+#include "app/message_keys.h"
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -16,6 +17,7 @@
 #include "ui/common/studio_managers.h"
 #include "ui/input/input_devices_panel.h"
 #include "ui/input/joystick_link_dialog.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +179,32 @@ TEST_F(JoystickSwitch, StartedWithNoJoysticksTheNodeSaysSo) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->Status()->text().contains("-nojoysticks")) << panel->Status()->text().toStdString();
     EXPECT_FALSE(panel->LinkButton()->isEnabled()) << "nothing to link";
+}
+
+// An animation's own "Link to Joystick..." opens the link dialog on that animation.
+TEST_F(JoystickSwitch, AnAnimationsLinkCommandOpensTheDialogOnIt) {
+    TFrmWorkSpace* main = Start({}, {"-nojoysticks"});
+    ASSERT_NE(main, nullptr);
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    auto& animations = *dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
+    auto* animation = dynamic_cast<TAnimation*>(animations.NewItem(WindowManager->CurrentWorkspace()));
+    ASSERT_NE(animation, nullptr);
+    const TQVXCommand* link = nullptr;
+    for (int i = 0; i < animation->CommandCount(); ++i)
+        if (animation->CommandAt(i)->captionKey == mkObjActLinkToJoystick) link = animation->CommandAt(i);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsEnabled());
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmJoystickLink*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->CurrentAnimation(), animation);
+        d->reject();
+    });
+    const auto handler = link->handler;
+    QTimer::singleShot(0, main, [handler] { handler(nullptr); });
+    script.Wait();
+    EXPECT_TRUE(script.Done());
 }
 
 } // namespace

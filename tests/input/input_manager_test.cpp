@@ -5,6 +5,8 @@
 #include "virtual_joystick.h"
 
 #include "anim/ani_elements.h"
+#include "anim/freehand_action.h"
+#include "anim/sequences.h"
 #include "app/log.h"
 #include "app/platform_headless.h"
 #include "apps/qvx/qvx_commands.h"
@@ -184,6 +186,43 @@ TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
     EXPECT_TRUE(m->LinkControlGroup(j, {}));
     EXPECT_TRUE(j.links.controlGroup.empty());
     EXPECT_EQ(m->LinkedGroup(j), nullptr);
+}
+
+// A take armed on a joystick records the analogue elements it drives while the animation plays; the
+// switches it drives have no drawn curve.
+TEST_F(InputManagerTest, ATakeArmedOnAJoystickRecordsWhatItDrives) {
+    RegisterFreeHandAction();
+    TSequence& sequence = NewSequence(1, 4000);
+    animation->SetMainSequence(&sequence);
+    VirtualJoystick stick("Virtual Stick");
+    auto m = Make();
+    m->Start();
+    TJoystick& j = m->At(0);
+    EXPECT_FALSE(m->ArmTake(j)) << "it drives nothing yet";
+    Link(*m, j);
+    ASSERT_TRUE(m->ArmTake(j));
+    EXPECT_EQ(m->TakeArmedOn(), &j);
+    TAnimationPlayback& p = animation->Playback();
+    p.SetMode(pmPlay);
+    std::vector<double> driven;
+    for (int position : {-32768, 0, 32767, 16384, 0}) {
+        stick.SetAxis(0, static_cast<Sint16>(position));
+        animation->Evaluate();
+        driven.push_back(a->AnaElement().Value());
+        p.Tick();
+    }
+    p.SetMode(pmStop);
+    EXPECT_EQ(m->TakeArmedOn(), nullptr);
+    EXPECT_NE(m->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << m->TakeMessage();
+    ASSERT_EQ(sequence.Channels().Count(), 2);
+    ASSERT_EQ(sequence.Channels().At(1)->Actions().Count(), 1);
+    auto* take = dynamic_cast<TFreeHandAniAction*>(sequence.Channels().At(1)->Actions().At(0));
+    ASSERT_NE(take, nullptr);
+    ASSERT_EQ(take->Samples().Samples().size(), driven.size());
+    for (size_t i = 0; i < driven.size(); ++i)
+        EXPECT_NEAR(take->Samples().Sample(static_cast<int32_t>(i)), driven[i], 0.005) << i;
+    EXPECT_DOUBLE_EQ(driven[0], -180);
+    EXPECT_DOUBLE_EQ(driven[2], 180);
 }
 
 TEST_F(InputManagerTest, LiveValuesWinOverTheActionsAndPauseDuringExports) {
