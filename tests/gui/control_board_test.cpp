@@ -306,10 +306,14 @@ TEST_F(ControlBoard, ATakeRecordedFromTheFadersPlaysBack) {
     EXPECT_DOUBLE_EQ(Neck().Value(), 50.0) << "the fader holds against the playback";
     const int32_t last = p.CurrentFrame();
     p.SetMode(pmStop);
+    animation->Evaluate(); // the evaluation the stop asks for
     QApplication::processEvents();
     EXPECT_FALSE(window->RecordButton()->isChecked()) << "the take is written and Record pops out";
-    EXPECT_TRUE(window->Status()->text().contains("Take written")) << window->Status()->text().toStdString();
-    ASSERT_EQ(sequence.Channels().Count(), 2);
+    EXPECT_TRUE(window->Status()->text().contains("Take written: 2 curve(s)"))
+        << window->Status()->text().toStdString();
+    // A channel per fader of the group (Neck, then Arm); the switch has no drawn curve.
+    ASSERT_EQ(sequence.Channels().Count(), 3);
+    EXPECT_EQ(sequence.Channels().At(2)->DefAnaTarget(), &vars[1]->AnaElement());
     TAniActions& actions = sequence.Channels().At(1)->Actions();
     ASSERT_EQ(actions.Count(), 1);
     auto* take = dynamic_cast<TFreeHandAniAction*>(actions.At(0));

@@ -159,15 +159,17 @@ TEST_F(TreeNewItems, NewOnControlPanelsLaysOutAPanelInTheEditor) {
         TKQXMLElement* e = first->ControlPanels().Element();
         return e ? e->FindChild("controlPanel") : nullptr;
     };
-    TModalScript cancel;
-    cancel.Handle([](QWidget* w) {
-        auto* d = qobject_cast<TfrmEditControlPanel*>(w);
-        ASSERT_NE(d, nullptr);
-        d->Button("cancel")->click();
-    });
-    QTimer::singleShot(0, main, [create] { create->trigger(); });
-    cancel.Wait();
-    ASSERT_TRUE(cancel.Done());
+    {
+        TModalScript cancel;
+        cancel.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditControlPanel*>(w);
+            ASSERT_NE(d, nullptr);
+            d->Button("cancel")->click();
+        });
+        QTimer::singleShot(0, main, [create] { create->trigger(); });
+        cancel.Wait();
+        ASSERT_TRUE(cancel.Done());
+    }
     EXPECT_EQ(stored(), nullptr) << "a cancelled editor makes no panel";
 
     TModalScript ok;

@@ -212,6 +212,7 @@ TEST_F(InputManagerTest, ATakeArmedOnAJoystickRecordsWhatItDrives) {
         p.Tick();
     }
     p.SetMode(pmStop);
+    animation->Evaluate(); // the evaluation the stop asks for
     EXPECT_EQ(m->TakeArmedOn(), nullptr);
     EXPECT_NE(m->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << m->TakeMessage();
     ASSERT_EQ(sequence.Channels().Count(), 2);

@@ -45,7 +45,8 @@ protected:
         lamp->SetItemName("Lamp");
         animation->Elements().MarkNamesDirty();
     }
-    // Plays frames first..last (evaluating each as the clock would), then stops.
+    // Plays frames first..last (evaluating each as the clock would), then stops (and evaluates once, as
+    // the main loop does after a stop).
     void Play(int32_t first, int32_t last) {
         TAnimationPlayback& p = animation->Playback();
         p.SetCurrentFrame(first);
@@ -56,6 +57,7 @@ protected:
             if (f < last) p.Tick();
         }
         p.SetMode(pmStop);
+        animation->Evaluate();
     }
     TAniElmAna& Neck() { return neck->AnaElement(); }
 
@@ -122,6 +124,7 @@ TEST_F(TakeRecorder, DisarmingOrRecordingNothingWritesNothing) {
     EXPECT_EQ(recorder.SampleCount(), 1);
     recorder.Disarm();
     animation->Playback().SetMode(pmStop);
+    animation->Evaluate();
     EXPECT_EQ(takes, 0);
     EXPECT_EQ(sequence->Channels().Count(), 1);
     // Only a switch armed: nothing to write, and the recorder says why.
