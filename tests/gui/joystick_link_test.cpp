@@ -4,6 +4,8 @@
 // with -nojoysticks, the node says joysticks are not read.
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
+#include "anim/freehand_action.h"
+#include "anim/sequences.h"
 #include "input/input_manager.h"
 #include "app/message_keys.h"
 #include "model/object_manager.h"
@@ -148,6 +150,14 @@ TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     panel->CommandBox(0)->setCurrentIndex(jcPlay);
     panel->CommandBox(1)->setCurrentIndex(jcStop);
     EXPECT_EQ(joystick.profile.buttons[0].command, jcPlay);
+    // A take armed on the joystick records the head while it plays.
+    panel->List()->setCurrentItem(panel->List()->topLevelItem(0));
+    ASSERT_TRUE(panel->RecordButton()->isEnabled());
+    panel->RecordButton()->click();
+    EXPECT_EQ(input->TakeArmedOn(), &joystick);
+    TSequence* sequence = demo->MainSequence();
+    ASSERT_NE(sequence, nullptr);
+    const int channelsBefore = sequence->Channels().Count();
 
     stick.SetButton(0, true);
     ASSERT_TRUE(WaitFor([&] { return demo->Playback().Running(); }, 5000)) << "button 1 plays";
@@ -159,6 +169,9 @@ TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         stick.SetAxis(0, position);
         EXPECT_TRUE(WaitFor([&] { return std::abs(head->Value() - expected) < 1e-6; }, 5000))
             << "the head follows the stick to " << expected << ", has " << head->Value();
+        // Held for a few frames, so the take sees it.
+        const int32_t at = demo->Playback().CurrentFrame();
+        WaitFor([&] { return demo->Playback().CurrentFrame() >= at + 2; }, 2000);
     }
     EXPECT_GT(demo->Playback().CurrentFrame(), from) << "while the animation plays";
     stick.SetButton(1, true);
@@ -166,6 +179,18 @@ TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     stick.SetButton(1, false);
     // The profile went to the configuration.
     EXPECT_EQ(input->At(0).profile.buttons[1].command, jcStop);
+    // The stop wrote the take: a drawn curve of the head on a new channel, through both ends of its range.
+    ASSERT_TRUE(WaitFor([&] { return input->TakeArmedOn() == nullptr; }, 5000)) << "the take is written";
+    EXPECT_NE(input->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << input->TakeMessage();
+    ASSERT_EQ(sequence->Channels().Count(), channelsBefore + 1);
+    TAniActions& actions = sequence->Channels().At(channelsBefore)->Actions();
+    ASSERT_EQ(actions.Count(), 1);
+    auto* take = dynamic_cast<TFreeHandAniAction*>(actions.At(0));
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->Gen().target, head);
+    const std::vector<double>& samples = take->Samples().Samples();
+    EXPECT_NEAR(*std::min_element(samples.begin(), samples.end()), head->Min(), 0.01);
+    EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), head->Max(), 0.01);
 }
 
 class JoystickSwitch : public qvtest::TStudioTest {};
