@@ -202,6 +202,8 @@ void TStudio::TParts::RegisterSteps() {
     spine.InsertStep(StepBefore(TFreeStep::Projects), "FreeInputManager", [this] {
         delete inputTimer.data();
         SetJoystickLinkRunner(nullptr);
+        // Windows opened later (another studio in the same process) keep panels of their own.
+        RegisterControlPanelWindow();
         SetLongTaskObserver(nullptr);
         if (ManagerLinks().input == input.get()) ManagerLinks().input = nullptr;
         if (input) input->Stop();
