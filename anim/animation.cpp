@@ -5,6 +5,7 @@
 #include "anim/channel_wizard.h"
 #include "anim/freehand_action.h"
 #include "anim/gen_kinds.h"
+#include "anim/live_input.h"
 #include "anim/object_actions.h"
 #include "anim/scene_choices.h"
 #include "anim/seqref_action.h"
@@ -18,6 +19,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_document.h"
 #include "model/deferred_codes.h"
+#include "model/object_states.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 
@@ -49,7 +51,38 @@ const TPackageItemClass TControlPanels::kItemClass{&TControlPanels::kClass, "con
 
 void TControlPanels::InitItemClass() {
     TAnimationItems::InitItemClass();
-    newUnavailableKey_ = mkCtrlPanelsNotYet;
+    // Panels are not tree items: "New" opens the control panel window and lays a new panel out in the
+    // panel editor there. The command is made here, with the class settings, as the container has no
+    // creation step of its own.
+    canCreateNew_ = false;
+    TObjectHandle self = Handle();
+    AddCommand({.captionKey = mkObjActNew,
+                .handler =
+                    [self](IWorkspace* workspace) {
+                        auto* panels = self.As<TControlPanels>();
+                        if (!panels) return;
+                        panels->ShowWindow(workspace);
+                        if (TQVXWindowState* window = panels->CurrentWindowState())
+                            window->Notify(kNewControlPanelNotice);
+                    },
+                .image = "RC_24_GENNEW"});
+}
+
+namespace {
+
+TJoystickLinkRunner& JoystickLinkRunnerSlot() {
+    static TJoystickLinkRunner runner;
+    return runner;
+}
+
+} // namespace
+
+const TJoystickLinkRunner& JoystickLinkRunner() {
+    return JoystickLinkRunnerSlot();
+}
+
+void SetJoystickLinkRunner(TJoystickLinkRunner runner) {
+    JoystickLinkRunnerSlot() = std::move(runner);
 }
 
 const TQVXClassInfo TAnimation::kClass{.className = "TAnimation",
@@ -127,6 +160,13 @@ void TAnimation::AfterCreate2() {
                             if (auto* animation = self.As<TAnimation>()) animation->Playback().SetMode(mode);
                         },
                     .parentCommand = group});
+    AddCommand({.captionKey = mkObjActLinkToJoystick,
+                .enabled = [](TQVXObject*) { return bool(JoystickLinkRunner()); },
+                .handler =
+                    [self](IWorkspace* workspace) {
+                        auto* animation = self.As<TAnimation>();
+                        if (animation && JoystickLinkRunner()) JoystickLinkRunner()(*animation, workspace);
+                    }});
 }
 
 void TAnimation::CreateData() {

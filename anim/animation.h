@@ -44,8 +44,8 @@ private:
     TAnimation* animation_;
 };
 
-// Control panels come with live input: the container keeps its place and its XML element, and its
-// "New" says why it cannot act yet.
+// The container of an animation's control panels: it keeps its place and its XML element (the panels
+// themselves live in the input layer), opens the control board, and its "New" lays a panel out there.
 class TControlPanels : public TAnimationItems {
     QV_PACKAGE_ITEM_CLASS
 public:

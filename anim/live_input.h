@@ -3,8 +3,11 @@
 // (TAnimation::AddView); each evaluation asks such views for their values before any view is told, so
 // what a device holds wins over the actions for the elements it drives and every view shows it.
 
+#include <functional>
+
 namespace qv {
 
+class IWorkspace;
 class TAnimation;
 
 class ILiveInput {
@@ -12,5 +15,15 @@ public:
     virtual ~ILiveInput() = default;
     virtual void ApplyLiveInput(TAnimation& animation) = 0;
 };
+
+// The notice (to the window of an animation's Control Panels node) that starts a new control panel in the
+// panel editor: the node's "New".
+inline constexpr int kNewControlPanelNotice = 0x5C21;
+
+// The studio's joystick link dialog opened on an animation (its "Link to Joystick..." command); unset
+// (headless runs) the command is disabled.
+using TJoystickLinkRunner = std::function<void(TAnimation& animation, IWorkspace* workspace)>;
+const TJoystickLinkRunner& JoystickLinkRunner();
+void SetJoystickLinkRunner(TJoystickLinkRunner runner);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "anim/ani_elements.h"
 #include "app/log.h"
 #include "foundation/numconv.h"
+#include "input/take_recorder.h"
 #include "foundation/xml_document.h"
 #include "input/tablet.h"
 #include "input/tablet_links.h"
@@ -19,7 +20,6 @@ void TJoystickLinks::Clear() {
     animationPath.clear();
     animation.Reset();
     controlGroup.clear();
-    group = nullptr;
     axes.clear();
     buttons.clear();
 }
@@ -27,6 +27,7 @@ void TJoystickLinks::Clear() {
 TInputManager::TInputManager(TInputServices services) : services_(std::move(services)) {}
 
 TInputManager::~TInputManager() {
+    recorder_.reset();
     for (const TObjectHandle& h : driven_)
         if (auto* a = h.As<TAnimation>()) a->RemoveView(*this);
 }
@@ -302,7 +303,7 @@ void TInputManager::Drive(TJoystick& joystick, TAnimation& animation) {
     const TJoystickProfile& p = joystick.profile;
     if (!p.active || !inputEnabled_) return;
     TElementRegistry& registry = animation.Elements();
-    if (TControlGroup* group = joystick.links.group)
+    if (TControlGroup* group = LinkedGroup(joystick))
         for (int a = 0; a < p.axisCount && a < static_cast<int>(group->controls.size()); ++a)
             group->controls[static_cast<size_t>(a)].SetFromInput(registry, p.axes[a].value);
     for (const TJoystickElementLink& link : joystick.links.axes)
@@ -371,10 +372,77 @@ void TInputManager::LinkButton(TJoystick& joystick, int nr, const std::string& e
     if (onChanged) onChanged();
 }
 
-void TInputManager::LinkControlGroup(TJoystick& joystick, TControlGroup* group, const std::string& path) {
-    joystick.links.group = group;
-    joystick.links.controlGroup = group ? path : std::string();
+bool TInputManager::LinkControlGroup(TJoystick& joystick, const std::string& panelAndGroup) {
+    auto* animation = joystick.links.animation.As<TAnimation>();
+    if (panelAndGroup.empty() || !animation) {
+        joystick.links.controlGroup.clear();
+        if (onChanged) onChanged();
+        return panelAndGroup.empty();
+    }
+    if (!Panels(*animation)->FindGroup(panelAndGroup)) return false;
+    joystick.links.controlGroup = AnimationPath(*animation) + ":" + panelAndGroup;
+    Drive(joystick, *animation);
+    animation->RequestUpdate();
     if (onChanged) onChanged();
+    return true;
+}
+
+TControlGroup* TInputManager::LinkedGroup(TJoystick& joystick) {
+    auto* animation = joystick.links.animation.As<TAnimation>();
+    const std::string& path = joystick.links.controlGroup;
+    if (!animation || path.empty()) return nullptr;
+    // "package:animation:" is the linked animation's own path; the rest names the panel and the group.
+    const std::string prefix = AnimationPath(*animation) + ":";
+    if (path.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    return Panels(*animation)->FindGroup(path.substr(prefix.size()));
+}
+
+bool TInputManager::ArmTake(TJoystick& joystick) {
+    DisarmTake();
+    auto* animation = joystick.links.animation.As<TAnimation>();
+    if (!animation) return false;
+    std::vector<std::string> paths;
+    for (const auto* list : {&joystick.links.axes, &joystick.links.buttons})
+        for (const TJoystickElementLink& link : *list)
+            paths.push_back(link.element);
+    if (TControlGroup* group = LinkedGroup(joystick))
+        for (const TControl& c : group->controls)
+            if (!c.IsPlaceholder()) paths.push_back(c.path);
+    if (paths.empty()) return false;
+    if (!recorder_) recorder_ = std::make_unique<TTakeRecorder>();
+    recorder_->onTake = [this](const TTakeResult& take) {
+        recording_ = nullptr;
+        takeMessage_ = take.actions.empty() ? take.message
+                                            : "Take written: " + IntToStr(int64_t(take.actions.size())) +
+                                                  " curve(s) on new channels of the main sequence.";
+        Log(take.actions.empty() ? llWarning : llInfo, "%1", {takeMessage_});
+        if (onChanged) onChanged();
+    };
+    recorder_->Arm(*animation, paths);
+    recording_ = &joystick;
+    takeMessage_.clear();
+    if (onChanged) onChanged();
+    return true;
+}
+
+void TInputManager::DisarmTake() {
+    if (recorder_) recorder_->Disarm();
+    recording_ = nullptr;
+}
+
+TJoystick* TInputManager::TakeArmedOn() const {
+    return recorder_ && recorder_->Armed() ? recording_ : nullptr;
+}
+
+std::shared_ptr<TControlPanelSet> TInputManager::Panels(TAnimation& animation) {
+    // Animations that went (a project closed) take their panels with them.
+    std::erase_if(panels_, [](const TPanelsOf& p) { return !p.animation; });
+    for (const TPanelsOf& p : panels_)
+        if (p.animation.Get() == &animation) return p.panels;
+    auto set = std::make_shared<TControlPanelSet>();
+    set->Load(animation);
+    panels_.push_back({TObjectHandle(&animation), set});
+    return set;
 }
 
 void TInputManager::ResetLinks() {
@@ -422,6 +490,12 @@ void TInputManager::ReadLink(TJoystick& j) {
     }
     j.links.animation = TObjectHandle(animation);
     Attach(animation);
+    // The stored group is found again in the panels the project brought along.
+    if (!j.links.controlGroup.empty() && !LinkedGroup(j)) {
+        Log(llWarning, "Joystick control group link \"%1\" not found, removing reference.",
+            {j.links.controlGroup});
+        j.links.controlGroup.clear();
+    }
 }
 
 void TInputManager::ReadLinks() {

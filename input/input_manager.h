@@ -25,6 +25,7 @@ class TAniElm;
 class TLog;
 class TTablet;
 class TTabletLinks;
+class TTakeRecorder;
 struct TManagers;
 
 // The studio's tablet as the manager starts, pauses and stops it with the joysticks.
@@ -45,10 +46,9 @@ struct TJoystickElementLink {
 struct TJoystickLinks {
     std::string animationPath; // "package:animation"
     TObjectHandle animation;
-    std::string controlGroup; // "package:animation:panel:group"
-    // The group whose controls the axes drive in order (axis i, control i); its owner unlinks it before
-    // it goes.
-    TControlGroup* group = nullptr;
+    // "package:animation:panel:group": the group of the animation's shared panels whose controls the axes
+    // drive in order (axis i, control i), found by name whenever they move.
+    std::string controlGroup;
     std::vector<TJoystickElementLink> axes, buttons;
     void Clear();
 };
@@ -111,9 +111,27 @@ public:
     // Axis or button `nr` drives `element` (of the linked animation); an empty path removes the link.
     void LinkAxis(TJoystick& joystick, int nr, const std::string& element);
     void LinkButton(TJoystick& joystick, int nr, const std::string& element);
-    // Axis i drives control i of `group` (of the linked animation); none unlinks. `path` is stored.
-    void LinkControlGroup(TJoystick& joystick, TControlGroup* group, const std::string& path);
+    // Axis i drives control i of group "panel:group" of the linked animation's panels; empty unlinks.
+    // False (nothing linked) when the animation has no such group.
+    bool LinkControlGroup(TJoystick& joystick, const std::string& panelAndGroup);
+    // The linked group, found in the animation's shared panels; none when unlinked or gone.
+    TControlGroup* LinkedGroup(TJoystick& joystick);
     static std::string AnimationPath(TAnimation& animation);
+
+    // ---- Control panels ----
+    // The animation's panels as the control board, the joystick links and the editor share them: read
+    // from its package the first time they are asked for, written back by whoever changes them.
+    std::shared_ptr<TControlPanelSet> Panels(TAnimation& animation);
+
+    // ---- Takes ----
+    // Arms recording on what the joystick drives in its animation (its element links and its group's
+    // controls); stopping playback writes the take (see TTakeRecorder). False when it drives nothing.
+    bool ArmTake(TJoystick& joystick);
+    void DisarmTake();
+    // The joystick whose take is armed; none when no take is.
+    TJoystick* TakeArmedOn() const;
+    // The last take's outcome, for the panel to show.
+    const std::string& TakeMessage() const { return takeMessage_; }
 
     // IInputLinks: the project's link elements.
     void ResetLinks() override;
@@ -148,6 +166,14 @@ private:
     std::string backendError_;
     std::vector<std::unique_ptr<TJoystick>> joysticks_;
     std::vector<TObjectHandle> driven_; // the animations whose live input this is
+    struct TPanelsOf {
+        TObjectHandle animation;
+        std::shared_ptr<TControlPanelSet> panels;
+    };
+    std::vector<TPanelsOf> panels_;
+    std::unique_ptr<TTakeRecorder> recorder_;
+    TJoystick* recording_ = nullptr;
+    std::string takeMessage_;
     bool inputEnabled_ = true;
     bool polling_ = false;
     TTabletAttachment tablet_;

@@ -4,7 +4,10 @@
 // with -nojoysticks, the node says joysticks are not read.
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
+#include "anim/freehand_action.h"
+#include "anim/sequences.h"
 #include "input/input_manager.h"
+#include "app/message_keys.h"
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -16,6 +19,7 @@
 #include "ui/common/studio_managers.h"
 #include "ui/input/input_devices_panel.h"
 #include "ui/input/joystick_link_dialog.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,9 +61,7 @@ TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
     return panel;
 }
 
-// Disabled: under Xvfb it does not finish yet after the element list dialog opens from the link dialog
-// (the screenshot step before it works).
-TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
+TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     qv::test::SdlJoystickSystem sdl;
     ASSERT_TRUE(sdl.ok);
     qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
@@ -97,13 +99,26 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->Inputs()->currentText().toStdString(), "Axis 1");
         EXPECT_EQ(d->CurrentAnimation(), demo);
+        // The element row's label underlines its mnemonic rather than showing "&".
+        int labels = 0;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text() == "&Element:") {
+                EXPECT_EQ(l->buddy(), d->ChooseButton());
+                ++labels;
+            }
+        EXPECT_EQ(labels, 1);
         stick.SetAxis(0, 32767);
         WaitFor([&] { return input->At(0).profile.axes[0].value == 1.0; }, 2000);
         if (const char* shot = std::getenv("QV_JOYSTICK_LINK_SHOT")) {
             QApplication::processEvents();
             d->grab().save(QString::fromUtf8(shot));
         }
-        QTimer::singleShot(0, d, [d] { d->ChooseButton()->click(); });
+        // The element list opens inside this dialog's own loop: once it closed, the choice shows here.
+        QTimer::singleShot(0, d, [d, path] {
+            d->ChooseButton()->click();
+            EXPECT_EQ(d->Element()->text().toStdString(), path);
+            d->OkButton()->click();
+        });
     });
     script.Handle([&](QWidget* w) {
         auto* d = qobject_cast<TfrmAniElmList*>(w);
@@ -118,12 +133,6 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         QTest::mouseClick(d->Elements()->viewport(), Qt::LeftButton, {},
                           d->Elements()->visualItemRect(lines[0]).center());
         EXPECT_EQ(d->Selection()->text().toStdString(), path);
-        d->OkButton()->click();
-    });
-    script.Handle([&](QWidget* w) {
-        auto* d = qobject_cast<TfrmJoystickLink*>(w);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->Element()->text().toStdString(), path);
         d->OkButton()->click();
     });
     QTimer::singleShot(0, panel, [panel] { panel->LinkButton()->click(); });
@@ -141,6 +150,14 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     panel->CommandBox(0)->setCurrentIndex(jcPlay);
     panel->CommandBox(1)->setCurrentIndex(jcStop);
     EXPECT_EQ(joystick.profile.buttons[0].command, jcPlay);
+    // A take armed on the joystick records the head while it plays.
+    panel->List()->setCurrentItem(panel->List()->topLevelItem(0));
+    ASSERT_TRUE(panel->RecordButton()->isEnabled());
+    panel->RecordButton()->click();
+    EXPECT_EQ(input->TakeArmedOn(), &joystick);
+    TSequence* sequence = demo->MainSequence();
+    ASSERT_NE(sequence, nullptr);
+    const int channelsBefore = sequence->Channels().Count();
 
     stick.SetButton(0, true);
     ASSERT_TRUE(WaitFor([&] { return demo->Playback().Running(); }, 5000)) << "button 1 plays";
@@ -152,6 +169,9 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
         stick.SetAxis(0, position);
         EXPECT_TRUE(WaitFor([&] { return std::abs(head->Value() - expected) < 1e-6; }, 5000))
             << "the head follows the stick to " << expected << ", has " << head->Value();
+        // Held for a few frames, so the take sees it.
+        const int32_t at = demo->Playback().CurrentFrame();
+        WaitFor([&] { return demo->Playback().CurrentFrame() >= at + 2; }, 2000);
     }
     EXPECT_GT(demo->Playback().CurrentFrame(), from) << "while the animation plays";
     stick.SetButton(1, true);
@@ -159,6 +179,18 @@ TEST(JoystickLink, DISABLED_TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     stick.SetButton(1, false);
     // The profile went to the configuration.
     EXPECT_EQ(input->At(0).profile.buttons[1].command, jcStop);
+    // The stop wrote the take: a drawn curve of the head on a new channel, through both ends of its range.
+    ASSERT_TRUE(WaitFor([&] { return input->TakeArmedOn() == nullptr; }, 5000)) << "the take is written";
+    EXPECT_NE(input->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << input->TakeMessage();
+    ASSERT_EQ(sequence->Channels().Count(), channelsBefore + 1);
+    TAniActions& actions = sequence->Channels().At(channelsBefore)->Actions();
+    ASSERT_EQ(actions.Count(), 1);
+    auto* take = dynamic_cast<TFreeHandAniAction*>(actions.At(0));
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->Gen().target, head);
+    const std::vector<double>& samples = take->Samples().Samples();
+    EXPECT_NEAR(*std::min_element(samples.begin(), samples.end()), head->Min(), 0.01);
+    EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), head->Max(), 0.01);
 }
 
 class JoystickSwitch : public qvtest::TStudioTest {};
@@ -172,6 +204,32 @@ TEST_F(JoystickSwitch, StartedWithNoJoysticksTheNodeSaysSo) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->Status()->text().contains("-nojoysticks")) << panel->Status()->text().toStdString();
     EXPECT_FALSE(panel->LinkButton()->isEnabled()) << "nothing to link";
+}
+
+// An animation's own "Link to Joystick..." opens the link dialog on that animation.
+TEST_F(JoystickSwitch, AnAnimationsLinkCommandOpensTheDialogOnIt) {
+    TFrmWorkSpace* main = Start({}, {"-nojoysticks"});
+    ASSERT_NE(main, nullptr);
+    TQVXPackage& package = PackageManager->NewPackageIn(false);
+    auto& animations = *dynamic_cast<TAnimations*>(package.Container(TStdContainer::Animations));
+    auto* animation = dynamic_cast<TAnimation*>(animations.NewItem(WindowManager->CurrentWorkspace()));
+    ASSERT_NE(animation, nullptr);
+    const TQVXCommand* link = nullptr;
+    for (int i = 0; i < animation->CommandCount(); ++i)
+        if (animation->CommandAt(i)->captionKey == mkObjActLinkToJoystick) link = animation->CommandAt(i);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsEnabled());
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmJoystickLink*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->CurrentAnimation(), animation);
+        d->reject();
+    });
+    const auto handler = link->handler;
+    QTimer::singleShot(0, main, [handler] { handler(nullptr); });
+    script.Wait();
+    EXPECT_TRUE(script.Done());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The containers' "New" in the object panel: the new item shows in the tree at once, selected, with
-// its branch opened, while branches the user opened or closed elsewhere stay as they were; a "New"
-// that cannot act yet is shown disabled and says why.
+// its branch opened, while branches the user opened or closed elsewhere stay as they were; the control
+// panels' "New" lays a panel out in the panel editor.
 #include "anim/animation.h"
 #include "app/message_keys.h"
 #include "model/deferred_codes.h"
@@ -11,6 +11,8 @@
 #include "model/tree_nodes.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
+#include "foundation/xml_document.h"
+#include "ui/anim/control_panel_editor.h"
 #include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
@@ -19,6 +21,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -142,19 +147,50 @@ TEST_F(TreeNewItems, ANewItemShowsAtOnceSelectedInItsOpenedBranchAndOtherBranche
     if (const char* out = std::getenv("QV_TREE_NEW_ITEMS_SHOT")) main->grab().save(out);
 }
 
-TEST_F(TreeNewItems, NewOnControlPanelsIsDisabledAndSaysWhy) {
+// "New" on Control Panels opens the animation's control panel window and lays a new panel out in the
+// panel editor: Cancel makes nothing, OK stores the panel in the package.
+TEST_F(TreeNewItems, NewOnControlPanelsLaysOutAPanelInTheEditor) {
     TQVXObject& panels = first->ControlPanels();
     main->SelectObject(&panels);
     QAction* create = CommandButton(mkObjActNew);
     ASSERT_NE(create, nullptr);
-    EXPECT_FALSE(create->isEnabled());
-    EXPECT_EQ(create->toolTip().toStdString(), KeyText(mkCtrlPanelsNotYet));
-    EXPECT_NE(create->toolTip().indexOf("live input"), -1);
-    // Pressed anyway (a shortcut, a script): nothing happens, and nothing is made.
-    create->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(panels.ChildCount(), 0);
-    // The variables container has no "New" of its own: its two kinds have one each.
+    EXPECT_TRUE(create->isEnabled());
+    auto stored = [this]() -> TKQXMLElement* {
+        TKQXMLElement* e = first->ControlPanels().Element();
+        return e ? e->FindChild("controlPanel") : nullptr;
+    };
+    {
+        TModalScript cancel;
+        cancel.Handle([](QWidget* w) {
+            auto* d = qobject_cast<TfrmEditControlPanel*>(w);
+            ASSERT_NE(d, nullptr);
+            d->Button("cancel")->click();
+        });
+        QTimer::singleShot(0, main, [create] { create->trigger(); });
+        cancel.Wait();
+        ASSERT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(stored(), nullptr) << "a cancelled editor makes no panel";
+
+    TModalScript ok;
+    ok.Handle([](QWidget* w) {
+        auto* d = qobject_cast<TfrmEditControlPanel*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Groups()->currentText().toStdString(), KeyText(mkCtrlGrp) + " 1");
+        d->Button("addDummy")->click();
+        d->Button("ok")->click();
+    });
+    QTimer::singleShot(0, main, [create] { create->trigger(); });
+    ok.Wait();
+    ASSERT_TRUE(ok.Done());
+    TKQXMLElement* panel = stored();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetAttribute("name"), KeyText(mkCtrlPanel) + " 1");
+    EXPECT_TRUE(package->IsModified());
+    EXPECT_NE(first->ControlPanels().CurrentWindowState(), nullptr) << "the board is open";
+}
+
+TEST_F(TreeNewItems, TheVariablesKindsHaveANewEachAndTheirContainerNone) {
     main->SelectObject(&first->Variables());
     EXPECT_EQ(CommandButton(mkObjActNew), nullptr);
     main->SelectObject(&first->Variables().Analogue());

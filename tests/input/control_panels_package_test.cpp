@@ -3,7 +3,10 @@
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
 #include "anim/element_registry.h"
+#include "app/log.h"
+#include "foundation/xml_document.h"
 #include "input/control_panels.h"
+#include "input/input_manager.h"
 #include "tests/rig/rig_fixture.h"
 
 #include <fstream>
@@ -15,6 +18,22 @@ namespace {
 class ControlPanelsPackage : public RigBench {
 protected:
     ControlPanelsPackage() { RegisterAnimClasses(); }
+    // A package "Panels" whose animation "A" has the panel "Desk" with group "G" (a fader on N).
+    TAnimation* LoadPanels() {
+        const std::string path = (tmp / "prj" / "Panels.qpk").string();
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<QuarvenithPackage strucVer=\"1.2\"><Animations><animation name=\"A\">"
+               "<variables><anaVarialbes><variable name=\"N\" rangeMode=\"unRes\" min=\"-90.0000\" "
+               "max=\"90.0000\" value=\"7.0000\" rest=\"7.0000\"/></anaVarialbes></variables>"
+               "<controlPanels><controlPanel name=\"Desk\"><controlGroups><controlGroup name=\"G\">"
+               "<controls><control aniElmName=\"N.value\" tagColor=\"0x000000FF\"/></controls>"
+               "</controlGroup></controlGroups></controlPanel></controlPanels>"
+               "</animation></Animations></QuarvenithPackage>\n";
+        TQVXPackage* package = manager.LoadPackageFile(path, false, true);
+        return package ? dynamic_cast<TAnimations*>(package->Container(TStdContainer::Animations))->At(0)
+                       : nullptr;
+    }
     std::string ReadText(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -75,6 +94,48 @@ TEST_F(ControlPanelsPackage, PanelsLoadWithTheAnimationAndSaveWithThePackage) {
     EXPECT_NE(text.find("anaValue=\"-45.0000\""), std::string::npos) << text;
     EXPECT_NE(text.find("aniElmName=\"dummy\""), std::string::npos) << text;
     EXPECT_EQ(text.find("<controlPanel name=\"Desk\">"), text.rfind("<controlPanel name=\"Desk\">"));
+}
+
+// A project's joystick link to a control group finds the group again in the panels its package brought,
+// the very copy the control board edits; a group that is gone is dropped with a warning.
+TEST_F(ControlPanelsPackage, AStoredControlGroupLinkIsFoundAgainWhenTheProjectLoads) {
+    TAnimation* animation = LoadPanels();
+    ASSERT_NE(animation, nullptr);
+    TKQXMLDoc config;
+    TKQXMLElement* profiles = config.AddElement("Joysticks");
+    profiles->AddElement("Joystick")->SetAttribute("name", "Stick");
+    TLog log;
+    TInputManager input(TInputServices{
+        .log = &log, .profiles = profiles, .managers = &manager.Managers(), .joysticksEnabled = false});
+    input.Start();
+    ASSERT_EQ(input.Count(), 1);
+    struct Case {
+        const char* group;
+        bool found;
+    };
+    for (const Case& c : {Case{"Panels:A:Desk:G", true}, Case{"Panels:A:Desk:Gone", false}}) {
+        TKQXMLDoc project;
+        TKQXMLElement* e = project.AddElement("Joystick");
+        e->SetAttribute("name", "Stick");
+        e->SetAttribute("animation", "Panels:A");
+        e->SetAttribute("controlGroup", c.group);
+        input.ResetLinks();
+        ASSERT_TRUE(input.TakeJoystickElement("Stick", *e));
+        input.ReadLinks();
+        TJoystick& j = input.At(0);
+        EXPECT_EQ(j.links.animation.Get(), animation) << c.group;
+        if (c.found) {
+            ASSERT_NE(input.LinkedGroup(j), nullptr);
+            EXPECT_EQ(input.LinkedGroup(j), input.Panels(*animation)->FindGroup("Desk:G"));
+            EXPECT_EQ(input.LinkedGroup(j)->controls.size(), 1u);
+        } else {
+            EXPECT_TRUE(j.links.controlGroup.empty());
+            bool warned = false;
+            for (const TLogLine& line : log.Lines())
+                warned = warned || line.text.find("\"Panels:A:Desk:Gone\" not found") != std::string::npos;
+            EXPECT_TRUE(warned);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "virtual_joystick.h"
 
 #include "anim/ani_elements.h"
+#include "anim/freehand_action.h"
+#include "anim/sequences.h"
 #include "app/log.h"
 #include "app/platform_headless.h"
 #include "apps/qvx/qvx_commands.h"
@@ -152,13 +154,24 @@ TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
     m->Start();
     TJoystick& j = m->At(0);
     m->LinkAnimation(j, animation.get());
-    TControlGroup group;
+    // The panels the board shows are the ones the link drives.
+    std::shared_ptr<TControlPanelSet> panels = m->Panels(*animation);
+    ASSERT_EQ(m->Panels(*animation), panels) << "one shared copy per animation";
+    panels->panels.emplace_back().name = "Desk";
+    TControlGroup& group = panels->panels[0].groups.emplace_back();
+    group.name = "Head";
     for (const std::string& path : {std::string(TControl::kPlaceholderPath), a->ValueElement().GetPath(),
                                     b->ValueElement().GetPath()}) {
         group.controls.emplace_back();
         group.controls.back().path = path;
     }
-    m->LinkControlGroup(j, &group, "pkg:ani:Desk:Head");
+    EXPECT_FALSE(m->LinkControlGroup(j, "Desk:Legs")) << "no such group";
+    ASSERT_TRUE(m->LinkControlGroup(j, "Desk:Head"));
+    EXPECT_EQ(j.links.controlGroup, TInputManager::AnimationPath(*animation) + ":Desk:Head");
+    // Panels added later move the groups in memory: the link finds its group by name.
+    panels->panels.emplace_back().name = "Other";
+    panels->panels[0].groups.emplace_back().name = "Arms";
+    EXPECT_EQ(m->LinkedGroup(j), &panels->panels[0].groups[0]);
     stick.SetAxis(0, 32767); // the placeholder's axis: nothing
     stick.SetAxis(1, -32768);
     stick.SetAxis(2, -32768);
@@ -170,8 +183,47 @@ TEST_F(InputManagerTest, AxesDriveTheControlsOfALinkedGroupInOrder) {
     animation->Evaluate();
     EXPECT_DOUBLE_EQ(a->AnaElement().Value(), 180);
     EXPECT_TRUE(b->BinElement().Value());
-    m->LinkControlGroup(j, nullptr, {});
+    EXPECT_TRUE(m->LinkControlGroup(j, {}));
     EXPECT_TRUE(j.links.controlGroup.empty());
+    EXPECT_EQ(m->LinkedGroup(j), nullptr);
+}
+
+// A take armed on a joystick records the analogue elements it drives while the animation plays; the
+// switches it drives have no drawn curve.
+TEST_F(InputManagerTest, ATakeArmedOnAJoystickRecordsWhatItDrives) {
+    RegisterFreeHandAction();
+    TSequence& sequence = NewSequence(1, 4000);
+    animation->SetMainSequence(&sequence);
+    VirtualJoystick stick("Virtual Stick");
+    auto m = Make();
+    m->Start();
+    TJoystick& j = m->At(0);
+    EXPECT_FALSE(m->ArmTake(j)) << "it drives nothing yet";
+    Link(*m, j);
+    ASSERT_TRUE(m->ArmTake(j));
+    EXPECT_EQ(m->TakeArmedOn(), &j);
+    TAnimationPlayback& p = animation->Playback();
+    p.SetMode(pmPlay);
+    std::vector<double> driven;
+    for (int position : {-32768, 0, 32767, 16384, 0}) {
+        stick.SetAxis(0, static_cast<Sint16>(position));
+        animation->Evaluate();
+        driven.push_back(a->AnaElement().Value());
+        p.Tick();
+    }
+    p.SetMode(pmStop);
+    animation->Evaluate(); // the evaluation the stop asks for
+    EXPECT_EQ(m->TakeArmedOn(), nullptr);
+    EXPECT_NE(m->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << m->TakeMessage();
+    ASSERT_EQ(sequence.Channels().Count(), 2);
+    ASSERT_EQ(sequence.Channels().At(1)->Actions().Count(), 1);
+    auto* take = dynamic_cast<TFreeHandAniAction*>(sequence.Channels().At(1)->Actions().At(0));
+    ASSERT_NE(take, nullptr);
+    ASSERT_EQ(take->Samples().Samples().size(), driven.size());
+    for (size_t i = 0; i < driven.size(); ++i)
+        EXPECT_NEAR(take->Samples().Sample(static_cast<int32_t>(i)), driven[i], 0.005) << i;
+    EXPECT_DOUBLE_EQ(driven[0], -180);
+    EXPECT_DOUBLE_EQ(driven[2], 180);
 }
 
 TEST_F(InputManagerTest, LiveValuesWinOverTheActionsAndPauseDuringExports) {

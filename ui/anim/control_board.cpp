@@ -7,12 +7,14 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "input/control_panels.h"
-#include "ui/workspace/window_manager.h"
+#include "input/take_recorder.h"
+#include "ui/anim/control_panel_editor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,9 +123,9 @@ int TControlBoard::StripAt(const QPoint& p) const {
     return g && p.x() >= 0 && i < int(g->controls.size()) ? i : -1;
 }
 
-void TControlBoard::Edited() {
+void TControlBoard::Edited(int index) {
     update();
-    emit valueEdited();
+    emit valueEdited(index);
 }
 
 void TControlBoard::SetFader(TControl& control, double value) {
@@ -142,7 +144,7 @@ void TControlBoard::StepControl(int index, double steps, double step) {
         SetFader(c, a->Value() + steps * step);
     else
         c.SetBinary(*registry_(), steps > 0);
-    Edited();
+    Edited(index);
 }
 
 void TControlBoard::DragTo(int y) {
@@ -153,7 +155,7 @@ void TControlBoard::DragTo(int y) {
     if (!a) return;
     const QRect t = TrackRect(dragging_);
     SetFader(c, FaderValueAt(y, t.top(), t.bottom(), a->Min(), a->Max()));
-    Edited();
+    Edited(dragging_);
 }
 
 void TControlBoard::mousePressEvent(QMouseEvent* event) {
@@ -164,7 +166,7 @@ void TControlBoard::mousePressEvent(QMouseEvent* event) {
     if (auto* b = dynamic_cast<TAniElmBin*>(ElementOf(c))) {
         if (!b->IsLocked()) {
             c.SetBinary(*registry_(), !b->Value());
-            Edited();
+            Edited(i);
         }
     } else if (c.kind == TControlKind::Analogue) {
         dragging_ = i;
@@ -218,17 +220,17 @@ void TControlBoard::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
         if (auto* b = dynamic_cast<TAniElmBin*>(ElementOf(g->controls[current_])); b && !b->IsLocked()) {
             g->controls[current_].SetBinary(*registry_(), !b->Value());
-            Edited();
+            Edited(current_);
         }
         return;
     case Qt::Key_Home:
         // The rest value, held to the fader's range.
         if (auto* a = dynamic_cast<TAniElmAna*>(ElementOf(g->controls[current_]))) {
             SetFader(g->controls[current_], a->Rest());
-            Edited();
+            Edited(current_);
         } else if (ElementOf(g->controls[current_])) {
             g->controls[current_].ResetElement(*registry_());
-            Edited();
+            Edited(current_);
         }
         return;
     default:
@@ -315,18 +317,29 @@ void TControlBoard::paintEvent(QPaintEvent*) {
 
 // ---- The window -----------------------------------------------------------------------------------------
 
-TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget* parent)
-    : QWidget(parent), animation_(&animation), set_(std::make_unique<TControlPanelSet>()) {
+TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, const TControlPanelServices& services,
+                                                 QWidget* parent)
+    : QWidget(parent), animation_(&animation), services_(services),
+      recorder_(std::make_unique<TTakeRecorder>()) {
+    if (services_.panels) set_ = services_.panels(animation);
+    if (!set_) {
+        set_ = std::make_shared<TControlPanelSet>();
+        set_->Load(animation);
+    }
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     panels_ = new QComboBox(this);
     panels_->setToolTip(Qs(KeyText(mkCtrlPanel)));
     auto* newPanel = new QPushButton(Qs(KeyText(mkNew) + " " + KeyText(mkCtrlPanel)), this);
+    newPanel->setObjectName("newPanel");
+    edit_ = new QPushButton(Qs(KeyText(mkEdit)) + "...", this);
+    edit_->setObjectName("editPanel");
+    edit_->setToolTip(Qs(KeyText(mkCtrlPanelEditPanelHint)));
     newGroup_ = new QPushButton(Qs(KeyText(mkNew) + " " + KeyText(mkCtrlGrp)), this);
     addControl_ = new QPushButton("+", this);
     reset_ = new QPushButton(Qs(KeyText(mkReset)), this);
     top->addWidget(panels_, 1);
-    for (QPushButton* b : {newPanel, newGroup_, addControl_, reset_})
+    for (QPushButton* b : {newPanel, edit_, newGroup_, addControl_, reset_})
         top->addWidget(b);
     layout->addLayout(top);
     groups_ = new QTabBar(this);
@@ -352,6 +365,21 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget*
     for (QPushButton* b : {newPose, storePose_, applyPose_, deletePose_})
         poses->addWidget(b);
     layout->addLayout(poses);
+    auto* bottom = new QHBoxLayout;
+    record_ = new QPushButton(tr("Record"), this);
+    record_->setObjectName("record");
+    record_->setCheckable(true);
+    link_ = new QPushButton(Qs(KeyText(mkObjActLinkToJoystick)), this);
+    link_->setObjectName("linkJoystick");
+    link_->setToolTip(Qs(KeyText(mkCtrlPanelLinkJoystickHint)));
+    link_->setVisible(bool(services_.linkJoystick));
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    status_->setWordWrap(true);
+    bottom->addWidget(record_);
+    bottom->addWidget(link_);
+    bottom->addWidget(status_, 1);
+    layout->addLayout(bottom);
 
     connect(panels_, &QComboBox::currentIndexChanged, this, [this] {
         if (!refreshing_) Refresh();
@@ -360,6 +388,7 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget*
         if (!refreshing_) Refresh();
     });
     connect(newPanel, &QPushButton::clicked, this, &TFrmeControlPanelWindow::NewPanel);
+    connect(edit_, &QPushButton::clicked, this, &TFrmeControlPanelWindow::EditPanel);
     connect(newGroup_, &QPushButton::clicked, this, &TFrmeControlPanelWindow::NewGroup);
     connect(addControl_, &QPushButton::clicked, this, &TFrmeControlPanelWindow::AddControl);
     connect(reset_, &QPushButton::clicked, this, [this] {
@@ -379,17 +408,58 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, QWidget*
     connect(poses_, &QComboBox::currentIndexChanged, this, [this] {
         if (!refreshing_) Refresh();
     });
-    set_->Load(animation);
+    connect(record_, &QPushButton::toggled, this, &TFrmeControlPanelWindow::Record);
+    connect(link_, &QPushButton::clicked, this, [this] {
+        auto* a = animation_.As<TAnimation>();
+        const int p = panels_->currentIndex();
+        TControlGroup* g = CurrentGroup();
+        if (a && g && p >= 0 && services_.linkJoystick)
+            services_.linkJoystick(*a, set_->panels[static_cast<size_t>(p)].name + ":" + g->name, this);
+    });
+    // A control moved while the animation plays holds its value until playback stops.
+    connect(board_, &TControlBoard::valueEdited, this, [this](int index) {
+        auto* a = animation_.As<TAnimation>();
+        TControlGroup* g = CurrentGroup();
+        if (!a || !g || index < 0 || index >= int(g->controls.size()) || !a->Playback().Running()) return;
+        TAniElm* e = g->controls[static_cast<size_t>(index)].Resolve(a->Elements());
+        if (auto* ana = dynamic_cast<TAniElmAna*>(e))
+            held_[e->GetPath()] = ana->Value();
+        else if (auto* bin = dynamic_cast<TAniElmBin*>(e))
+            held_[e->GetPath()] = bin->Value() ? 1.0 : 0.0;
+    });
+    recorder_->onTake = [this](const TTakeResult& take) { TakeWritten(take); };
     animation.AddView(*this);
     Refresh();
 }
 
 TFrmeControlPanelWindow::~TFrmeControlPanelWindow() {
+    recorder_.reset();
     if (auto* a = animation_.As<TAnimation>()) a->RemoveView(*this);
 }
 
 void TFrmeControlPanelWindow::AnimationEvaluated(TAnimation&) {
     board_->update();
+}
+
+void TFrmeControlPanelWindow::ApplyLiveInput(TAnimation& animation) {
+    if (!animation.Playback().Running()) {
+        held_.clear();
+        return;
+    }
+    for (const auto& [path, value] : held_) {
+        TAniElm* e = animation.Elements().FindElement(path);
+        if (auto* ana = dynamic_cast<TAniElmAna*>(e))
+            ana->SetValue(value);
+        else if (auto* bin = dynamic_cast<TAniElmBin*>(e))
+            bin->SetValue(value != 0.0);
+        else
+            continue;
+        e->CheckChange(true);
+    }
+}
+
+void TFrmeControlPanelWindow::Notify(int code) {
+    if (code == kNewControlPanelNotice) NewPanel();
 }
 
 void TFrmeControlPanelWindow::Store() {
@@ -433,6 +503,7 @@ void TFrmeControlPanelWindow::Refresh() {
     if (g && !g->poses.empty()) poses_->setCurrentIndex(std::min(pose, int(g->poses.size()) - 1));
     refreshing_ = false;
     const bool hasPanel = panels_->currentIndex() >= 0;
+    edit_->setEnabled(hasPanel);
     newGroup_->setEnabled(hasPanel);
     addControl_->setEnabled(g != nullptr);
     addControl_->setToolTip(Qs(g ? KeyText(mkNew) + " " + KeyText(mkCtrlPanel) : KeyText(mkCtrlGrp) + ": 0"));
@@ -440,6 +511,15 @@ void TFrmeControlPanelWindow::Refresh() {
     const bool hasPose = g && poses_->currentIndex() >= 0;
     for (QPushButton* b : {storePose_, applyPose_, deletePose_})
         b->setEnabled(hasPose);
+    const bool analogue =
+        g && std::any_of(g->controls.begin(), g->controls.end(),
+                         [](const TControl& c) { return c.kind == TControlKind::Analogue; });
+    record_->setEnabled(analogue || record_->isChecked());
+    record_->setToolTip(analogue ? tr("Arm recording: while the animation plays, the group's faders are "
+                                      "recorded; stopping playback writes them as drawn curves on new "
+                                      "channels of the main sequence.")
+                                 : tr("Recording needs a control group with at least one fader."));
+    link_->setEnabled(g != nullptr);
     board_->adjustSize();
     board_->updateGeometry();
     board_->update();
@@ -449,16 +529,29 @@ void TFrmeControlPanelWindow::NewPanel() {
     auto* a = animation_.As<TAnimation>();
     if (!a) return;
     TControlPanelSet& set = *set_;
-    std::string name;
-    for (int n = int(set.panels.size()) + 1; name.empty() || set.FindPanel(name); ++n)
-        name = KeyText(mkCtrlPanel) + " " + std::to_string(n);
-    set.panels.emplace_back().name = name;
-    set.panels.back().groups.emplace_back().name = KeyText(mkCtrlGrp) + " 1";
+    TControlPanel panel;
+    for (int n = int(set.panels.size()) + 1; panel.name.empty() || set.FindPanel(panel.name); ++n)
+        panel.name = KeyText(mkCtrlPanel) + " " + std::to_string(n);
+    panel.groups.emplace_back().name = KeyText(mkCtrlGrp) + " 1";
+    // Cancel in the editor: no panel.
+    if (!EditControlPanel(*a, panel, 0, this)) return;
+    set.panels.push_back(std::move(panel));
     Store();
     refreshing_ = true;
-    panels_->addItem(Qs(name));
+    panels_->addItem(Qs(set.panels.back().name));
     panels_->setCurrentIndex(panels_->count() - 1);
+    groups_->setCurrentIndex(0);
     refreshing_ = false;
+    Refresh();
+}
+
+void TFrmeControlPanelWindow::EditPanel() {
+    auto* a = animation_.As<TAnimation>();
+    const int p = panels_->currentIndex();
+    if (!a || p < 0 || p >= int(set_->panels.size())) return;
+    if (!EditControlPanel(*a, set_->panels[static_cast<size_t>(p)], std::max(0, groups_->currentIndex()), this))
+        return;
+    Store();
     Refresh();
 }
 
@@ -536,11 +629,38 @@ void TFrmeControlPanelWindow::DeletePose() {
     Refresh();
 }
 
-void RegisterControlPanelWindow() {
-    RegisterWindowFrameClass(kFrameClass, [](TQVXObject& object, TWindow&) -> QWidget* {
+void TFrmeControlPanelWindow::Record(bool on) {
+    auto* a = animation_.As<TAnimation>();
+    TControlGroup* g = CurrentGroup();
+    if (!on || !a || !g) {
+        if (recorder_->Armed()) status_->setText(tr("Recording disarmed: nothing was written."));
+        recorder_->Disarm();
+        return;
+    }
+    std::vector<std::string> paths;
+    for (TControl& c : g->controls)
+        if (c.Resolve(a->Elements())) paths.push_back(c.path);
+    recorder_->Arm(*a, paths);
+    status_->setText(tr("Recording armed: play the animation and move the faders; stopping playback "
+                        "writes the take."));
+}
+
+void TFrmeControlPanelWindow::TakeWritten(const TTakeResult& take) {
+    const QSignalBlocker block(record_);
+    record_->setChecked(false);
+    if (take.actions.empty())
+        status_->setText(Qs(take.message));
+    else
+        status_->setText(tr("Take written: %n curve(s) on new channels of the main sequence.", "",
+                            int(take.actions.size())));
+    Refresh();
+}
+
+void RegisterControlPanelWindow(TControlPanelServices services) {
+    RegisterWindowFrameClass(kFrameClass, [services](TQVXObject& object, TWindow&) -> QWidget* {
         auto* panels = dynamic_cast<TControlPanels*>(&object);
         auto* animation = panels ? dynamic_cast<TAnimation*>(panels->GetAnimation()) : nullptr;
-        return animation ? new TFrmeControlPanelWindow(*animation) : nullptr;
+        return animation ? new TFrmeControlPanelWindow(*animation, services) : nullptr;
     });
 }
 

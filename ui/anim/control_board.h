@@ -6,14 +6,19 @@
 // around it chooses the panel and the group and offers the group's reset and its poses.
 
 #include "anim/animation.h"
+#include "anim/live_input.h"
 #include "model/object_handle.h"
+#include "ui/workspace/window_manager.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 class QComboBox;
+class QLabel;
 class QTabBar;
 class QPushButton;
 
@@ -23,6 +28,17 @@ class TControl;
 class TControlGroup;
 class TControlPanelSet;
 class TElementRegistry;
+class TTakeRecorder;
+struct TTakeResult;
+
+// What the control panel windows use of the studio.
+struct TControlPanelServices {
+    // The animation's panels as every user of them shares them (the joystick links drive the same
+    // groups); unset: each window keeps a copy of its own.
+    std::function<std::shared_ptr<TControlPanelSet>(TAnimation&)> panels;
+    // Links group "panel:group" of the animation to a joystick the user picks; unset: no such command.
+    std::function<void(TAnimation&, const std::string& group, QWidget* parent)> linkJoystick;
+};
 
 // The step of a wheel notch or an arrow key: 1; Ctrl 10; Alt 100; Ctrl+Alt 0.1.
 double BoardStep(Qt::KeyboardModifiers modifiers);
@@ -49,7 +65,8 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void valueEdited();
+    // Control `index` was moved by the user.
+    void valueEdited(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,7 +82,7 @@ private:
     int StripAt(const QPoint& p) const;
     void SetFader(TControl& control, double value);
     void DragTo(int y);
-    void Edited();
+    void Edited(int index);
 
     std::function<TControlGroup*()> group_;
     std::function<TElementRegistry*()> registry_;
@@ -74,40 +91,62 @@ private:
 };
 
 // The control panel window of an animation: its panels, the current panel's groups as tabs, the board
-// of the current group, and the commands on it (new panel or group, add a control, reset, poses).
-class TFrmeControlPanelWindow : public QWidget, public IAnimationView {
+// of the current group, and the commands on it (new panel, edit the panel, new group, add a control,
+// reset, poses, link to a joystick, record a take). A control moved while the animation plays holds its
+// value against the actions, as a joystick does, until playback stops.
+class TFrmeControlPanelWindow : public QWidget,
+                                public IAnimationView,
+                                public ILiveInput,
+                                public IWindowFrame {
     Q_OBJECT
 public:
-    explicit TFrmeControlPanelWindow(TAnimation& animation, QWidget* parent = nullptr);
+    explicit TFrmeControlPanelWindow(TAnimation& animation, const TControlPanelServices& services = {},
+                                     QWidget* parent = nullptr);
     ~TFrmeControlPanelWindow() override;
     void AnimationEvaluated(TAnimation&) override;
+    void ApplyLiveInput(TAnimation& animation) override;
+    void Notify(int code) override;
 
     TControlBoard* Board() const { return board_; }
     TControlPanelSet& Panels() { return *set_; }
     TControlGroup* CurrentGroup() const;
+    QPushButton* RecordButton() const { return record_; }
+    QPushButton* EditButton() const { return edit_; }
+    QLabel* Status() const { return status_; }
     void Refresh();
     // Writes the panels back into the animation's package after a change.
     void Store();
+    // A new panel laid out in the editor (kept only when the editor's OK is pressed).
+    void NewPanel();
+    // The current panel in the editor, on the current group.
+    void EditPanel();
 
 private:
-    void NewPanel();
     void NewGroup();
     void AddControl();
     void StorePose();
     void ApplyPose();
     void DeletePose();
+    void Record(bool on);
+    void TakeWritten(const TTakeResult& take);
 
     TObjectHandle animation_;
-    std::unique_ptr<TControlPanelSet> set_;
+    TControlPanelServices services_;
+    std::shared_ptr<TControlPanelSet> set_;
+    std::unique_ptr<TTakeRecorder> recorder_;
+    // Element path and the value the user gave it while the animation plays.
+    std::map<std::string, double> held_;
     QComboBox *panels_ = nullptr, *poses_ = nullptr;
     QTabBar* groups_ = nullptr;
     TControlBoard* board_ = nullptr;
-    QPushButton *newGroup_ = nullptr, *addControl_ = nullptr, *reset_ = nullptr, *storePose_ = nullptr,
-                *applyPose_ = nullptr, *deletePose_ = nullptr;
+    QPushButton *edit_ = nullptr, *newGroup_ = nullptr, *addControl_ = nullptr, *reset_ = nullptr,
+                *storePose_ = nullptr, *applyPose_ = nullptr, *deletePose_ = nullptr, *record_ = nullptr,
+                *link_ = nullptr;
+    QLabel* status_ = nullptr;
     bool refreshing_ = false;
 };
 
 // The window class of an animation's control panels (opened from the animation's Control Panels node).
-void RegisterControlPanelWindow();
+void RegisterControlPanelWindow(TControlPanelServices services = {});
 
 } // namespace qv

@@ -96,10 +96,11 @@ public:
                         TAniElmFilterUse filter) override;
     bool ChooseControlElement(IAniElmHost& animation, TAniElm*& element, uint32_t& tagColour) override;
     TAniElmFilterSet& Filters();
+    // Writes the filters back into the configuration (they are read afresh at the next pick).
+    void Store();
 
 private:
     TAniElmFilter& FilterOf(TAniElmFilterUse use);
-    void Store();
     std::unique_ptr<TAniElmFilterSet> filters_;
     bool read_ = false;
 };

@@ -72,6 +72,10 @@ TFrmeInputDevices::TFrmeInputDevices(TInputManager& input, const TManagers& mana
     link_ = new QPushButton(tr("&Link to Element..."));
     link_->setObjectName("linkJoystick");
     row->addWidget(link_);
+    record_ = new QPushButton(tr("&Record Take"));
+    record_->setObjectName("recordTake");
+    record_->setCheckable(true);
+    row->addWidget(record_);
     row->addStretch(1);
     layout->addLayout(row);
     settings_ = new QWidget;
@@ -82,14 +86,24 @@ TFrmeInputDevices::TFrmeInputDevices(TInputManager& input, const TManagers& mana
     tablet_->setWordWrap(true);
     layout->addWidget(tablet_);
     connect(link_, &QPushButton::clicked, this, [this] { OpenLinkDialog(); });
+    connect(record_, &QPushButton::toggled, this, [this](bool on) {
+        TJoystick* j = CurrentJoystick();
+        if (on && j)
+            input_.ArmTake(*j);
+        else
+            input_.DisarmTake();
+        ShowRecord();
+    });
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { ShowSettings(); });
     Rebuild();
+    ShowRecord();
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (shownCount_ != input_.Count() || shownActive_ != input_.ActiveCount())
             Rebuild();
         else
             ShowLive();
+        ShowRecord();
     });
     timer_->start(100);
 }
@@ -262,6 +276,23 @@ void TFrmeInputDevices::OpenLinkDialog() {
     TfrmJoystickLink dialog(input_, managers_, j, index, this);
     dialog.exec();
     Rebuild();
+}
+
+void TFrmeInputDevices::ShowRecord() {
+    TJoystick* j = CurrentJoystick();
+    TJoystick* armed = input_.TakeArmedOn();
+    const bool drives = j && j->links.animation &&
+                        (!j->links.axes.empty() || !j->links.buttons.empty() || !j->links.controlGroup.empty());
+    const QSignalBlocker block(record_);
+    record_->setChecked(armed != nullptr && armed == j);
+    record_->setEnabled(drives || record_->isChecked());
+    QString tip = drives ? tr("Arm recording: while the linked animation plays, what this joystick drives is "
+                              "recorded; stopping playback writes it as drawn curves on new channels of the "
+                              "main sequence.")
+                         : tr("Link an axis, a button or a control group of an animation to this joystick "
+                              "first: there is nothing to record yet.");
+    if (!input_.TakeMessage().empty()) tip += "\n" + ToQt(input_.TakeMessage());
+    record_->setToolTip(tip);
 }
 
 } // namespace qv

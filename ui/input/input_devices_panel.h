@@ -31,6 +31,8 @@ public:
     QLabel* Status() const { return status_; }
     QTreeWidget* List() const { return list_; }
     QPushButton* LinkButton() const { return link_; }
+    // Arms a take on what the current joystick drives (see TInputManager::ArmTake).
+    QPushButton* RecordButton() const { return record_; }
     TJoystick* CurrentJoystick() const;
     // Axis n is input n, button n input 100 + n; -1 for the profile's own line.
     int CurrentInput() const;
@@ -46,12 +48,13 @@ private:
     void ShowStatus();
     void ShowLive();
     void ShowSettings();
+    void ShowRecord();
 
     TInputManager& input_;
     const TManagers& managers_;
     QLabel *status_ = nullptr, *tablet_ = nullptr;
     QTreeWidget* list_ = nullptr;
-    QPushButton* link_ = nullptr;
+    QPushButton *link_ = nullptr, *record_ = nullptr;
     QWidget* settings_ = nullptr;
     QGridLayout* settingsGrid_ = nullptr;
     TJoystick* settingsOf_ = nullptr;

@@ -13,6 +13,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -95,7 +97,10 @@ TfrmJoystickLink::TfrmJoystickLink(TInputManager& input, const TManagers& manage
     row->addWidget(element_, 1);
     row->addWidget(choose_);
     row->addWidget(clear_);
-    form->addRow(tr("&Element:"), row);
+    // A row of widgets has no buddy of its own: the label's mnemonic goes to the choose button.
+    auto* elementLabel = new QLabel(tr("&Element:"));
+    elementLabel->setBuddy(choose_);
+    form->addRow(elementLabel, row);
 
     hint_ = new QLabel;
     hint_->setObjectName("hint");
@@ -143,6 +148,11 @@ TJoystick* TfrmJoystickLink::CurrentJoystick() const {
 TAnimation* TfrmJoystickLink::CurrentAnimation() const {
     const int i = animations_->currentIndex();
     return i < 0 ? nullptr : animationList_[static_cast<size_t>(i)];
+}
+
+void TfrmJoystickLink::SetAnimation(TAnimation* animation) {
+    for (size_t i = 0; i < animationList_.size(); ++i)
+        if (animationList_[i] == animation) animations_->setCurrentIndex(static_cast<int>(i));
 }
 
 void TfrmJoystickLink::FillInputs() {
@@ -222,6 +232,38 @@ void TfrmJoystickLink::Apply() {
         input_.LinkButton(*j, code % 100, path);
     else
         input_.LinkAxis(*j, code, path);
+}
+
+void LinkGroupToJoystick(TInputManager& input, TAnimation& animation, const std::string& group,
+                         QWidget* parent) {
+    const QString title = QObject::tr("Link to Joystick");
+    if (input.Count() == 0) {
+        QMessageBox::information(parent, title,
+                                 QObject::tr("No joystick is known yet. Connect one: it is found while the "
+                                             "studio runs."));
+        return;
+    }
+    QStringList names;
+    int current = 0;
+    for (int i = 0; i < input.Count(); ++i) {
+        TJoystick& j = input.At(i);
+        names << ToQt(j.profile.name) + (j.profile.active ? QString() : QObject::tr(" (not connected)"));
+        if (!j.links.controlGroup.empty() && j.links.animation.Get() == &animation) current = i;
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(parent, title, QObject::tr("Joystick whose axes drive the group's controls in "
+                                                         "order:"),
+                              names, current, false, &ok);
+    if (!ok) return;
+    TJoystick& j = input.At(static_cast<int>(names.indexOf(chosen)));
+    if (j.links.animation.As<TAnimation>() != &animation) {
+        // Element links name elements of the animation the joystick drove before.
+        j.links.axes.clear();
+        j.links.buttons.clear();
+        input.LinkAnimation(j, &animation);
+    }
+    input.LinkControlGroup(j, group);
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -40,6 +41,8 @@ public:
     QPushButton* OkButton() const { return ok_; }
     TJoystick* CurrentJoystick() const;
     TAnimation* CurrentAnimation() const;
+    // Chooses `animation` in the list (the animation's own "Link to Joystick..." command).
+    void SetAnimation(TAnimation* animation);
     // Applies the choices (what OK does).
     void Apply();
 
@@ -58,5 +61,10 @@ private:
     QLabel* hint_ = nullptr;
     QTimer* timer_ = nullptr;
 };
+
+// Links control group "panel:group" of `animation` to a joystick the user picks (all axes, in order); the
+// joystick then drives that animation. Says so when no joystick is known yet.
+void LinkGroupToJoystick(TInputManager& input, TAnimation& animation, const std::string& group,
+                         QWidget* parent);
 
 } // namespace qv

@@ -48,7 +48,9 @@
 #include "ui/workspace/workspace_window.h"
 #include "ui/common/progress_window.h"
 #include "ui/input/input_devices_panel.h"
+#include "ui/input/joystick_link_dialog.h"
 #include "input/input_manager.h"
+#include "anim/live_input.h"
 #include "model/workspace_link.h"
 
 #include <QApplication>
@@ -144,7 +146,15 @@ void TStudio::TParts::RegisterSteps() {
     RegisterActorWindow(editServices);
     RegisterAnimationWindow();
     RegisterSequenceWindow();
-    RegisterControlPanelWindow();
+    // The board, the joystick links and the panel editor share one copy of an animation's panels.
+    RegisterControlPanelWindow(
+        {.panels = [this](TAnimation& animation) -> std::shared_ptr<TControlPanelSet> {
+             return input ? input->Panels(animation) : nullptr;
+         },
+         .linkJoystick =
+             [this](TAnimation& animation, const std::string& group, QWidget* parent) {
+                 if (input) LinkGroupToJoystick(*input, animation, group, parent);
+             }});
     RegisterMonitorWindow();
     RegisterScriptActionWindow();
     RegisterFreeHandActionWindow();
@@ -179,6 +189,12 @@ void TStudio::TParts::RegisterSteps() {
         SetLongTaskObserver([this](bool running) {
             if (input) input->SetInputEnabled(!running);
         });
+        SetJoystickLinkRunner([this](TAnimation& animation, IWorkspace*) {
+            if (!input) return;
+            TfrmJoystickLink dialog(*input, StudioManagers(), nullptr, 0, QApplication::activeWindow());
+            dialog.SetAnimation(&animation);
+            dialog.exec();
+        });
         if (input->Live()) {
             inputTimer = new QTimer(qApp);
             QObject::connect(inputTimer, &QTimer::timeout, [this] {
@@ -190,6 +206,9 @@ void TStudio::TParts::RegisterSteps() {
     });
     spine.InsertStep(StepBefore(TFreeStep::Projects), "FreeInputManager", [this] {
         delete inputTimer.data();
+        SetJoystickLinkRunner(nullptr);
+        // Windows opened later (another studio in the same process) keep panels of their own.
+        RegisterControlPanelWindow();
         SetLongTaskObserver(nullptr);
         if (ManagerLinks().input == input.get()) ManagerLinks().input = nullptr;
         if (input) input->Stop();
