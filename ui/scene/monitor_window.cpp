@@ -186,7 +186,8 @@ void TMonitorPanel::DrawAhead() {
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     makeCurrent();
     if (!ahead_ || ahead_->size() != QSize(w, h))
-        ahead_ = std::make_unique<QOpenGLFramebufferObject>(w, h, QOpenGLFramebufferObject::CombinedDepthStencil);
+        ahead_ =
+            std::make_unique<QOpenGLFramebufferObject>(w, h, QOpenGLFramebufferObject::CombinedDepthStencil);
     if (ahead_->isValid() && ahead_->bind()) {
         DrawCells(w, h);
         // Handed on without waiting: the next paint shows it.
