@@ -252,8 +252,9 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
     flushInChunks_ = context_.SoftwareRasterizer();
-    // Hidden instances are skipped only in motion: reading the depth back stalls a graphics card
-    // longer than drawing everything would take, and a still picture is drawn once.
+    // Hidden instances are skipped only in motion (or in a turning full-detail view that asks for it):
+    // reading the depth back stalls a graphics card longer than drawing everything would take, and a
+    // still picture is drawn once.
     bool occlusionTests = (moving || skipHiddenInFull_) && flushInChunks_;
     if (occlusionTests && testsPaused_ > 0) {
         --testsPaused_;
