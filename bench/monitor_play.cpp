@@ -2,8 +2,10 @@
 // a paint cost and the triangles it drew. The studio starts on a data root of its own (a fresh folder
 // whose configuration asks nothing at start-up and opens no project; the library in LDRAWDIR); the
 // package's first animation plays through its first monitor, whose view is WxH pixels. A run that
-// painted nothing fails. Usage (under xvfb-run on a machine without a display):
-//   qv_monitor_play PACKAGE.qpk [seconds, default 8] [WxH, default 800x600]
+// painted nothing fails. With --strip FOLDER it then keeps playing and saves eight pictures of the monitor
+// window, a fifth of a second apart (strip-1.png ...), as the window shows them. Usage (under xvfb-run on
+// a machine without a display):
+//   qv_monitor_play PACKAGE.qpk [seconds, default 8] [WxH, default 800x600] [--strip FOLDER]
 #include "anim/animation.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -62,7 +64,12 @@ int Fail(const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Fail("usage: qv_monitor_play PACKAGE.qpk [seconds] [WxH]");
+    std::string strip;
+    if (argc > 2 && std::string(argv[argc - 2]) == "--strip") {
+        strip = argv[argc - 1];
+        argc -= 2;
+    }
+    if (argc < 2) return Fail("usage: qv_monitor_play PACKAGE.qpk [seconds] [WxH] [--strip FOLDER]");
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
     int width = 800, height = 600;
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return Fail("bad size (WxH)");
@@ -133,6 +140,13 @@ int main(int argc, char** argv) {
     loop.exec();
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000;
     const double cpu = CpuSeconds() - cpuStart, mainCpu = ThreadCpuSeconds() - mainStart;
+    for (int i = 1; !strip.empty() && i <= 8; ++i) {
+        QEventLoop wait;
+        QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QString file = QDir(QString::fromStdString(strip)).filePath(QString("strip-%1.png").arg(i));
+        if (!window->grab().save(file)) return Fail("could not save a picture of the strip");
+    }
     animation->Playback().SetMode(qv::pmStop);
     std::printf("view: %dx%d\npainted_fps: %.1f\npaint_ms: %.1f\ncpu_ms_per_paint: "
                 "%.1f\nmain_thread_cpu_ms_per_paint: %.1f\n"

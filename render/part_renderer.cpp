@@ -248,13 +248,18 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     const TMatrix4 toClip = MatrixMultiply(view, projection);
     const bool moving = detail == TLDDetail::Moving;
     GLint viewport[4] = {0, 0, 0, 0};
-    if (moving) glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     // A software rasterizer starts on flushed work with its own threads while the rest of the frame is
     // still being set up; without a flush it waits for the whole frame (about a fifth slower here).
     flushInChunks_ = context_.SoftwareRasterizer();
-    // Hidden instances are skipped only in motion: reading the depth back stalls a graphics card
-    // longer than drawing everything would take, and a still picture is drawn once.
-    const bool occlusionTests = moving && flushInChunks_;
+    // Hidden instances are skipped only in motion (or in a turning full-detail view that asks for it):
+    // reading the depth back stalls a graphics card longer than drawing everything would take, and a
+    // still picture is drawn once.
+    bool occlusionTests = (moving || skipHiddenInFull_) && flushInChunks_;
+    if (occlusionTests && testsPaused_ > 0) {
+        --testsPaused_;
+        occlusionTests = false;
+    }
     unflushed_ = 0;
     drawnTriangles_ = 0;
     frame_.clear();
@@ -328,10 +333,17 @@ void TLDPartRenderer::DrawWithOcclusionTests(const std::vector<TLDInstance>& lis
         for (size_t k : untested_)
             if (!captured || !BoxHidden(list, frame_[k])) DrawItem(list, frame_[k], rgba);
     }
-    // What the finished frame shows decides what the next one draws first.
+    // What the finished frame shows decides what the next one draws first, and whether the tests are
+    // worth their waits: what they could leave out is what the finished frame hides.
     if (!occlusion_.Capture(x, y, w, h)) return;
-    for (const TFrameItem& item : frame_)
-        occlusion_.SetSeen(item.index, item.drawn && !BoxHidden(list, item));
+    int64_t total = 0, hidden = 0;
+    for (const TFrameItem& item : frame_) {
+        const bool seen = item.drawn && !BoxHidden(list, item);
+        occlusion_.SetSeen(item.index, seen);
+        total += item.mesh->triangles;
+        if (!seen) hidden += item.mesh->triangles;
+    }
+    if (total >= kTestsPauseAbove && hidden * kTestsWorthwhile < total) testsPaused_ = kTestsPause;
 }
 
 void TLDPartRenderer::DrawBoxes(const std::vector<TLDInstance>& list, const TMatrix4& view,

@@ -26,7 +26,8 @@ using TRGBA = std::array<float, 4>;
 enum class TLDDetail { Full, Moving };
 
 // Grid steps (part units) of the snapped low-detail levels, finest first, and the most a step may span.
-inline constexpr std::array<float, 2> kSnapSteps = {2, 4};
+// The coarse steps serve whole scenes seen from afar (several buildings in one view).
+inline constexpr std::array<float, 4> kSnapSteps = {2, 4, 8, 16};
 inline constexpr double kSnapPixels = 2;
 
 // The colour a highlighted instance is drawn in: dark channels become 1, bright ones 0.25, middle
@@ -52,6 +53,11 @@ public:
     // Draws every visible instance under the model-view matrix `view`; colour 16 at the top is `rgba`.
     void Draw(const std::vector<TLDInstance>& list, const TMatrix4& view, const TRGBA& rgba,
               TLDDetail detail = TLDDetail::Full);
+    // Frames drawn one after another in full detail (a turning view) skip hidden instances on a
+    // software rasterizer as moving ones do: the picture is the one drawing everything gives, except that
+    // where faces of two parts lie in one plane the one drawn first may change. A single still picture
+    // draws everything in the list's order either way (nothing has been seen before it).
+    void SetSkipHiddenInFullDetail(bool on) { skipHiddenInFull_ = on; }
     // Triangles of the visible instances' meshes at that detail (a quad counts as two), before any
     // culling or snapping: what the frame rate mostly depends on. With the context current (meshes may
     // be built).
@@ -119,6 +125,12 @@ private:
 
     static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
     static constexpr float kBoxSlack = 0.5f;          // part units around a tested box
+    // Where the tests left out less than 1/kTestsWorthwhile of a frame's triangles (figures seen from
+    // above hide little of each other), the next kTestsPause frames are drawn whole without them: each
+    // test waits for the rasterizer to finish what was handed to it, which then costs more than it saves.
+    // Small frames keep their tests (their cost is the read-back, which is small then too).
+    static constexpr int64_t kTestsWorthwhile = 8, kTestsPauseAbove = 100000;
+    static constexpr int kTestsPause = 15;
 
     TOpenGLContext& context_;
     LDContentInfoArray info_;
@@ -131,6 +143,8 @@ private:
     std::vector<TFrameItem> frame_; // kept between frames for its capacity
     std::vector<size_t> untested_;
     TDepthOcclusion occlusion_;
+    int testsPaused_ = 0; // frames left to draw without occlusion tests
+    bool skipHiddenInFull_ = false;
 };
 
 // The box lo..hi as six quads (used for boxed drawing) in `rgba`, one-sided, buffers unbound.

@@ -199,6 +199,8 @@ int CmdRender(TContext& ctx) {
 
     if (o.frames > 0) {
         const qv::TLDDetail detail = o.detail.value_or(qv::TLDDetail::Moving);
+        // A turning view: each frame may skip what the last one showed to be hidden, in full detail too.
+        renderer.SetSkipHiddenInFullDetail(true);
         // The low-detail meshes are built when first drawn: outside the timed frames.
         start = std::chrono::steady_clock::now();
         DrawScene(o, scene, gl, renderer, 0, detail);

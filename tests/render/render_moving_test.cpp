@@ -72,7 +72,7 @@ namespace {
 
 // One frame of an orbit `turn` degrees over and under the model, drawn in motion by `renderer`.
 std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLDInstance>& list, double turn,
-                                int width, int height) {
+                                int width, int height, TLDDetail detail = TLDDetail::Moving) {
     TOffscreenGL* surface = nullptr;
     TOpenGLContext* context = SharedContext(&surface);
     const TMatrix4 rotation =
@@ -86,7 +86,7 @@ std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLD
     glLoadIdentity();
     context->SetDefaultLight();
     glEnable(GL_LIGHTING);
-    renderer.Draw(list, cam.modelView, {0, 0, 1, 1}, TLDDetail::Moving);
+    renderer.Draw(list, cam.modelView, {0, 0, 1, 1}, detail);
     glDisable(GL_LIGHTING);
     std::vector<uint8_t> rgb;
     surface->ReadRGB(rgb);
@@ -97,33 +97,39 @@ std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLD
 
 TEST(MovingView, SkippingHiddenInstancesLeavesEveryFrameOfAnOrbitAsDrawingAllGives) {
     SKIP_WITHOUT_GL();
-    // A wide slab with four small cubes under it: hidden from above, in front of it from below.
-    TMeshLibrary lib;
-    lib.Add("parts/cube.dat", kCubeLines);
-    std::string scene = "1 0x2FF0000 0 0 0 6 0 0 0 0.5 0 0 0 6 cube.dat\n";
-    for (const char* at : {"-1.5 5 -1.5", "1.5 5 -1.5", "-1.5 5 1.5", "1.5 5 1.5"})
-        scene += std::string("1 0x20000FF ") + at + " 0.5 0 0 0 0.5 0 0 0 0.5 cube.dat\n";
-    lib.Add("scene.ldr", scene);
-    std::vector<TLDInstance> list;
-    PrepareForRendering(*lib.Get("scene.ldr"), list);
-    ASSERT_EQ(list.size(), 5u);
-    TOffscreenGL* surface = nullptr;
-    TOpenGLContext* context = SharedContext(&surface);
-    surface->MakeCurrent();
-    surface->SetSize(96, 64);
-    TLDPartRenderer orbiting(*context);
-    orbiting.BuildInfoArray(list, false, false);
-    int culledFrames = 0;
-    for (int turn = 0; turn < 360; turn += 15) {
-        const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 96, 64);
-        TLDPartRenderer fresh(*context); // has seen nothing yet, so it draws every instance
-        fresh.BuildInfoArray(list, false, false);
-        const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 96, 64);
-        culledFrames += orbiting.DrawnTriangles() < fresh.DrawnTriangles();
-        fresh.FreeInfoArray(true);
-        ASSERT_FALSE(frame.empty());
-        EXPECT_TRUE(frame == whole) << "turn " << turn;
+    // In motion, and in full detail for a turning view that asks for it.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full detail" : "moving detail");
+        const TLDDetail detail = full ? TLDDetail::Full : TLDDetail::Moving;
+        // A wide slab with four small cubes under it: hidden from above, in front of it from below.
+        TMeshLibrary lib;
+        lib.Add("parts/cube.dat", kCubeLines);
+        std::string scene = "1 0x2FF0000 0 0 0 6 0 0 0 0.5 0 0 0 6 cube.dat\n";
+        for (const char* at : {"-1.5 5 -1.5", "1.5 5 -1.5", "-1.5 5 1.5", "1.5 5 1.5"})
+            scene += std::string("1 0x20000FF ") + at + " 0.5 0 0 0 0.5 0 0 0 0.5 cube.dat\n";
+        lib.Add("scene.ldr", scene);
+        std::vector<TLDInstance> list;
+        PrepareForRendering(*lib.Get("scene.ldr"), list);
+        ASSERT_EQ(list.size(), 5u);
+        TOffscreenGL* surface = nullptr;
+        TOpenGLContext* context = SharedContext(&surface);
+        surface->MakeCurrent();
+        surface->SetSize(96, 64);
+        TLDPartRenderer orbiting(*context);
+        orbiting.SetSkipHiddenInFullDetail(full);
+        orbiting.BuildInfoArray(list, false, false);
+        int culledFrames = 0;
+        for (int turn = 0; turn < 360; turn += 15) {
+            const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 96, 64, detail);
+            TLDPartRenderer fresh(*context); // has seen nothing yet, so it draws every instance
+            fresh.BuildInfoArray(list, false, false);
+            const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 96, 64, detail);
+            culledFrames += orbiting.DrawnTriangles() < fresh.DrawnTriangles();
+            fresh.FreeInfoArray(true);
+            ASSERT_FALSE(frame.empty());
+            EXPECT_TRUE(frame == whole) << "turn " << turn;
+        }
+        orbiting.FreeInfoArray(true);
+        EXPECT_GE(culledFrames, 3) << "the cubes are left out while the slab hides them";
     }
-    orbiting.FreeInfoArray(true);
-    EXPECT_GE(culledFrames, 3) << "the cubes are left out while the slab hides them";
 }

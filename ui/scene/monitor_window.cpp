@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QTimer>
 #include <QToolBar>
@@ -106,6 +108,7 @@ TMonitorPanel::TMonitorPanel(TMonitorWindowState& state, TAnimation& animation, 
         else
             update();
     });
+    connect(this, &QOpenGLWidget::frameSwapped, this, &TMonitorPanel::DrawAhead);
 }
 
 TMonitorPanel::~TMonitorPanel() {
@@ -119,6 +122,8 @@ void TMonitorPanel::CreateGLResources() {
 }
 
 void TMonitorPanel::FreeGLResources() {
+    ahead_.reset();
+    aheadReady_ = aheadWanted_ = false;
     if (scene_) scene_->FreeGPUData();
     scene_.reset();
 }
@@ -147,6 +152,53 @@ int TMonitorPanel::CellAt(int x, int y) const {
 void TMonitorPanel::RenderScene() {
     const qreal ratio = devicePixelRatioF();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    auto* animation = animation_.As<TAnimation>();
+    // Exported frames are grabbed from the panel: they show the evaluated frame itself.
+    const bool playing = animation && animation->IsRunning() && !state_.exportFrame.Active();
+    if (playing && ShowFrameDrawnAhead(w, h)) return;
+    aheadReady_ = false;
+    DrawCells(w, h);
+    glFlush();
+    aheadWanted_ = playing;
+}
+
+bool TMonitorPanel::ShowFrameDrawnAhead(int w, int h) {
+    if (!aheadReady_ || !ahead_ || ahead_->size() != QSize(w, h)) return false;
+    aheadReady_ = false;
+    aheadWanted_ = true;
+    // The frame was handed to the rasterizer after the last swap; copying it waits only for what is
+    // left of it.
+    QOpenGLExtraFunctions* f = context()->extraFunctions();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, ahead_->handle());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    return true;
+}
+
+void TMonitorPanel::DrawAhead() {
+    if (!aheadWanted_) return;
+    aheadWanted_ = false;
+    auto* animation = animation_.As<TAnimation>();
+    if (!animation || !animation->IsRunning() || state_.exportFrame.Active() || !GLReady() || !isVisible())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    makeCurrent();
+    if (!ahead_ || ahead_->size() != QSize(w, h))
+        ahead_ =
+            std::make_unique<QOpenGLFramebufferObject>(w, h, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (ahead_->isValid() && ahead_->bind()) {
+        DrawCells(w, h);
+        // Handed on without waiting: the next paint shows it.
+        glFlush();
+        aheadReady_ = true;
+    }
+    context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    doneCurrent();
+}
+
+void TMonitorPanel::DrawCells(int w, int h) {
     const TColorRGBA bg = ConfigColour(&TConfig::camMonBackgroundColor, 0);
     glViewport(0, 0, w, h);
     glClearColor(bg.red, bg.green, bg.blue, 1);
@@ -178,7 +230,6 @@ void TMonitorPanel::RenderScene() {
         DrawOverlay(cell, cells[i], area, slot);
         if (camera) DrawAxisIndicator(cells[i], *camera);
     }
-    glFlush();
     if (lastDetail_ == TLDDetail::Moving) stillTimer_->start();
 }
 

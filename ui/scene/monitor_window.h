@@ -20,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class QOpenGLFramebufferObject;
 class QTimer;
 
 namespace qv {
@@ -87,6 +88,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Every cell of the current frame into the bound framebuffer of w x h device pixels.
+    void DrawCells(int w, int h);
+    // While the animation plays, a paint shows the frame drawn ahead into an own framebuffer after the
+    // last one, and the next frame is drawn there once the window has been composed: the rasterizer
+    // finishes it while the studio evaluates and composes, instead of the window waiting for each frame
+    // between its paints. The picture shown is one paint behind the evaluated frame; a still picture is
+    // drawn at once, in full detail.
+    bool ShowFrameDrawnAhead(int w, int h);
+    void DrawAhead();
     // A widget position in device pixels with the origin at the bottom left.
     QPoint DevicePoint(const QPointF& position) const;
     // In the export mode a press on an edge starts a drag and moves resize it; true when taken.
@@ -106,6 +116,9 @@ private:
     QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
     TLDDetail lastDetail_ = TLDDetail::Full;
     int64_t drawnTriangles_ = 0;
+    std::unique_ptr<QOpenGLFramebufferObject> ahead_;
+    bool aheadReady_ = false;  // ahead_ holds a frame not shown yet
+    bool aheadWanted_ = false; // the next frame is drawn ahead after the window's swap
     TExportEdge dragEdge_ = TExportEdge::None;
 };
 
