@@ -241,12 +241,18 @@ std::vector<double> LineXs(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = f.readAll();
-    const qsizetype start = bytes.indexOf("stream\n", bytes.indexOf("/Length")) + 7;
-    const qsizetype end = bytes.indexOf("endstream", start);
-    if (start <= 7 || end < start) return {};
-    const QString drawing =
-        QString::fromLatin1(qUncompress(QByteArray::fromHex("00100000") + bytes.mid(start, end - start)));
-    const QRegularExpressionMatch cm = QRegularExpression(R"(([0-9.]+) 0 0 -([0-9.]+) 0 ([0-9.]+) cm)").match(drawing);
+    // The page's drawing: the deflated stream that sets the page's matrix (a printer's page moves its origin
+    // to the printable area).
+    const QRegularExpression matrix(R"(([0-9.]+) 0 0 -([0-9.]+) ([0-9.]+) ([0-9.]+) cm)");
+    QString drawing;
+    QRegularExpressionMatch cm;
+    for (qsizetype at = bytes.indexOf("/Length"); at >= 0 && !cm.hasMatch(); at = bytes.indexOf("/Length", at + 1)) {
+        const qsizetype start = bytes.indexOf("stream\n", at) + 7;
+        const qsizetype end = bytes.indexOf("endstream", start);
+        if (start <= 7 || end < start) break;
+        drawing = QString::fromLatin1(qUncompress(QByteArray::fromHex("00100000") + bytes.mid(start, end - start)));
+        cm = matrix.match(drawing);
+    }
     if (!cm.hasMatch()) return {};
     const double mmPerUnit = cm.captured(1).toDouble() * 25.4 / 72;
     std::vector<double> xs;
