@@ -11,9 +11,9 @@
 #include "input/control_panels.h"
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
+#include "model/object_data.h"
 #include "model/package.h"
 #include "model/package_manager.h"
-#include "model/object_data.h"
 #include "model/project_manager.h"
 #include "tests/gui/studio_test.h"
 #include "ui/common/studio_managers.h"
@@ -27,11 +27,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -203,6 +203,10 @@ TMenuCommand RunTreeCommand(TFrmWorkSpace& main, TQVXObject& object, const QStri
                                          [&](QAction* a) { return a->menu() && a->text() == playback; });
             command.beforePlayback = at != actions.end() && actions.indexOf(action) < actions.indexOf(*at);
         }
+        // The first menu only: the command as a user with a tablet sees it.
+        if (const char* shot = std::getenv("QV_TABLET_LINK_MENU_SHOT");
+            shot && action && !QFile::exists(shot))
+            menu->grab().save(QString::fromUtf8(shot));
         menu->close();
         if (action && action->isEnabled()) action->trigger();
     });
@@ -257,9 +261,8 @@ TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
     EXPECT_TRUE(link.beforePlayback) << "beside the animation's other commands, above its playback ones";
     EXPECT_EQ(links.Animation(), demo);
     ASSERT_EQ(dialog.Shown().size(), 2u);
-    EXPECT_EQ(dialog.Shown()[1].text,
-              FormatMsg(KeyText(mkTabletLinkedButNotReady),
-                        {demo->GetName(), TabletStatusText(tablet).toStdString()}));
+    EXPECT_EQ(dialog.Shown()[1].text, FormatMsg(KeyText(mkTabletLinkedButNotReady),
+                                                {demo->GetName(), TabletStatusText(tablet).toStdString()}));
     EXPECT_EQ(dialog.UnusedAnswers(), 0u);
 
     // The tablet window shows the link in its animation choice and its status line.
@@ -269,7 +272,8 @@ TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
     main->SelectObject(demo->Parent()); // the window alone links nothing
     main->findChild<QAction*>("actWinTablet")->trigger();
     ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }, 5000));
-    EXPECT_TRUE(window->findChild<QLabel*>("status")->text().contains(QString::fromStdString(demo->GetName())));
+    EXPECT_TRUE(
+        window->findChild<QLabel*>("status")->text().contains(QString::fromStdString(demo->GetName())));
 
     // A control group: the user picks the sheet's second group for it.
     dialog.Answer(TMsgButton::Ok, {}, groupChoice);

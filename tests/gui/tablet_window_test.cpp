@@ -9,8 +9,8 @@
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform_headless.h"
-#include "model/object_data.h"
 #include "input/joystick_profile.h"
+#include "model/object_data.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -23,9 +23,9 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QPrinter>
-#include <QSpinBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabletEvent>
 #include <gtest/gtest.h>
 
@@ -246,11 +246,13 @@ std::vector<double> LineXs(const QString& path) {
     const QRegularExpression matrix(R"(([0-9.]+) 0 0 -([0-9.]+) ([0-9.]+) ([0-9.]+) cm)");
     QString drawing;
     QRegularExpressionMatch cm;
-    for (qsizetype at = bytes.indexOf("/Length"); at >= 0 && !cm.hasMatch(); at = bytes.indexOf("/Length", at + 1)) {
+    for (qsizetype at = bytes.indexOf("/Length"); at >= 0 && !cm.hasMatch();
+         at = bytes.indexOf("/Length", at + 1)) {
         const qsizetype start = bytes.indexOf("stream\n", at) + 7;
         const qsizetype end = bytes.indexOf("endstream", start);
         if (start <= 7 || end < start) break;
-        drawing = QString::fromLatin1(qUncompress(QByteArray::fromHex("00100000") + bytes.mid(start, end - start)));
+        drawing =
+            QString::fromLatin1(qUncompress(QByteArray::fromHex("00100000") + bytes.mid(start, end - start)));
         cm = matrix.match(drawing);
     }
     if (!cm.hasMatch()) return {};
@@ -273,8 +275,8 @@ TEST(TabletSheetPrinter, LimitBoxOfEachChoice) {
         int limitTo, userW, userH;
         bool valid;
         QSizeF box;
-    } cases[] = {{splA6, 0, 0, true, {148, 105}},    {splA5, 0, 0, true, {210, 148}},
-                 {splA4, 0, 0, true, {297, 210}},    {splMaximum, 50, 50, true, {}},
+    } cases[] = {{splA6, 0, 0, true, {148, 105}},     {splA5, 0, 0, true, {210, 148}},
+                 {splA4, 0, 0, true, {297, 210}},     {splMaximum, 50, 50, true, {}},
                  {splUser, 120, 90, true, {120, 90}}, {splUser, 0, 90, false, {}},
                  {splUser, 120, 0, false, {}}};
     for (const TCase& c : cases) {

@@ -75,8 +75,8 @@ bool PrintTabletSheet(const TTabletSheet& sheet, QPrinter& printer, double margi
     const QRectF box(left, top, right - left, bottom - top);
     const double boxW = box.width() / px, boxH = box.height() / py;
     // A limit within the printable box bounds the sheet; one the box cannot hold is not applied.
-    const bool limited = limitMm.width() > 0 && limitMm.height() > 0 && limitMm.width() <= boxW &&
-                         limitMm.height() <= boxH;
+    const bool limited =
+        limitMm.width() > 0 && limitMm.height() > 0 && limitMm.width() <= boxW && limitMm.height() <= boxH;
     const double scale = limited ? std::min(SheetPrintScale(sheet, limitMm.width(), limitMm.height()),
                                             SheetPrintScale(sheet, boxW, boxH))
                                  : SheetPrintScale(sheet, boxW, boxH);

@@ -95,10 +95,9 @@ namespace {
 void TellLinked(const TTablet& tablet, const std::string& name) {
     IMessageDialog* dialog = Platform().dialog;
     if (!dialog) return;
-    const std::string text =
-        tablet.IsReady() ? FormatMsg(KeyText(mkTabletLinked), {name})
-                         : FormatMsg(KeyText(mkTabletLinkedButNotReady),
-                                     {name, TabletStatusText(tablet).toStdString()});
+    const std::string text = tablet.IsReady() ? FormatMsg(KeyText(mkTabletLinked), {name})
+                                              : FormatMsg(KeyText(mkTabletLinkedButNotReady),
+                                                          {name, TabletStatusText(tablet).toStdString()});
     dialog->Show(KeyText(mkTablet), text, Buttons({TMsgButton::Ok}));
 }
 
@@ -147,7 +146,8 @@ bool LinkAnimationToTablet(TTabletStudioPtr& studio, TAnimation& animation) {
     return true;
 }
 
-bool LinkControlGroupToTablet(TTabletStudioPtr& studio, TAnimation& animation, const std::string& panelGroup) {
+bool LinkControlGroupToTablet(TTabletStudioPtr& studio, TAnimation& animation,
+                              const std::string& panelGroup) {
     std::string hint;
     if (!TabletCanLink(studio, &hint)) return RefuseLink(hint);
     const TTabletSheet& sheet = studio->tablet.Sheet();

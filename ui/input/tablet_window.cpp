@@ -345,7 +345,8 @@ void TTabletWindow::PrintToPrinter() {
     dialog.setWindowTitle(tr("Print the tablet sheet"));
     auto* options = new TSheetPrintOptions;
     if (Config)
-        options->Set(Config->printerLimitTo, Config->printerLimitW, Config->printerLimitH, Config->printerMargin);
+        options->Set(Config->printerLimitTo, Config->printerLimitW, Config->printerLimitH,
+                     Config->printerMargin);
     dialog.setOptionTabs({options});
     if (dialog.exec() != QDialog::Accepted) return;
     if (Config) {
