@@ -5,15 +5,20 @@
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
 #include "anim/playback.h"
+#include "app/log.h"
+#include "app/message_keys.h"
+#include "app/platform_headless.h"
 #include "input/control_panels.h"
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
+#include "model/object_data.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
 #include "tests/gui/studio_test.h"
 #include "ui/common/studio_managers.h"
 #include "ui/input/sheet_painter.h"
+#include "ui/input/tablet_studio.h"
 #include "ui/input/tablet_window.h"
 
 #include <QAction>
@@ -21,9 +26,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -165,6 +173,140 @@ TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
     window->update();
     QApplication::processEvents();
     if (const char* shot = std::getenv("QV_TABLET_PUPPET_SHOT")) window->grab().save(QString::fromUtf8(shot));
+}
+
+// What the object tree's context menu of an object offers under an action's name.
+struct TMenuCommand {
+    bool found = false, enabled = false, beforePlayback = false;
+    QString tip;
+};
+
+// Opens the object's context menu in the tree and triggers the action `name` when it is enabled.
+TMenuCommand RunTreeCommand(TFrmWorkSpace& main, TQVXObject& object, const QString& name) {
+    main.SelectObject(&object);
+    auto* tree = main.findChild<QTreeWidget*>("objectTree");
+    QTreeWidgetItem* node = main.NodeOf(&object);
+    TMenuCommand command;
+    if (!tree || !node) return command;
+    tree->scrollToItem(node);
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        const QList<QAction*> actions = menu->actions();
+        QAction* action = menu->findChild<QAction*>(name);
+        if (action) {
+            command.found = true;
+            command.enabled = action->isEnabled();
+            command.tip = action->toolTip();
+            const QString playback = QString::fromStdString(KeyText(mkPlaybackControl));
+            const auto at = std::find_if(actions.begin(), actions.end(),
+                                         [&](QAction* a) { return a->menu() && a->text() == playback; });
+            command.beforePlayback = at != actions.end() && actions.indexOf(action) < actions.indexOf(*at);
+        }
+        // The first menu only: the command as a user with a tablet sees it.
+        if (const char* shot = std::getenv("QV_TABLET_LINK_MENU_SHOT");
+            shot && action && !QFile::exists(shot))
+            menu->grab().save(QString::fromUtf8(shot));
+        menu->close();
+        if (action && action->isEnabled()) action->trigger();
+    });
+    emit tree->customContextMenuRequested(tree->visualItemRect(node).center());
+    return command;
+}
+
+// The demo animation's "Link to Tablet..." in the object tree: the animation, then a control group into
+// the sheet's second group; a cancel in the group choice links nothing; off with -notablet.
+TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+    TTablet& tablet = *studio.Input()->Tablet();
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    ASSERT_GE(tablet.Sheet().GroupCount(), 2) << "the default sheet names two groups";
+    int groupChoice = 0; // the Puppet:Head group comes last
+    {
+        TControlPanelSet panels;
+        panels.Load(*demo);
+        for (const TControlPanel& p : panels.panels)
+            groupChoice += static_cast<int>(p.groups.size());
+        panels.panels.emplace_back();
+        panels.panels.back().name = "Puppet";
+        panels.panels.back().groups.emplace_back();
+        panels.panels.back().groups.back().name = "Head";
+        panels.panels.back().groups.back().AddControl(demo->Elements(), head, 0);
+        ASSERT_TRUE(panels.Save(*demo));
+        ++groupChoice;
+    }
+
+    TScriptedMessageDialog dialog;
+    struct TScope {
+        IMessageDialog* saved = Platform().dialog;
+        ~TScope() { Platform().dialog = saved; }
+    } scope;
+    Platform().dialog = &dialog;
+
+    // The animation itself: linked, and the tablet (not calibrated yet) says it is not ready.
+    dialog.Answer(TMsgButton::Ok, {}, 0);
+    const TMenuCommand link = RunTreeCommand(*main, *demo, "actLinkToTablet");
+    ASSERT_TRUE(link.found);
+    EXPECT_TRUE(link.enabled);
+    EXPECT_TRUE(link.beforePlayback) << "beside the animation's other commands, above its playback ones";
+    EXPECT_EQ(links.Animation(), demo);
+    ASSERT_EQ(dialog.Shown().size(), 2u);
+    EXPECT_EQ(dialog.Shown()[1].text, FormatMsg(KeyText(mkTabletLinkedButNotReady),
+                                                {demo->GetName(), TabletStatusText(tablet).toStdString()}));
+    EXPECT_EQ(dialog.UnusedAnswers(), 0u);
+
+    // The tablet window shows the link in its animation choice and its status line.
+    TTabletWindow* window = TabletWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->AnimationBox()->currentText().toStdString(), TInputManager::AnimationPath(*demo));
+    main->SelectObject(demo->Parent()); // the window alone links nothing
+    main->findChild<QAction*>("actWinTablet")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }, 5000));
+    EXPECT_TRUE(
+        window->findChild<QLabel*>("status")->text().contains(QString::fromStdString(demo->GetName())));
+
+    // A control group: the user picks the sheet's second group for it.
+    dialog.Answer(TMsgButton::Ok, {}, groupChoice);
+    dialog.Answer(TMsgButton::Ok, {}, 1);
+    ASSERT_TRUE(RunTreeCommand(*main, *demo, "actLinkToTablet").found);
+    const std::string groupPath = TTabletLinks::GroupPath(*demo, "Puppet:Head");
+    ASSERT_GE(links.Groups().SlotCount(), 2);
+    EXPECT_EQ(links.Groups().Slot(1).path, groupPath);
+    ASSERT_NE(window->GroupBox(1), nullptr);
+    EXPECT_EQ(window->GroupBox(1)->currentText().toStdString(), groupPath);
+    ASSERT_EQ(dialog.Shown().size(), 5u);
+    EXPECT_EQ(dialog.Shown()[3].caption, KeyText(mkSelectGroup));
+    EXPECT_EQ(dialog.Shown()[4].text, FormatMsg(KeyText(mkTabletLinkedButNotReady),
+                                                {"Head", TabletStatusText(tablet).toStdString()}));
+
+    // Cancelled in the group choice: nothing more is linked and nothing is said.
+    links.Groups().Unlink(1);
+    dialog.Answer(TMsgButton::Ok, {}, groupChoice);
+    dialog.Answer(TMsgButton::Cancel, {}, 0);
+    RunTreeCommand(*main, *demo, "actLinkToTablet");
+    EXPECT_TRUE(links.Groups().SlotCount() < 1 || links.Groups().Slot(0).path.empty());
+    EXPECT_TRUE(links.Groups().SlotCount() < 2 || links.Groups().Slot(1).path.empty());
+    EXPECT_EQ(dialog.Shown().size(), 7u);
+    EXPECT_EQ(dialog.UnusedAnswers(), 0u);
+
+    // Tablet input switched off (-notablet): the command is there, disabled, and says why.
+    tablet.Initialise(false, nullptr);
+    const TMenuCommand off = RunTreeCommand(*main, *demo, "actLinkToTablet");
+    EXPECT_TRUE(off.found);
+    EXPECT_FALSE(off.enabled);
+    EXPECT_TRUE(off.tip.contains("-notablet")) << off.tip.toStdString();
+    EXPECT_EQ(dialog.Shown().size(), 7u);
+    tablet.Initialise(true, window);
 }
 
 std::string ReadText(const std::string& path) {

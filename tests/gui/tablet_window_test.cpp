@@ -7,7 +7,10 @@
 #include "ui/input/tablet_window.h"
 
 #include "app/log.h"
+#include "app/message_keys.h"
+#include "app/platform_headless.h"
 #include "input/joystick_profile.h"
+#include "model/object_data.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -22,9 +25,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabletEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -229,6 +234,125 @@ TEST(TabletSheetPrinter, PrintsOnAPrinter) {
     ASSERT_TRUE(sheet.Load(DefaultSheet()));
     ASSERT_TRUE(PrintTabletSheet(sheet, printer, 10, &error)) << error.toStdString();
     EXPECT_GT(QFile(path).size(), 1000);
+}
+
+// The x coordinates, in millimetres, of every line a PDF page draws.
+std::vector<double> LineXs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    // The page's drawing: the deflated stream that sets the page's matrix (a printer's page moves its origin
+    // to the printable area).
+    const QRegularExpression matrix(R"(([0-9.]+) 0 0 -([0-9.]+) ([0-9.]+) ([0-9.]+) cm)");
+    QString drawing;
+    QRegularExpressionMatch cm;
+    for (qsizetype at = bytes.indexOf("/Length"); at >= 0 && !cm.hasMatch();
+         at = bytes.indexOf("/Length", at + 1)) {
+        const qsizetype start = bytes.indexOf("stream\n", at) + 7;
+        const qsizetype end = bytes.indexOf("endstream", start);
+        if (start <= 7 || end < start) break;
+        drawing =
+            QString::fromLatin1(qUncompress(QByteArray::fromHex("00100000") + bytes.mid(start, end - start)));
+        cm = matrix.match(drawing);
+    }
+    if (!cm.hasMatch()) return {};
+    const double mmPerUnit = cm.captured(1).toDouble() * 25.4 / 72;
+    std::vector<double> xs;
+    const QRegularExpression point(R"(([0-9.]+) ([0-9.]+) [ml]\n)");
+    for (auto it = point.globalMatch(drawing); it.hasNext();)
+        xs.push_back(it.next().captured(1).toDouble() * mmPerUnit);
+    return xs;
+}
+
+double Span(const std::vector<double>& xs) {
+    if (xs.empty()) return 0;
+    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+    return *hi - *lo;
+}
+
+TEST(TabletSheetPrinter, LimitBoxOfEachChoice) {
+    struct TCase {
+        int limitTo, userW, userH;
+        bool valid;
+        QSizeF box;
+    } cases[] = {{splA6, 0, 0, true, {148, 105}},     {splA5, 0, 0, true, {210, 148}},
+                 {splA4, 0, 0, true, {297, 210}},     {splMaximum, 50, 50, true, {}},
+                 {splUser, 120, 90, true, {120, 90}}, {splUser, 0, 90, false, {}},
+                 {splUser, 120, 0, false, {}}};
+    for (const TCase& c : cases) {
+        TSheetPrintOptions options;
+        options.Set(c.limitTo, c.userW, c.userH, -5);
+        EXPECT_EQ(options.LimitTo(), c.limitTo);
+        EXPECT_EQ(options.Margin(), 0) << "a negative margin is none";
+        EXPECT_EQ(options.findChild<QSpinBox*>("limitW")->isEnabled(), c.limitTo == splUser);
+        QSizeF box;
+        QString error;
+        EXPECT_EQ(options.LimitBox(box, &error), c.valid) << c.limitTo;
+        if (c.valid) {
+            EXPECT_EQ(box, c.box) << c.limitTo;
+        } else {
+            EXPECT_EQ(error.toStdString(), KeyText(mkInvalidLimitationSize));
+        }
+    }
+}
+
+// The default A5 sheet on A4 landscape paper: at its true size without a limit, and within an A6 box with
+// that limit (148 / 210 of its width).
+TEST(TabletSheetPrinter, ALimitShrinksThePrintedSheet) {
+    TTabletSheet sheet;
+    ASSERT_TRUE(sheet.Load(DefaultSheet()));
+    qvtest::TTempDir dir;
+    auto print = [&](const char* name, QSizeF limit) {
+        const QString path = QString::fromStdString((dir / name).string());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QString error;
+        EXPECT_TRUE(PrintTabletSheet(sheet, printer, 10, &error, limit)) << error.toStdString();
+        return LineXs(path);
+    };
+    const double full = Span(print("full.pdf", {}));
+    const double a6 = Span(print("a6.pdf", {148, 105}));
+    const double tooLarge = Span(print("large.pdf", {1000, 1000}));
+    ASSERT_GT(full, 150) << "the sheet's lines reach across it";
+    EXPECT_NEAR(full, sheet.width, 1.0) << "true size";
+    EXPECT_NEAR(a6 / full, 148.0 / 210, 0.002);
+    EXPECT_LE(a6, 148.0 + 0.01);
+    EXPECT_NEAR(tooLarge, full, 0.01) << "a limit the page cannot hold is not applied";
+}
+
+// "Print..." with a user size that has no size prints nothing and says why; a valid limit prints and says
+// the sheet has been sent.
+TEST(TabletSheetPrinter, UserLimitWithoutASizePrintsNothing) {
+    TScriptedMessageDialog dialog;
+    struct TScope {
+        IMessageDialog* saved = Platform().dialog;
+        ~TScope() { Platform().dialog = saved; }
+    } scope;
+    Platform().dialog = &dialog;
+    TTablet tablet(TTabletServices{.log = nullptr, .playback = nullptr, .groups = nullptr, .sheetPath = {}});
+    tablet.sheetName = DefaultSheet();
+    TTabletWindow window(tablet);
+    tablet.Initialise(true, &window);
+    ASSERT_TRUE(tablet.LoadSheet());
+    qvtest::TTempDir dir;
+    const QString path = QString::fromStdString((dir / "printed.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    TSheetPrintOptions options;
+    options.Set(splUser, 0, 0, 10);
+    EXPECT_FALSE(window.PrintWith(printer, options));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_EQ(dialog.Shown()[0].text, KeyText(mkInvalidLimitationSize));
+    options.Set(splA6, 0, 0, 10);
+    EXPECT_TRUE(window.PrintWith(printer, options));
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_EQ(dialog.Shown().size(), 2u);
+    EXPECT_EQ(dialog.Shown()[1].text, KeyText(mkTabletSheetHasBeenSentToPrinter));
 }
 
 TEST(TabletWindow, StudioEntryOpensTheWindowWithTheShippedDefaultSheet) {

@@ -2,14 +2,21 @@
 
 #include "anim/animation.h"
 #include "app/log.h"
+#include "app/message_keys.h"
 #include "app/paths.h"
+#include "app/platform.h"
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
 #include "input/tablet_sheet.h"
 #include "model/managers.h"
+#include "model/object_data.h"
+#include "model/object_handle.h"
 #include "ui/input/joystick_link_dialog.h"
 #include "ui/input/tablet_window.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QObject>
 #include <QPointer>
 
 namespace qv {
@@ -80,6 +87,132 @@ void ShowTabletWindow(TTabletStudioPtr& studio, QWidget* parent, TQVXObject* cur
     studio->window->show();
     studio->window->raise();
     studio->window->activateWindow();
+}
+
+namespace {
+
+// Tells the user that `name` is linked, and why the tablet does not drive it yet when it is not ready.
+void TellLinked(const TTablet& tablet, const std::string& name) {
+    IMessageDialog* dialog = Platform().dialog;
+    if (!dialog) return;
+    const std::string text = tablet.IsReady() ? FormatMsg(KeyText(mkTabletLinked), {name})
+                                              : FormatMsg(KeyText(mkTabletLinkedButNotReady),
+                                                          {name, TabletStatusText(tablet).toStdString()});
+    dialog->Show(KeyText(mkTablet), text, Buttons({TMsgButton::Ok}));
+}
+
+void ShowLinks(TTabletStudio& studio) {
+    studio.links.Groups().Reload();
+    if (!studio.window) return;
+    studio.window->FillLinks();
+    studio.window->Refresh();
+}
+
+// "panel:group" of every control group of the animation, in panel and group order.
+std::vector<std::string> ControlGroupsOf(TAnimation& animation) {
+    std::vector<std::string> groups;
+    TControlPanelSet panels;
+    if (!panels.Load(animation)) return groups;
+    for (const TControlPanel& p : panels.panels)
+        for (const TControlGroup& g : p.groups)
+            groups.push_back(p.name + ":" + g.name);
+    return groups;
+}
+
+// Says why the tablet takes no links; false.
+bool RefuseLink(const std::string& hint) {
+    if (IMessageDialog* dialog = Platform().dialog)
+        dialog->Show(KeyText(mkTablet), hint, Buttons({TMsgButton::Ok}));
+    return false;
+}
+
+} // namespace
+
+bool TabletCanLink(const TTabletStudioPtr& studio, std::string* hint) {
+    if (studio && studio->tablet.LibraryPresent()) return true;
+    if (hint)
+        *hint = QObject::tr("Tablet input is switched off: the studio was started with -notablet, or has no "
+                            "tablet support.")
+                    .toStdString();
+    return false;
+}
+
+bool LinkAnimationToTablet(TTabletStudioPtr& studio, TAnimation& animation) {
+    std::string hint;
+    if (!TabletCanLink(studio, &hint)) return RefuseLink(hint);
+    studio->links.LinkAnimation(&animation);
+    ShowLinks(*studio);
+    TellLinked(studio->tablet, animation.GetName());
+    return true;
+}
+
+bool LinkControlGroupToTablet(TTabletStudioPtr& studio, TAnimation& animation,
+                              const std::string& panelGroup) {
+    std::string hint;
+    if (!TabletCanLink(studio, &hint)) return RefuseLink(hint);
+    const TTabletSheet& sheet = studio->tablet.Sheet();
+    int slot = 0;
+    if (sheet.GroupCount() >= 2) {
+        IMessageDialog* dialog = Platform().dialog;
+        if (!dialog) return false;
+        TDialogRequest request;
+        request.caption = KeyText(mkSelectGroup);
+        request.text = KeyText(mkSelectGroup);
+        request.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
+        request.choices = sheet.groupNames;
+        request.choice = 0;
+        if (dialog->Run(request) != TMsgButton::Ok) return false;
+        if (request.choice < 0 || request.choice >= sheet.GroupCount()) return false;
+        slot = request.choice;
+    }
+    if (!studio->links.LinkGroup(slot, TTabletLinks::GroupPath(animation, panelGroup)))
+        return RefuseLink(KeyText(mkObjectNotFound));
+    ShowLinks(*studio);
+    const size_t colon = panelGroup.rfind(':');
+    TellLinked(studio->tablet, colon == std::string::npos ? panelGroup : panelGroup.substr(colon + 1));
+    return true;
+}
+
+bool LinkToTablet(TTabletStudioPtr& studio, TAnimation& animation) {
+    std::string hint;
+    if (!TabletCanLink(studio, &hint)) return RefuseLink(hint);
+    const std::vector<std::string> groups = ControlGroupsOf(animation);
+    if (groups.empty()) return LinkAnimationToTablet(studio, animation);
+    // The animation or one of its control groups.
+    IMessageDialog* dialog = Platform().dialog;
+    if (!dialog) return false;
+    TDialogRequest request;
+    request.caption = KeyText(mkObjActLinkToTablet);
+    request.text = QObject::tr("What does the tablet sheet drive?").toStdString();
+    request.buttons = Buttons({TMsgButton::Ok, TMsgButton::Cancel});
+    request.choices.push_back(KeyText(mkAnimation) + " \"" + animation.GetName() + "\"");
+    for (const std::string& g : groups)
+        request.choices.push_back(KeyText(mkCtrlGrp) + " \"" + g + "\"");
+    request.choice = 0;
+    if (dialog->Run(request) != TMsgButton::Ok) return false;
+    if (request.choice <= 0 || request.choice > static_cast<int>(groups.size()))
+        return request.choice == 0 && LinkAnimationToTablet(studio, animation);
+    return LinkControlGroupToTablet(studio, animation, groups[static_cast<size_t>(request.choice - 1)]);
+}
+
+QAction* AddLinkToTabletCommand(QMenu& menu, TAnimation& animation) {
+    QAction* action = menu.addAction(QString::fromStdString(KeyText(mkObjActLinkToTablet)));
+    action->setObjectName("actLinkToTablet");
+    std::string hint;
+    const bool can = TabletCanLink(StudioTablet(), &hint);
+    action->setEnabled(can);
+    if (can) {
+        action->setStatusTip(QObject::tr("Links the tablet sheet to this animation or to one of its control "
+                                         "groups."));
+    } else {
+        // A command that cannot act says why where the user points at it.
+        action->setStatusTip(QString::fromStdString(hint));
+        action->setToolTip(action->statusTip());
+    }
+    QObject::connect(action, &QAction::triggered, [handle = TObjectHandle(&animation)] {
+        if (auto* a = handle.As<TAnimation>()) LinkToTablet(StudioTablet(), *a);
+    });
+    return action;
 }
 
 } // namespace qv

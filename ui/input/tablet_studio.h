@@ -4,11 +4,15 @@
 // tablet's source of pen events. This header needs nothing of the input layer, so the workspace can use it.
 
 #include <memory>
+#include <string>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace qv {
 
+class TAnimation;
 class TInputManager;
 class TKQXMLElement;
 class TQVXObject;
@@ -29,5 +33,22 @@ void StartStudioTablet(TInputManager& input, TKQXMLElement* settings, const TMan
 // Opens (or raises) the tablet window; the tablet is made at the first call when there is none yet.
 // `current`: when it is an animation, it becomes the linked animation.
 void ShowTabletWindow(TTabletStudioPtr& studio, QWidget* parent, TQVXObject* current);
+
+// Whether the tablet takes links; when not, `hint` says why (tablet input is switched off or missing).
+bool TabletCanLink(const TTabletStudioPtr& studio, std::string* hint = nullptr);
+
+// "Link to Tablet..." of an animation. When the animation has control groups the user first chooses what
+// to link: the animation itself or one of its groups. The user is told the outcome; false when a
+// question was cancelled or nothing could be linked. The tablet window shows the new links.
+bool LinkToTablet(TTabletStudioPtr& studio, TAnimation& animation);
+// The animation becomes the tablet's linked animation (its buttons, bar and speed controls drive it).
+bool LinkAnimationToTablet(TTabletStudioPtr& studio, TAnimation& animation);
+// The control group "panel:group" of `animation` goes into a sheet group slot: the user chooses the sheet
+// group when the sheet names two or more, otherwise it is slot 0.
+bool LinkControlGroupToTablet(TTabletStudioPtr& studio, TAnimation& animation, const std::string& panelGroup);
+
+// Adds "Link to Tablet..." for `animation` to a context menu (disabled with the reason when the tablet
+// takes no links); the command acts on the studio's tablet.
+QAction* AddLinkToTabletCommand(QMenu& menu, TAnimation& animation);
 
 } // namespace qv

@@ -2,9 +2,12 @@
 
 #include "anim/animation.h"
 #include "app/config.h"
+#include "app/message_keys.h"
+#include "app/platform.h"
 #include "input/control_panels.h"
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
+#include "model/object_data.h"
 #include "ui/input/sheet_painter.h"
 #include "ui/input/sheet_printer.h"
 
@@ -28,9 +31,7 @@
 
 namespace qv {
 
-namespace {
-
-QString StatusText(const TTablet& tablet) {
+QString TabletStatusText(const TTablet& tablet) {
     const std::string key = tablet.StatusKey();
     if (key == "TabletNotFound") return QObject::tr("No tablet found: tablet input is off or not supported.");
     if (key == "TabletNotReady")
@@ -43,8 +44,6 @@ QString StatusText(const TTablet& tablet) {
     if (key == "TabletEnabled") return QObject::tr("The tablet is calibrated and enabled.");
     return QObject::tr("The tablet is calibrated but disabled.");
 }
-
-} // namespace
 
 int TabletCursorOf(const QTabletEvent& event) {
     switch (event.pointerType()) {
@@ -240,7 +239,7 @@ void TTabletWindow::Refresh() {
         links_ ? (animation ? QString::fromStdString(animation->GetName()) : QString()) : linkedName_;
     const QString linked =
         name.isEmpty() ? tr("No animation linked: choose one below.") : tr("Animation: %1").arg(name);
-    status_->setText(StatusText(tablet_) + "  " + linked);
+    status_->setText(TabletStatusText(tablet_) + "  " + linked);
     auto* calibrate = findChild<QPushButton*>("calibrate");
     calibrate->setEnabled(tablet_.DeviceReady() && tablet_.Sheet().loaded);
     calibrate->setToolTip(calibrate->isEnabled() ? QString() : tr("Needs a tablet and a valid sheet."));
@@ -337,19 +336,51 @@ void TTabletWindow::PrintToPdf() {
 }
 
 void TTabletWindow::PrintToPrinter() {
-    // The orientation and the margin from the paper's edge are the configuration's printer settings.
+    // The orientation, the size limit and the margin from the paper's edge are the configuration's
+    // printer settings; the dialog's "Tablet sheet" page edits them.
     QPrinter printer(QPrinter::HighResolution);
     const bool landscape = Config ? Config->printerLandscape : tablet_.Sheet().width > tablet_.Sheet().height;
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print the tablet sheet"));
+    auto* options = new TSheetPrintOptions;
+    if (Config)
+        options->Set(Config->printerLimitTo, Config->printerLimitW, Config->printerLimitH,
+                     Config->printerMargin);
+    dialog.setOptionTabs({options});
     if (dialog.exec() != QDialog::Accepted) return;
-    if (Config) Config->printerLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    if (Config) {
+        Config->printerLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        Config->printerLimitTo = options->LimitTo();
+        Config->printerLimitW = options->UserWidth();
+        Config->printerLimitH = options->UserHeight();
+        Config->printerMargin = options->Margin();
+    }
+    PrintWith(printer, *options);
+}
+
+bool TTabletWindow::PrintWith(QPrinter& printer, const TSheetPrintOptions& options) {
+    auto tell = [this](const QString& text) {
+        if (IMessageDialog* dialog = Platform().dialog)
+            dialog->Show(tr("Tablet").toStdString(), text.toStdString(), Buttons({TMsgButton::Ok}));
+        else
+            QMessageBox::information(this, tr("Tablet"), text);
+    };
+    QSizeF limit;
     QString error;
-    if (!PrintTabletSheet(tablet_.Sheet(), printer, Config ? Config->printerMargin : 10, &error))
-        QMessageBox::warning(this, tr("Tablet"), error);
-    else
-        status_->setText(tr("The tablet sheet has been sent to the printer."));
+    // A limit that needs a size and has none prints nothing.
+    if (!options.LimitBox(limit, &error)) {
+        tell(error);
+        return false;
+    }
+    if (!PrintTabletSheet(tablet_.Sheet(), printer, options.Margin(), &error, limit)) {
+        tell(error);
+        return false;
+    }
+    const QString sent = QString::fromStdString(KeyText(mkTabletSheetHasBeenSentToPrinter));
+    status_->setText(sent);
+    tell(sent);
+    return true;
 }
 
 } // namespace qv

@@ -14,13 +14,18 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTabletEvent;
 
 namespace qv {
 
 class TAnimation;
+class TSheetPrintOptions;
 class TTabletLinks;
+
+// What the tablet's state (its status key) means for the user.
+QString TabletStatusText(const TTablet& tablet);
 
 // Pen → cursor 1, eraser → 2, puck (cursor) → 0.
 int TabletCursorOf(const QTabletEvent& event);
@@ -45,6 +50,9 @@ public:
     // ("Print…" offers both).
     void PrintToPdf();
     void PrintToPrinter();
+    // Prints the sheet on `printer` within the options' size limit and margin; a limit that needs a size
+    // and has none prints nothing and says so. Tells the user the outcome.
+    bool PrintWith(QPrinter& printer, const TSheetPrintOptions& options);
     void Refresh();
     // The linked animation's name shown beside the status while no links are set; empty: none linked.
     void SetLinkedName(const QString& name);

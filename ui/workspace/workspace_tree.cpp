@@ -1,5 +1,6 @@
 // The object panel of a workspace window: the object tree kept in step with the object tree, and the
 // current object's name, commands, inspector, information and note.
+#include "anim/animation.h"
 #include "app/message_keys.h"
 #include "app/resource_manager.h"
 #include "model/object_data.h"
@@ -8,6 +9,7 @@
 #include "ui/common/property_inspector.h"
 #include "ui/common/qt_platform.h"
 #include "ui/common/resource_images.h"
+#include "ui/input/tablet_studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 
@@ -367,11 +369,18 @@ void TFrmWorkSpace::ShowTreeContextMenu(const QPoint& pos) {
     menu.setToolTipsVisible(true);
     std::map<int, QMenu*> submenus;
     const TObjectHandle handle(o);
+    // An animation's live-input link comes before the separator above its playback commands.
+    auto* animation = dynamic_cast<TAnimation*>(o);
+    auto addLinks = [&] {
+        if (animation) AddLinkToTabletCommand(menu, *animation);
+        animation = nullptr;
+    };
     for (int i = 0; i < o->CommandCount(); ++i) {
         const TQVXCommand* c = o->CommandAt(i);
         QMenu* into = &menu;
         if (const auto it = submenus.find(c->parentCommand); it != submenus.end()) into = it->second;
         if (c->IsSeparator()) {
+            if (i + 1 < o->CommandCount() && o->CommandAt(i + 1)->captionKey == mkPlaybackControl) addLinks();
             into->addSeparator();
             continue;
         }
@@ -394,6 +403,7 @@ void TFrmWorkSpace::ShowTreeContextMenu(const QPoint& pos) {
         if (c->hintKey >= 0) a->setToolTip(a->statusTip());
         connect(a, &QAction::triggered, this, [this, handle, i] { RunCommand(handle.Get(), i); });
     }
+    addLinks();
     menu.exec(tree_->viewport()->mapToGlobal(pos));
 }
 
