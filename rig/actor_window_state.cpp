@@ -7,6 +7,7 @@
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_materials.h"
 #include "render/gl_api.h"
+#include "render/gl_matrices.h"
 #include "rig/actors.h"
 #include "rig/part_edit_state.h"
 #include "rig/parts.h"
@@ -19,12 +20,6 @@ namespace qv {
 namespace {
 
 constexpr const char* kRootName = ":mp:";
-
-TMatrix4 CurrentModelView() {
-    TMatrix4 m;
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.m.data());
-    return m;
-}
 
 std::string Triple(const std::array<double, 3>& v) {
     return FloatToStrF(v[0], 4) + "," + FloatToStrF(v[1], 4) + "," + FloatToStrF(v[2], 4);

@@ -4,6 +4,7 @@
 #include "ldraw/ld_library.h"
 #include "ldraw/ld_materials.h"
 #include "render/gl_api.h"
+#include "render/gl_matrices.h"
 #include "render/marker_size.h"
 #include "render/part_renderer.h"
 #include "rig/part_markers.h"
@@ -18,18 +19,6 @@ namespace {
 
 TVec3D ToD(const TVec3& v) {
     return {v.x, v.y, v.z};
-}
-
-TMatrix4 CurrentModelView() {
-    TMatrix4 m;
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.m.data());
-    return m;
-}
-
-TMatrix4 CurrentProjection() {
-    TMatrix4 m;
-    glGetDoublev(GL_PROJECTION_MATRIX, m.m.data());
-    return m;
 }
 
 } // namespace

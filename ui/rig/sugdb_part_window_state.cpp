@@ -5,6 +5,7 @@
 #include "foundation/xml_document.h"
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
+#include "render/gl_matrices.h"
 #include "render/marker_size.h"
 #include "render/part_renderer.h"
 #include "rig/parts.h"
@@ -14,22 +15,6 @@
 #include <cmath>
 
 namespace qv {
-
-namespace {
-
-TMatrix4 CurrentModelView() {
-    TMatrix4 m;
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.m.data());
-    return m;
-}
-
-TMatrix4 CurrentProjection() {
-    TMatrix4 m;
-    glGetDoublev(GL_PROJECTION_MATRIX, m.m.data());
-    return m;
-}
-
-} // namespace
 
 TSuggestionDBPartWindowState::TSuggestionDBPartWindowState(IObjectWindow* window, TEditStateServices services)
     : TEditWindowState(window, services) {
