@@ -24,8 +24,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -307,6 +309,162 @@ TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
     EXPECT_TRUE(off.tip.contains("-notablet")) << off.tip.toStdString();
     EXPECT_EQ(dialog.Shown().size(), 7u);
     tablet.Initialise(true, window);
+}
+
+// Answers the list of control groups to unlink each time it shows: unchecks the rows `uncheck`, then OK
+// (or Cancel); counts how often it showed.
+struct TGroupListAnswer {
+    std::vector<int> uncheck;
+    bool ok = true;
+    int shown = 0;
+    QStringList rows;
+    QTimer timer;
+    TGroupListAnswer() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "selectControlGroupsToUnlink" || !d->isVisible()) continue;
+                ++shown;
+                auto* list = d->findChild<QListWidget*>("groups");
+                rows.clear();
+                for (int i = 0; list && i < list->count(); ++i)
+                    rows << list->item(i)->text();
+                for (int i : uncheck)
+                    if (list && i < list->count()) list->item(i)->setCheckState(Qt::Unchecked);
+                if (ok)
+                    d->accept();
+                else
+                    d->reject();
+            }
+        });
+        timer.start();
+    }
+};
+
+// "Unlink from Tablet..." of the demo animation asks before each link goes: the animation link, then its
+// control groups (one confirmed, several chosen in a list); a cancel stops every further question. The
+// tablet window's choices set to "(none)" ask as well.
+TEST(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    {
+        TControlPanelSet panels;
+        panels.Load(*demo);
+        panels.panels.emplace_back();
+        panels.panels.back().name = "Puppet";
+        for (const char* name : {"Head", "Nod"}) {
+            panels.panels.back().groups.emplace_back();
+            panels.panels.back().groups.back().name = name;
+            panels.panels.back().groups.back().AddControl(demo->Elements(), head, 0);
+        }
+        ASSERT_TRUE(panels.Save(*demo));
+    }
+    const std::string headPath = TTabletLinks::GroupPath(*demo, "Puppet:Head");
+    const std::string nodPath = TTabletLinks::GroupPath(*demo, "Puppet:Nod");
+    auto linkAll = [&] {
+        links.LinkAnimation(demo);
+        ASSERT_TRUE(links.LinkGroup(0, headPath));
+        ASSERT_TRUE(links.LinkGroup(1, nodPath));
+    };
+    auto slotPath = [&](int slot) {
+        return slot < links.Groups().SlotCount() ? links.Groups().Slot(slot).path : std::string();
+    };
+
+    TScriptedMessageDialog dialog;
+    struct TScope {
+        IMessageDialog* saved = Platform().dialog;
+        ~TScope() { Platform().dialog = saved; }
+    } scope;
+    Platform().dialog = &dialog;
+    TGroupListAnswer list;
+
+    // Nothing linked: the command is there and says why it cannot act.
+    const TMenuCommand none = RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_TRUE(none.found);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_FALSE(none.tip.isEmpty());
+
+    // A cancel at the animation's question: every link stays, no further question.
+    linkAll();
+    dialog.Answer(TMsgButton::Cancel);
+    EXPECT_TRUE(RunTreeCommand(*main, *demo, "actUnlinkFromTablet").enabled);
+    ASSERT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_NE(dialog.Shown()[0].text.find(KeyText(mkConfirmRemoveAnimationLink)), std::string::npos);
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), nodPath);
+    EXPECT_EQ(list.shown, 0);
+
+    // No keeps the animation; of two groups the list unlinks the checked ones.
+    dialog.Answer(TMsgButton::No);
+    list.uncheck = {0};
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(dialog.Shown().size(), 2u);
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(list.rows, QStringList({QString::fromStdString(headPath), QString::fromStdString(nodPath)}));
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), "");
+
+    // Yes unlinks the animation; the one group left is confirmed, and a cancel there keeps it.
+    dialog.Answer(TMsgButton::Yes);
+    dialog.Answer(TMsgButton::Cancel);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    ASSERT_EQ(dialog.Shown().size(), 4u);
+    EXPECT_NE(dialog.Shown()[3].text.find(KeyText(mkConfirmRemoveControlGroupLink)), std::string::npos);
+    EXPECT_EQ(links.Animation(), nullptr);
+    EXPECT_EQ(slotPath(0), headPath);
+    dialog.Answer(TMsgButton::Yes);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(dialog.Shown().size(), 5u);
+    EXPECT_EQ(slotPath(0), "");
+    EXPECT_FALSE(RunTreeCommand(*main, *demo, "actUnlinkFromTablet").enabled);
+
+    // A cancel in the list keeps both groups.
+    linkAll();
+    list.ok = false;
+    dialog.Answer(TMsgButton::No);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(list.shown, 2);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), nodPath);
+
+    // The tablet window: "(none)" in a choice asks; a cancel shows the link again, yes removes it.
+    main->findChild<QAction*>("actWinTablet")->trigger();
+    TTabletWindow* window = TabletWindow();
+    ASSERT_NE(window, nullptr);
+    window->FillLinks();
+    ASSERT_NE(window->GroupBox(1), nullptr);
+    const size_t asked = dialog.Shown().size();
+    dialog.Answer(TMsgButton::Cancel);
+    window->AnimationBox()->setCurrentIndex(0);
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(window->AnimationBox()->currentText().toStdString(), TInputManager::AnimationPath(*demo));
+    dialog.Answer(TMsgButton::Yes);
+    window->AnimationBox()->setCurrentIndex(0);
+    EXPECT_EQ(links.Animation(), nullptr);
+    dialog.Answer(TMsgButton::Cancel);
+    window->GroupBox(1)->setCurrentIndex(0);
+    EXPECT_EQ(slotPath(1), nodPath);
+    EXPECT_EQ(window->GroupBox(1)->currentText().toStdString(), nodPath);
+    dialog.Answer(TMsgButton::Yes);
+    window->GroupBox(1)->setCurrentIndex(0);
+    EXPECT_EQ(slotPath(1), "");
+    ASSERT_EQ(dialog.Shown().size(), asked + 4);
+    EXPECT_EQ(dialog.Shown()[asked].text, KeyText(mkConfirmRemoveAnimationLink));
+    EXPECT_EQ(dialog.Shown()[asked + 2].text, KeyText(mkConfirmRemoveControlGroupLink));
+    EXPECT_EQ(dialog.UnusedAnswers(), 0u);
 }
 
 std::string ReadText(const std::string& path) {
