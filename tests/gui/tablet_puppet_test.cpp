@@ -5,6 +5,7 @@
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
 #include "anim/playback.h"
+#include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform_headless.h"
@@ -12,12 +13,16 @@
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
 #include "model/object_data.h"
+#include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
+#include "model/tree_nodes.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/property_inspector.h"
 #include "ui/common/studio_managers.h"
 #include "ui/input/sheet_painter.h"
+#include "ui/input/tablet_node.h"
 #include "ui/input/tablet_studio.h"
 #include "ui/input/tablet_window.h"
 
@@ -27,6 +32,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointingDevice>
@@ -34,6 +40,7 @@
 #include <QTabletEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <fstream>
@@ -465,6 +472,82 @@ TEST(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
     EXPECT_EQ(dialog.Shown()[asked].text, KeyText(mkConfirmRemoveAnimationLink));
     EXPECT_EQ(dialog.Shown()[asked + 2].text, KeyText(mkConfirmRemoveControlGroupLink));
     EXPECT_EQ(dialog.UnusedAnswers(), 0u);
+}
+
+// The tablet is a node below the input devices in the object tree: selected, the inspector shows its
+// settings by their captions; a threshold edited to 0 becomes 1 in the inspector, the tablet and the
+// configuration, and switching the tablet off there reaches the tablet.
+TEST(TabletPuppet, TabletNodeShowsItsSettingsInTheInspector) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TTablet& tablet = *studio.Input()->Tablet();
+    TInputDevices& devices = StudioManagers().objects->InputDevices();
+    TTabletObj* node = nullptr;
+    for (int i = 0; i < devices.ChildCount(); ++i)
+        if (auto* t = dynamic_cast<TTabletObj*>(devices.ChildAt(i))) node = t;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(&node->Tablet(), &tablet);
+    EXPECT_EQ(node->GetCaption(), KeyText(mkTablet));
+
+    // Selected in the object tree, below the input devices.
+    auto* tree = main->findChild<QTreeWidget*>("objectTree");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).toStdString() == KeyText(mkTablet) && (*it)->parent() &&
+            (*it)->parent()->text(0).toStdString() == KeyText(mkInputDevs))
+            row = *it;
+    ASSERT_NE(row, nullptr) << "the tablet node shows below the input devices";
+    tree->setCurrentItem(row);
+    QApplication::processEvents();
+    TPropertyInspector& inspector = *main->Inspector();
+    TQVXObjectData& data = *node->RootData().ChildAt(0);
+    ASSERT_EQ(data.ChildCount(), 3);
+    struct Case {
+        int index, key;
+        std::string value;
+        bool readOnly;
+    } cases[] = {
+        {0, mkEnabled, tablet.enabled ? "true" : "false", false},
+        {1, mkSheet, tablet.sheetName, true},
+        {2, mkTabPressureThreshold, std::to_string(tablet.ThresholdPercent()), false},
+    };
+    for (const Case& c : cases) {
+        TQVXObjectData& record = *data.ChildAt(c.index);
+        QTreeWidgetItem* item = inspector.ItemOf(&record);
+        ASSERT_NE(item, nullptr) << KeyText(c.key);
+        EXPECT_EQ(item->text(0).toStdString(), KeyText(c.key));
+        EXPECT_EQ(record.ValueText(), c.value) << KeyText(c.key);
+        if (c.index > 0) EXPECT_EQ(item->text(1).toStdString(), c.value) << KeyText(c.key);
+        EXPECT_EQ(record.IsReadOnly(), c.readOnly) << KeyText(c.key);
+    }
+
+    // The threshold typed as 0 in the inspector becomes 1 everywhere.
+    TQVXObjectData& threshold = *data.ChildAt(2);
+    QTreeWidgetItem* thresholdRow = inspector.ItemOf(&threshold);
+    inspector.setCurrentItem(thresholdRow, 1);
+    if (!inspector.viewport()->findChild<QLineEdit*>()) inspector.editItem(thresholdRow, 1);
+    auto* line = inspector.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText("0");
+    inspector.EndEdit();
+    EXPECT_EQ(tablet.ThresholdPercent(), 1);
+    EXPECT_TRUE(WaitFor([&] { return inspector.ItemOf(&threshold)->text(1) == "1"; }, 5000))
+        << inspector.ItemOf(&threshold)->text(1).toStdString();
+    if (const char* shot = std::getenv("QV_TABLET_NODE_SHOT")) main->grab().save(QString::fromUtf8(shot));
+    TKQXMLElement* settings = Config->Root()->FindOrAddChild("Tablet");
+    EXPECT_EQ(node->Settings(), settings);
+    EXPECT_EQ(settings->GetAttribute("tabPressureThreshold"), "1");
+
+    // Switched off in the inspector: the tablet ignores its pen.
+    const bool was = tablet.enabled;
+    EXPECT_TRUE(data.ChildAt(0)->Edit(was ? "false" : "true"));
+    EXPECT_EQ(tablet.enabled, !was);
 }
 
 std::string ReadText(const std::string& path) {

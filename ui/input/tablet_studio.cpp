@@ -11,7 +11,10 @@
 #include "model/managers.h"
 #include "model/object_data.h"
 #include "model/object_handle.h"
+#include "model/object_manager.h"
+#include "model/tree_nodes.h"
 #include "ui/input/joystick_link_dialog.h"
+#include "ui/input/tablet_node.h"
 #include "ui/input/tablet_window.h"
 
 #include <QAction>
@@ -50,10 +53,14 @@ public:
     TTabletLinks links;
     TTablet tablet;
     QPointer<TTabletWindow> window;
+    TObjectHandle node; // the tablet's node below the input devices
 };
 
 void TTabletStudioDeleter::operator()(TTabletStudio* studio) const {
     if (studio && studio->window) delete studio->window.data();
+    if (studio)
+        if (auto* node = studio->node.As<TTabletObj>(); node && node->Parent())
+            node->Parent()->DeleteChild(node);
     delete studio;
 }
 
@@ -68,6 +75,14 @@ void StartStudioTablet(TInputManager& input, TKQXMLElement* settings, const TMan
     studio->MakeWindow(nullptr);
     input.StartTablet({&studio->tablet, &studio->links, studio->window.data(), settings});
     studio->window->FillLinks();
+    if (managers.objects) {
+        // The tablet's settings in the inspector, below the input devices.
+        auto& node = managers.objects->InputDevices().AddChild<TTabletObj>(studio->tablet, settings);
+        node.onEdited = [s = studio.get()] {
+            if (s->window) s->window->Refresh();
+        };
+        studio->node = TObjectHandle(&node);
+    }
 }
 
 void ShowTabletWindow(TTabletStudioPtr& studio, QWidget* parent, TQVXObject* current) {
