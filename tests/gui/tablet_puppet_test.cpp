@@ -5,6 +5,7 @@
 #include "anim/ani_elements.h"
 #include "anim/animation.h"
 #include "anim/playback.h"
+#include "app/config.h"
 #include "app/log.h"
 #include "app/message_keys.h"
 #include "app/platform_headless.h"
@@ -12,26 +13,34 @@
 #include "input/input_manager.h"
 #include "input/tablet_links.h"
 #include "model/object_data.h"
+#include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "model/project_manager.h"
+#include "model/tree_nodes.h"
 #include "tests/gui/studio_test.h"
+#include "ui/common/property_inspector.h"
 #include "ui/common/studio_managers.h"
 #include "ui/input/sheet_painter.h"
+#include "ui/input/tablet_node.h"
 #include "ui/input/tablet_studio.h"
 #include "ui/input/tablet_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <fstream>
@@ -307,6 +316,238 @@ TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
     EXPECT_TRUE(off.tip.contains("-notablet")) << off.tip.toStdString();
     EXPECT_EQ(dialog.Shown().size(), 7u);
     tablet.Initialise(true, window);
+}
+
+// Answers the list of control groups to unlink each time it shows: unchecks the rows `uncheck`, then OK
+// (or Cancel); counts how often it showed.
+struct TGroupListAnswer {
+    std::vector<int> uncheck;
+    bool ok = true;
+    int shown = 0;
+    QStringList rows;
+    QTimer timer;
+    TGroupListAnswer() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "selectControlGroupsToUnlink" || !d->isVisible()) continue;
+                ++shown;
+                auto* list = d->findChild<QListWidget*>("groups");
+                rows.clear();
+                for (int i = 0; list && i < list->count(); ++i)
+                    rows << list->item(i)->text();
+                for (int i : uncheck)
+                    if (list && i < list->count()) list->item(i)->setCheckState(Qt::Unchecked);
+                if (ok)
+                    d->accept();
+                else
+                    d->reject();
+            }
+        });
+        timer.start();
+    }
+};
+
+// "Unlink from Tablet..." of the demo animation asks before each link goes: the animation link, then its
+// control groups (one confirmed, several chosen in a list); a cancel stops every further question. The
+// tablet window's choices set to "(none)" ask as well.
+TEST(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+    TTabletLinks& links = *studio.Input()->TabletLinks();
+    {
+        TControlPanelSet panels;
+        panels.Load(*demo);
+        panels.panels.emplace_back();
+        panels.panels.back().name = "Puppet";
+        for (const char* name : {"Head", "Nod"}) {
+            panels.panels.back().groups.emplace_back();
+            panels.panels.back().groups.back().name = name;
+            panels.panels.back().groups.back().AddControl(demo->Elements(), head, 0);
+        }
+        ASSERT_TRUE(panels.Save(*demo));
+    }
+    const std::string headPath = TTabletLinks::GroupPath(*demo, "Puppet:Head");
+    const std::string nodPath = TTabletLinks::GroupPath(*demo, "Puppet:Nod");
+    auto linkAll = [&] {
+        links.LinkAnimation(demo);
+        ASSERT_TRUE(links.LinkGroup(0, headPath));
+        ASSERT_TRUE(links.LinkGroup(1, nodPath));
+    };
+    auto slotPath = [&](int slot) {
+        return slot < links.Groups().SlotCount() ? links.Groups().Slot(slot).path : std::string();
+    };
+
+    TScriptedMessageDialog dialog;
+    struct TScope {
+        IMessageDialog* saved = Platform().dialog;
+        ~TScope() { Platform().dialog = saved; }
+    } scope;
+    Platform().dialog = &dialog;
+    TGroupListAnswer list;
+
+    // Nothing linked: the command is there and says why it cannot act.
+    const TMenuCommand none = RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_TRUE(none.found);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_FALSE(none.tip.isEmpty());
+
+    // A cancel at the animation's question: every link stays, no further question.
+    linkAll();
+    dialog.Answer(TMsgButton::Cancel);
+    EXPECT_TRUE(RunTreeCommand(*main, *demo, "actUnlinkFromTablet").enabled);
+    ASSERT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_NE(dialog.Shown()[0].text.find(KeyText(mkConfirmRemoveAnimationLink)), std::string::npos);
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), nodPath);
+    EXPECT_EQ(list.shown, 0);
+
+    // No keeps the animation; of two groups the list unlinks the checked ones.
+    dialog.Answer(TMsgButton::No);
+    list.uncheck = {0};
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(dialog.Shown().size(), 2u);
+    EXPECT_EQ(list.shown, 1);
+    EXPECT_EQ(list.rows, QStringList({QString::fromStdString(headPath), QString::fromStdString(nodPath)}));
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), "");
+
+    // Yes unlinks the animation; the one group left is confirmed, and a cancel there keeps it.
+    dialog.Answer(TMsgButton::Yes);
+    dialog.Answer(TMsgButton::Cancel);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    ASSERT_EQ(dialog.Shown().size(), 4u);
+    EXPECT_NE(dialog.Shown()[3].text.find(KeyText(mkConfirmRemoveControlGroupLink)), std::string::npos);
+    EXPECT_EQ(links.Animation(), nullptr);
+    EXPECT_EQ(slotPath(0), headPath);
+    dialog.Answer(TMsgButton::Yes);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(dialog.Shown().size(), 5u);
+    EXPECT_EQ(slotPath(0), "");
+    EXPECT_FALSE(RunTreeCommand(*main, *demo, "actUnlinkFromTablet").enabled);
+
+    // A cancel in the list keeps both groups.
+    linkAll();
+    list.ok = false;
+    dialog.Answer(TMsgButton::No);
+    RunTreeCommand(*main, *demo, "actUnlinkFromTablet");
+    EXPECT_EQ(list.shown, 2);
+    EXPECT_EQ(slotPath(0), headPath);
+    EXPECT_EQ(slotPath(1), nodPath);
+
+    // The tablet window: "(none)" in a choice asks; a cancel shows the link again, yes removes it.
+    main->findChild<QAction*>("actWinTablet")->trigger();
+    TTabletWindow* window = TabletWindow();
+    ASSERT_NE(window, nullptr);
+    window->FillLinks();
+    ASSERT_NE(window->GroupBox(1), nullptr);
+    const size_t asked = dialog.Shown().size();
+    dialog.Answer(TMsgButton::Cancel);
+    window->AnimationBox()->setCurrentIndex(0);
+    EXPECT_EQ(links.Animation(), demo);
+    EXPECT_EQ(window->AnimationBox()->currentText().toStdString(), TInputManager::AnimationPath(*demo));
+    dialog.Answer(TMsgButton::Yes);
+    window->AnimationBox()->setCurrentIndex(0);
+    EXPECT_EQ(links.Animation(), nullptr);
+    dialog.Answer(TMsgButton::Cancel);
+    window->GroupBox(1)->setCurrentIndex(0);
+    EXPECT_EQ(slotPath(1), nodPath);
+    EXPECT_EQ(window->GroupBox(1)->currentText().toStdString(), nodPath);
+    dialog.Answer(TMsgButton::Yes);
+    window->GroupBox(1)->setCurrentIndex(0);
+    EXPECT_EQ(slotPath(1), "");
+    ASSERT_EQ(dialog.Shown().size(), asked + 4);
+    EXPECT_EQ(dialog.Shown()[asked].text, KeyText(mkConfirmRemoveAnimationLink));
+    EXPECT_EQ(dialog.Shown()[asked + 2].text, KeyText(mkConfirmRemoveControlGroupLink));
+    EXPECT_EQ(dialog.UnusedAnswers(), 0u);
+}
+
+// The tablet is a node below the input devices in the object tree: selected, the inspector shows its
+// settings by their captions; a threshold edited to 0 becomes 1 in the inspector, the tablet and the
+// configuration, and switching the tablet off there reaches the tablet.
+TEST(TabletPuppet, TabletNodeShowsItsSettingsInTheInspector) {
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TTablet& tablet = *studio.Input()->Tablet();
+    TInputDevices& devices = StudioManagers().objects->InputDevices();
+    TTabletObj* node = nullptr;
+    for (int i = 0; i < devices.ChildCount(); ++i)
+        if (auto* t = dynamic_cast<TTabletObj*>(devices.ChildAt(i))) node = t;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(&node->Tablet(), &tablet);
+    EXPECT_EQ(node->GetCaption(), KeyText(mkTablet));
+
+    // Selected in the object tree, below the input devices.
+    auto* tree = main->findChild<QTreeWidget*>("objectTree");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).toStdString() == KeyText(mkTablet) && (*it)->parent() &&
+            (*it)->parent()->text(0).toStdString() == KeyText(mkInputDevs))
+            row = *it;
+    ASSERT_NE(row, nullptr) << "the tablet node shows below the input devices";
+    tree->setCurrentItem(row);
+    QApplication::processEvents();
+    TPropertyInspector& inspector = *main->Inspector();
+    TQVXObjectData& data = *node->RootData().ChildAt(0);
+    ASSERT_EQ(data.ChildCount(), 3);
+    struct Case {
+        int index, key;
+        std::string value;
+        bool readOnly;
+    } cases[] = {
+        {0, mkEnabled, tablet.enabled ? "true" : "false", false},
+        {1, mkSheet, tablet.sheetName, true},
+        {2, mkTabPressureThreshold, std::to_string(tablet.ThresholdPercent()), false},
+    };
+    for (const Case& c : cases) {
+        TQVXObjectData& record = *data.ChildAt(c.index);
+        QTreeWidgetItem* item = inspector.ItemOf(&record);
+        ASSERT_NE(item, nullptr) << KeyText(c.key);
+        EXPECT_EQ(item->text(0).toStdString(), KeyText(c.key));
+        EXPECT_EQ(record.ValueText(), c.value) << KeyText(c.key);
+        if (c.index > 0) EXPECT_EQ(item->text(1).toStdString(), c.value) << KeyText(c.key);
+        EXPECT_EQ(record.IsReadOnly(), c.readOnly) << KeyText(c.key);
+    }
+
+    // The threshold typed as 0 in the inspector becomes 1 everywhere.
+    TQVXObjectData& threshold = *data.ChildAt(2);
+    QTreeWidgetItem* thresholdRow = inspector.ItemOf(&threshold);
+    inspector.setCurrentItem(thresholdRow, 1);
+    if (!inspector.viewport()->findChild<QLineEdit*>()) inspector.editItem(thresholdRow, 1);
+    auto* line = inspector.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText("0");
+    inspector.EndEdit();
+    EXPECT_EQ(tablet.ThresholdPercent(), 1);
+    EXPECT_TRUE(WaitFor([&] { return inspector.ItemOf(&threshold)->text(1) == "1"; }, 5000))
+        << inspector.ItemOf(&threshold)->text(1).toStdString();
+    if (const char* shot = std::getenv("QV_TABLET_NODE_SHOT")) main->grab().save(QString::fromUtf8(shot));
+    TKQXMLElement* settings = Config->Root()->FindOrAddChild("Tablet");
+    EXPECT_EQ(node->Settings(), settings);
+    EXPECT_EQ(settings->GetAttribute("tabPressureThreshold"), "1");
+
+    // Switched off in the inspector: the tablet ignores its pen.
+    const bool was = tablet.enabled;
+    EXPECT_TRUE(data.ChildAt(0)->Edit(was ? "false" : "true"));
+    EXPECT_EQ(tablet.enabled, !was);
 }
 
 std::string ReadText(const std::string& path) {

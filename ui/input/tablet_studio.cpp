@@ -11,13 +11,20 @@
 #include "model/managers.h"
 #include "model/object_data.h"
 #include "model/object_handle.h"
+#include "model/object_manager.h"
+#include "model/tree_nodes.h"
 #include "ui/input/joystick_link_dialog.h"
+#include "ui/input/tablet_node.h"
 #include "ui/input/tablet_window.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace qv {
 
@@ -46,10 +53,14 @@ public:
     TTabletLinks links;
     TTablet tablet;
     QPointer<TTabletWindow> window;
+    TObjectHandle node; // the tablet's node below the input devices
 };
 
 void TTabletStudioDeleter::operator()(TTabletStudio* studio) const {
     if (studio && studio->window) delete studio->window.data();
+    if (studio)
+        if (auto* node = studio->node.As<TTabletObj>(); node && node->Parent())
+            node->Parent()->DeleteChild(node);
     delete studio;
 }
 
@@ -64,6 +75,14 @@ void StartStudioTablet(TInputManager& input, TKQXMLElement* settings, const TMan
     studio->MakeWindow(nullptr);
     input.StartTablet({&studio->tablet, &studio->links, studio->window.data(), settings});
     studio->window->FillLinks();
+    if (managers.objects) {
+        // The tablet's settings in the inspector, below the input devices.
+        auto& node = managers.objects->InputDevices().AddChild<TTabletObj>(studio->tablet, settings);
+        node.onEdited = [s = studio.get()] {
+            if (s->window) s->window->Refresh();
+        };
+        studio->node = TObjectHandle(&node);
+    }
 }
 
 void ShowTabletWindow(TTabletStudioPtr& studio, QWidget* parent, TQVXObject* current) {
@@ -195,6 +214,94 @@ bool LinkToTablet(TTabletStudioPtr& studio, TAnimation& animation) {
     return LinkControlGroupToTablet(studio, animation, groups[static_cast<size_t>(request.choice - 1)]);
 }
 
+namespace {
+
+// The slots holding a control group of `animation`.
+std::vector<int> SlotsOf(TTabletStudio& studio, TAnimation& animation) {
+    std::vector<int> held;
+    const std::string prefix = TInputManager::AnimationPath(animation) + ":";
+    const TTabletControlGroups& groups = studio.links.Groups();
+    for (int i = 0; i < groups.SlotCount(); ++i)
+        if (groups.Slot(i).path.starts_with(prefix)) held.push_back(i);
+    return held;
+}
+
+// Yes, No or Cancel (closing the dialog counts as Cancel).
+TMsgButton AskUnlink(const std::string& question, const std::string& name) {
+    IMessageDialog* dialog = Platform().dialog;
+    if (!dialog) return TMsgButton::Cancel;
+    return dialog->Show(KeyText(mkTablet), question + "\n\n" + name,
+                        Buttons({TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel}));
+}
+
+} // namespace
+
+bool LinkedToTablet(const TTabletStudioPtr& studio, TAnimation& animation) {
+    if (!studio) return false;
+    return studio->links.Animation() == &animation || !SlotsOf(*studio, animation).empty();
+}
+
+bool ChooseControlGroupsToUnlink(QWidget* parent, const std::vector<std::string>& names,
+                                 std::vector<int>& chosen) {
+    QDialog dialog(parent);
+    dialog.setObjectName("selectControlGroupsToUnlink");
+    dialog.setWindowTitle(QString::fromStdString(KeyText(mkSelectControlGroupToUnlink)));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName("groups");
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(QString::fromStdString(name), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen.clear();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) chosen.push_back(i);
+    return true;
+}
+
+bool UnlinkFromTablet(TTabletStudioPtr& studio, TAnimation& animation) {
+    if (!LinkedToTablet(studio, animation)) return false;
+    if (studio->links.Animation() == &animation) {
+        const TMsgButton answer = AskUnlink(KeyText(mkConfirmRemoveAnimationLink), animation.GetName());
+        if (answer == TMsgButton::Cancel) return false;
+        if (answer == TMsgButton::Yes) studio->links.LinkAnimation(nullptr);
+    }
+    const std::vector<int> held = SlotsOf(*studio, animation);
+    std::vector<int> unlink;
+    if (held.size() == 1) {
+        const TMsgButton answer =
+            AskUnlink(KeyText(mkConfirmRemoveControlGroupLink), studio->links.Groups().Slot(held[0]).path);
+        if (answer == TMsgButton::Cancel) {
+            ShowLinks(*studio);
+            return false;
+        }
+        if (answer == TMsgButton::Yes) unlink.push_back(held[0]);
+    } else if (held.size() > 1) {
+        std::vector<std::string> names;
+        for (int slot : held)
+            names.push_back(studio->links.Groups().Slot(slot).path);
+        std::vector<int> chosen;
+        if (!ChooseControlGroupsToUnlink(nullptr, names, chosen)) {
+            ShowLinks(*studio);
+            return false;
+        }
+        for (int i : chosen)
+            unlink.push_back(held[static_cast<size_t>(i)]);
+    }
+    // Highest slot first: freeing a slot at the end drops it.
+    for (auto at = unlink.rbegin(); at != unlink.rend(); ++at)
+        studio->links.Groups().Unlink(*at);
+    ShowLinks(*studio);
+    return true;
+}
+
 QAction* AddLinkToTabletCommand(QMenu& menu, TAnimation& animation) {
     QAction* action = menu.addAction(QString::fromStdString(KeyText(mkObjActLinkToTablet)));
     action->setObjectName("actLinkToTablet");
@@ -211,6 +318,20 @@ QAction* AddLinkToTabletCommand(QMenu& menu, TAnimation& animation) {
     }
     QObject::connect(action, &QAction::triggered, [handle = TObjectHandle(&animation)] {
         if (auto* a = handle.As<TAnimation>()) LinkToTablet(StudioTablet(), *a);
+    });
+    QAction* unlink = menu.addAction(QObject::tr("Unlink from Tablet..."));
+    unlink->setObjectName("actUnlinkFromTablet");
+    const bool linked = can && LinkedToTablet(StudioTablet(), animation);
+    unlink->setEnabled(linked);
+    unlink->setStatusTip(!can ? QString::fromStdString(hint)
+                         : linked
+                             ? QObject::tr("Removes the tablet's links to this animation and its control "
+                                           "groups.")
+                             : QObject::tr("Neither this animation nor one of its control groups is "
+                                           "linked to the tablet."));
+    unlink->setToolTip(unlink->statusTip());
+    QObject::connect(unlink, &QAction::triggered, [handle = TObjectHandle(&animation)] {
+        if (auto* a = handle.As<TAnimation>()) UnlinkFromTablet(StudioTablet(), *a);
     });
     return action;
 }

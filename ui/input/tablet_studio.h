@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -47,8 +48,20 @@ bool LinkAnimationToTablet(TTabletStudioPtr& studio, TAnimation& animation);
 // group when the sheet names two or more, otherwise it is slot 0.
 bool LinkControlGroupToTablet(TTabletStudioPtr& studio, TAnimation& animation, const std::string& panelGroup);
 
-// Adds "Link to Tablet..." for `animation` to a context menu (disabled with the reason when the tablet
-// takes no links); the command acts on the studio's tablet.
+// Whether the tablet drives `animation`: it is the linked animation or one of its control groups is in a
+// slot.
+bool LinkedToTablet(const TTabletStudioPtr& studio, TAnimation& animation);
+// "Unlink from Tablet..." of an animation: when it is the linked animation the user confirms removing that
+// link; of its control groups in slots, one is confirmed, several are chosen in a list. No keeps a link
+// and goes on; a cancel stops every further question. False when cancelled or nothing was linked.
+bool UnlinkFromTablet(TTabletStudioPtr& studio, TAnimation& animation);
+// The list of control groups to unlink ("panel:group" or full paths), all checked at first; the indexes
+// the user keeps checked, or false when cancelled.
+bool ChooseControlGroupsToUnlink(QWidget* parent, const std::vector<std::string>& names,
+                                 std::vector<int>& chosen);
+
+// Adds "Link to Tablet..." and "Unlink from Tablet..." for `animation` to a context menu (disabled with the
+// reason when the tablet takes no links); the command acts on the studio's tablet.
 QAction* AddLinkToTabletCommand(QMenu& menu, TAnimation& animation);
 
 } // namespace qv

@@ -117,6 +117,14 @@ TTabletWindow::TTabletWindow(TTablet& tablet, QWidget* parent) : QWidget(parent)
     connect(fullScreen_, &QPushButton::toggled, this, &TTabletWindow::SetFullScreen);
     connect(animationBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!links_) return;
+        if (i <= 0 && links_->Animation() && !ConfirmUnlink(KeyText(mkConfirmRemoveAnimationLink))) {
+            // Kept: the choice shows the linked animation again.
+            const auto at = std::find(animationList_.begin(), animationList_.end(), links_->Animation());
+            const QSignalBlocker block(animationBox_);
+            animationBox_->setCurrentIndex(
+                at == animationList_.end() ? 0 : static_cast<int>(at - animationList_.begin()) + 1);
+            return;
+        }
         links_->LinkAnimation(i > 0 && i <= static_cast<int>(animationList_.size())
                                   ? animationList_[static_cast<size_t>(i - 1)]
                                   : nullptr);
@@ -206,12 +214,27 @@ void TTabletWindow::FillLinks() {
     }
 }
 
+bool TTabletWindow::ConfirmUnlink(const std::string& question) {
+    IMessageDialog* dialog = Platform().dialog;
+    return dialog && dialog->Show(KeyText(mkTablet), question,
+                                  Buttons({TMsgButton::Yes, TMsgButton::Cancel})) == TMsgButton::Yes;
+}
+
 void TTabletWindow::LinkGroup(int slot, int choice) {
     if (!links_) return;
     QComboBox* box = GroupBox(slot);
-    if (choice <= 0 || !box)
+    if (choice <= 0 || !box) {
+        const bool linked = slot < links_->Groups().SlotCount() && !links_->Groups().Slot(slot).path.empty();
+        if (linked && !ConfirmUnlink(KeyText(mkConfirmRemoveControlGroupLink))) {
+            if (box) {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(
+                    std::max(0, box->findText(QString::fromStdString(links_->Groups().Slot(slot).path))));
+            }
+            return;
+        }
         links_->Groups().Unlink(slot);
-    else if (!links_->LinkGroup(slot, box->itemText(choice).toStdString()))
+    } else if (!links_->LinkGroup(slot, box->itemText(choice).toStdString()))
         status_->setText(tr("The control group \"%1\" is not found.").arg(box->itemText(choice)));
     Refresh();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -74,6 +75,8 @@ protected:
 
 private:
     void LinkGroup(int slot, int choice);
+    // Asks before a link is removed; true when the user says yes.
+    bool ConfirmUnlink(const std::string& question);
 
     TTablet& tablet_;
     QLabel* status_ = nullptr;
