@@ -361,27 +361,11 @@ void TTreeOps::CopyChildren(TKQXMLBase& dst, const TKQXMLBase& src) {
         copier.CopyFrom(src);
         return;
     }
-    const TKQXMLElement* s = src.first_;
-    TKQXMLBase* d = &dst;
-    while (s) {
+    TParser::CopyTree(src, dst, [](const TKQXMLElement& s) {
         auto* copy = new TKQXMLElement();
-        CopyLocal(*copy, *s);
-        d->LinkLast(copy);
-        if (s->first_) {
-            s = s->first_;
-            d = copy;
-            continue;
-        }
-        while (s && !s->next_) {
-            if (s->owner_ == &src) {
-                s = nullptr;
-                break;
-            }
-            s = static_cast<const TKQXMLElement*>(s->owner_);
-            d = static_cast<TKQXMLElement*>(d)->owner_;
-        }
-        if (s) s = s->next_;
-    }
+        CopyLocal(*copy, s);
+        return copy;
+    });
 }
 
 void TTreeOps::TakeLocal(TKQXMLElement& dst, TKQXMLElement& src) {

@@ -281,38 +281,22 @@ const char* TParser::ReadAttributes(const char* p, const char* end, bool& done) 
 void TParser::CopyFrom(const TKQXMLBase& src) {
     constexpr uint8_t kCopied =
         TKQXMLBase::kFlagDeclaration | TKQXMLBase::kFlagTrimLines | TKQXMLBase::kFlagForceOpenClose;
-    const TKQXMLElement* s = src.first_;
-    TKQXMLBase* d = &root_;
-    while (s) {
+    CopyTree(src, root_, [this](const TKQXMLElement& s) {
         void* m = arena_ ? arena_->Alloc(sizeof(TKQXMLElement), alignof(TKQXMLElement)) : nullptr;
         TKQXMLElement* copy =
             m ? new (m)
                     TKQXMLElement(TKQXMLElement::TBare{TKQXMLBase::kFlagTrimLines | TKQXMLBase::kFlagSlab})
               : new TKQXMLElement();
-        copy->flags_ = static_cast<uint8_t>((copy->flags_ & ~kCopied) | (s->flags_ & kCopied));
-        copy->name_.p_ = StoreString(s->Name(), true);
-        copy->text_.p_ = StoreString(s->Text(), false);
+        copy->flags_ = static_cast<uint8_t>((copy->flags_ & ~kCopied) | (s.flags_ & kCopied));
+        copy->name_.p_ = StoreString(s.Name(), true);
+        copy->text_.p_ = StoreString(s.Text(), false);
         tagElement_ = copy;
-        for (const TKQXMLAttribute* a = s->firstAttr_; a; a = a->Next()) {
+        for (const TKQXMLAttribute* a = s.firstAttr_; a; a = a->Next()) {
             StartAttribute(a->Name());
             attribute_->value_.p_ = StoreString(a->Value(), false);
         }
-        d->LinkLast(copy);
-        if (s->first_) {
-            s = s->first_;
-            d = copy;
-            continue;
-        }
-        while (s && !s->next_) {
-            if (s->owner_ == &src) {
-                s = nullptr;
-                break;
-            }
-            s = static_cast<const TKQXMLElement*>(s->owner_);
-            d = static_cast<TKQXMLElement*>(d)->owner_;
-        }
-        if (s) s = s->next_;
-    }
+        return copy;
+    });
     tagElement_ = nullptr;
     attribute_ = nullptr;
 }

@@ -105,6 +105,30 @@ public:
     int Run(std::string_view input);
     // Copies the elements below `src` under the root, placed as a parse of their text would place them.
     void CopyFrom(const TKQXMLBase& src);
+    // Copies the elements below `src` under `dst` in document order; `make(source)` returns the new
+    // element with its name, text and attributes, and the walk links it in place.
+    template <class Make> static void CopyTree(const TKQXMLBase& src, TKQXMLBase& dst, Make make) {
+        const TKQXMLElement* s = src.first_;
+        TKQXMLBase* d = &dst;
+        while (s) {
+            TKQXMLElement* copy = make(*s);
+            d->LinkLast(copy);
+            if (s->first_) {
+                s = s->first_;
+                d = copy;
+                continue;
+            }
+            while (s && !s->next_) {
+                if (s->owner_ == &src) {
+                    s = nullptr;
+                    break;
+                }
+                s = static_cast<const TKQXMLElement*>(s->owner_);
+                d = static_cast<TKQXMLElement*>(d)->owner_;
+            }
+            if (s) s = s->next_;
+        }
+    }
 
 private:
     // Kept in the main loop's body: a call per token costs a sixth of the parse time.
