@@ -90,12 +90,17 @@ TTabletWindow* TabletWindow() {
     return nullptr;
 }
 
-TEST(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
+// Each session starts the studio for the first time in a fresh home, on the starter library.
+class TabletPuppet : public ::testing::Test {
+protected:
     qvtest::TTempDir home;
     qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
     const fs::path starter = qvtest::BinDir() / "ldraw-starter";
     qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
     TStudio studio;
+};
+
+TEST_F(TabletPuppet, PrintCalibrateLinkThenPlayAndTurnTheHeadWithThePen) {
     TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
     ASSERT_NE(main, nullptr);
     TAnimation* demo = DemoAnimation();
@@ -225,12 +230,7 @@ TMenuCommand RunTreeCommand(TFrmWorkSpace& main, TQVXObject& object, const QStri
 
 // The demo animation's "Link to Tablet..." in the object tree: the animation, then a control group into
 // the sheet's second group; a cancel in the group choice links nothing; off with -notablet.
-TEST(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
-    qvtest::TTempDir home;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
-    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
-    TStudio studio;
+TEST_F(TabletPuppet, LinkToTabletCommandOfTheDemoAnimation) {
     TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
     ASSERT_NE(main, nullptr);
     TAnimation* demo = DemoAnimation();
@@ -352,12 +352,7 @@ struct TGroupListAnswer {
 // "Unlink from Tablet..." of the demo animation asks before each link goes: the animation link, then its
 // control groups (one confirmed, several chosen in a list); a cancel stops every further question. The
 // tablet window's choices set to "(none)" ask as well.
-TEST(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
-    qvtest::TTempDir home;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
-    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
-    TStudio studio;
+TEST_F(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
     TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
     ASSERT_NE(main, nullptr);
     TAnimation* demo = DemoAnimation();
@@ -477,12 +472,7 @@ TEST(TabletPuppet, UnlinkFromTabletAsksAndACancelStopsTheChain) {
 // The tablet is a node below the input devices in the object tree: selected, the inspector shows its
 // settings by their captions; a threshold edited to 0 becomes 1 in the inspector, the tablet and the
 // configuration, and switching the tablet off there reaches the tablet.
-TEST(TabletPuppet, TabletNodeShowsItsSettingsInTheInspector) {
-    qvtest::TTempDir home;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
-    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
-    TStudio studio;
+TEST_F(TabletPuppet, TabletNodeShowsItsSettingsInTheInspector) {
     TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
     ASSERT_NE(main, nullptr);
     TTablet& tablet = *studio.Input()->Tablet();
@@ -559,12 +549,7 @@ std::string ReadText(const std::string& path) {
 
 // The project is saved with the tablet's links, its sheet file goes missing, and the project opened and
 // saved again still holds every link: links are only resolved while a sheet is loaded.
-TEST(TabletPuppet, ProjectLinksSurviveAMissingSheet) {
-    qvtest::TTempDir home;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
-    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
-    TStudio studio;
+TEST_F(TabletPuppet, ProjectLinksSurviveAMissingSheet) {
     ASSERT_NE(qvtest::StartFirstTime(studio), nullptr);
     TAnimation* demo = DemoAnimation();
     ASSERT_NE(demo, nullptr);
