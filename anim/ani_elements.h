@@ -129,6 +129,15 @@ public:
     uint8_t RangeMode() const { return *rangeMode_; }
     double Min() const { return *min_; }
     double Max() const { return *max_; }
+    // Editors of the element's item data (an inspector bound to the element): the range in the storage
+    // the element uses, and the rest value when it has one.
+    void SetRange(double min, double max) {
+        *min_ = min;
+        *max_ = max;
+    }
+    void SetRest(double v) {
+        if (rest_) *rest_ = v;
+    }
     // Own storage, for elements that no record holds.
     void SetOwnRange(uint8_t mode, double min, double max);
 
@@ -162,6 +171,9 @@ public:
     void SetValue(bool v) { *value_ = v; }
     bool PreviousValue() const { return previousValue_; }
     bool Rest() const { return hasRest_ ? *rest_ : *value_; }
+    void SetRest(bool v) {
+        if (rest_) *rest_ = v;
+    }
     bool* ResolvedValueRef();
 
 protected:

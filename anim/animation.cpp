@@ -39,6 +39,11 @@ int64_t NowMicroseconds() {
         .count();
 }
 
+TControlPanelsShower& ControlPanelsShowerSlot() {
+    static TControlPanelsShower shower;
+    return shower;
+}
+
 } // namespace
 
 // Opening the container opens the control board of the animation's panels.
@@ -51,7 +56,7 @@ const TPackageItemClass TControlPanels::kItemClass{&TControlPanels::kClass, "con
 
 void TControlPanels::InitItemClass() {
     TAnimationItems::InitItemClass();
-    // Panels are not tree items: "New" opens the control panel window and lays a new panel out in the
+    // Panels are laid out in the control panel window: "New" opens it and lays a new panel out in the
     // panel editor there. The command is made here, with the class settings, as the container has no
     // creation step of its own.
     canCreateNew_ = false;
@@ -66,6 +71,11 @@ void TControlPanels::InitItemClass() {
                             window->Notify(kNewControlPanelNotice);
                     },
                 .image = "RC_24_GENNEW"});
+    if (const TControlPanelsShower& shower = ControlPanelsShowerSlot()) shower(*this);
+}
+
+void SetControlPanelsShower(TControlPanelsShower shower) {
+    ControlPanelsShowerSlot() = std::move(shower);
 }
 
 namespace {

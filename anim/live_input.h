@@ -9,6 +9,7 @@ namespace qv {
 
 class IWorkspace;
 class TAnimation;
+class TControlPanels;
 
 class ILiveInput {
 public:
@@ -25,5 +26,10 @@ inline constexpr int kNewControlPanelNotice = 0x5C21;
 using TJoystickLinkRunner = std::function<void(TAnimation& animation, IWorkspace* workspace)>;
 const TJoystickLinkRunner& JoystickLinkRunner();
 void SetJoystickLinkRunner(TJoystickLinkRunner runner);
+
+// Told when an animation's Control Panels container is made (loaded or new), so that the studio can show
+// the animation's panels, groups and controls below it; unset (headless runs) the container stays empty.
+using TControlPanelsShower = std::function<void(TControlPanels& container)>;
+void SetControlPanelsShower(TControlPanelsShower shower);
 
 } // namespace qv

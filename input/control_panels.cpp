@@ -303,7 +303,20 @@ bool TControlPanelSet::Save(TAnimation& animation) const {
     if (!e) return false;
     Write(*e);
     animation.MarkPackageModified();
+    // A copy: an observer may stop observing while it is told.
+    const auto observers = observers_;
+    for (const auto& [id, observer] : observers)
+        if (observer) observer();
     return true;
+}
+
+int TControlPanelSet::Observe(std::function<void()> observer) {
+    observers_.emplace_back(nextObserver_, std::move(observer));
+    return nextObserver_++;
+}
+
+void TControlPanelSet::StopObserving(int id) {
+    std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
 }
 
 } // namespace qv

@@ -7,7 +7,9 @@
 // element leaves a control that does nothing rather than a dangling reference.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -100,8 +102,16 @@ public:
     // The animation's stored panels (in its package's "controlPanels" element); false when it has none.
     bool Load(TAnimation& animation);
     // Written back into the animation's package after a change (the package counts as modified), so
-    // that saving the package keeps them.
+    // that saving the package keeps them; then the observers are told.
     bool Save(TAnimation& animation) const;
+
+    // Told after every Save (the object tree follows the layout); the id stops it.
+    int Observe(std::function<void()> observer);
+    void StopObserving(int id);
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> observers_;
+    int nextObserver_ = 1;
 };
 
 } // namespace qv

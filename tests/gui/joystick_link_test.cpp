@@ -6,6 +6,8 @@
 #include "anim/animation.h"
 #include "anim/freehand_action.h"
 #include "anim/sequences.h"
+#include "input/control_panel_nodes.h"
+#include "input/control_panels.h"
 #include "input/input_manager.h"
 #include "app/message_keys.h"
 #include "model/object_manager.h"
@@ -15,7 +17,9 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/studio_test.h"
 #include "tests/input/virtual_joystick.h"
+#include "ui/anim/control_board.h"
 #include "ui/anim/element_list_dialog.h"
+#include "ui/common/property_inspector.h"
 #include "ui/common/studio_managers.h"
 #include "ui/input/input_devices_panel.h"
 #include "ui/input/joystick_link_dialog.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 
@@ -191,6 +197,106 @@ TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     const std::vector<double>& samples = take->Samples().Samples();
     EXPECT_NEAR(*std::min_element(samples.begin(), samples.end()), head->Min(), 0.01);
     EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), head->Max(), 0.01);
+}
+
+// A panel of the demo: the tree shows its group and control below the animation's Control Panels, the
+// control's record shows the head's range and value in the inspector, and the board's "Link to
+// Joystick..." ties the group to the stick, whose first axis then turns the head.
+TEST(JoystickLink, TheBoardLinksItsGroupAndTheTreeShowsThePanel) {
+    qv::test::SdlJoystickSystem sdl;
+    ASSERT_TRUE(sdl.ok);
+    qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
+    ASSERT_TRUE(stick.Ok());
+    qvtest::TTempDir home;
+    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
+    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
+    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
+    TStudio studio;
+    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
+    ASSERT_NE(main, nullptr);
+    TInputManager* input = studio.Input();
+    ASSERT_NE(input, nullptr);
+    TAnimation* demo = DemoAnimation();
+    ASSERT_NE(demo, nullptr);
+    TAniElmAna* head = HeadAngle(*demo);
+    ASSERT_NE(head, nullptr);
+
+    // Panel "Desk", group "Head" with the head's angle on its first fader, as the editor stores it.
+    std::shared_ptr<TControlPanelSet> panels = input->Panels(*demo);
+    TControlPanel& desk = panels->panels.emplace_back();
+    desk.name = "Desk";
+    TControlGroup& group = desk.groups.emplace_back();
+    group.name = "Head";
+    group.AddControl(demo->Elements(), head, 0x000000FF);
+    ASSERT_TRUE(panels->Save(*demo));
+
+    TControlPanels& container = demo->ControlPanels();
+    ASSERT_TRUE(WaitFor([&] { return container.ChildCount() == 1; }, 5000)) << "the tree shows the panel";
+    TQVXObject* groupNode = container.ChildAt(0)->ChildAt(0)->ChildAt(0);
+    ASSERT_NE(groupNode, nullptr);
+    EXPECT_EQ(groupNode->GetCaption(), "Control Group: Head");
+    auto* control = dynamic_cast<TControlNode*>(groupNode->ChildAt(0)->ChildAt(0));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetName(), head->GetPath());
+
+    main->SelectObject(control);
+    TPropertyInspector* inspector = main->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    QStringList captions;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            captions.clear();
+            for (QTreeWidgetItemIterator it(inspector); *it; ++it)
+                captions << (*it)->text(0);
+            return captions.contains("Tag Color");
+        },
+        5000));
+    for (const char* caption : {"Element", "Tag Color", "Minimum", "Maximum", "Rest Value", "Value"})
+        EXPECT_TRUE(captions.contains(caption)) << caption << " in " << captions.join(", ").toStdString();
+    if (const char* shot = std::getenv("QV_CONTROL_TREE_SHOT")) {
+        QApplication::processEvents();
+        main->grab().save(QString::fromUtf8(shot));
+    }
+
+    // The board of the demo's panels; its Link to Joystick picks the stick for the current group.
+    container.ShowWindow(WindowManager->CurrentWorkspace());
+    TFrmeControlPanelWindow* board = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            board = main->findChild<TFrmeControlPanelWindow*>();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!board) board = qobject_cast<TFrmeControlPanelWindow*>(w);
+            return board != nullptr;
+        },
+        5000));
+    QPushButton* link = board->findChild<QPushButton*>("linkJoystick");
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->isVisible() && link->isEnabled());
+    qvtest::TModalScript script;
+    script.Handle([&](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->comboBoxItems(), QStringList{"Virtual Stick"});
+        d->setTextValue("Virtual Stick");
+        d->accept();
+    });
+    QTimer::singleShot(0, link, [link] { link->click(); });
+    script.Wait();
+    ASSERT_TRUE(script.Done());
+    TJoystick& joystick = input->At(0);
+    EXPECT_EQ(joystick.links.animation.Get(), demo);
+    EXPECT_TRUE(joystick.links.controlGroup.ends_with(":Desk:Head")) << joystick.links.controlGroup;
+    ASSERT_EQ(input->LinkedGroup(joystick), &panels->panels[0].groups[0]);
+
+    // Axis 1 drives control 1 of the group while the demo plays.
+    demo->Playback().SetMode(pmPlay);
+    for (const auto& [position, expected] :
+         {std::pair{Sint16(32767), head->Max()}, {Sint16(-32768), head->Min()}}) {
+        stick.SetAxis(0, position);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(head->Value() - expected) < 1e-6; }, 5000))
+            << "the head follows the group's first axis to " << expected << ", has " << head->Value();
+    }
+    demo->Playback().SetMode(pmStop);
 }
 
 class JoystickSwitch : public qvtest::TStudioTest {};

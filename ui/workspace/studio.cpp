@@ -47,7 +47,9 @@
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
 #include "ui/common/progress_window.h"
+#include "ui/input/control_node_services.h"
 #include "ui/input/input_devices_panel.h"
+#include "input/control_panel_nodes.h"
 #include "ui/input/joystick_link_dialog.h"
 #include "input/input_manager.h"
 #include "anim/live_input.h"
@@ -189,6 +191,16 @@ void TStudio::TParts::RegisterSteps() {
         SetLongTaskObserver([this](bool running) {
             if (input) input->SetInputEnabled(!running);
         });
+        // Every animation's panels, groups and controls in the tree below its Control Panels node, once
+        // the container's package element and the animation's elements are there.
+        SetControlPanelsShower([this](TControlPanels& container) {
+            QTimer::singleShot(0, qApp, [this, handle = container.Handle()] {
+                auto* c = handle.As<TControlPanels>();
+                auto* animation = c ? dynamic_cast<TAnimation*>(c->Parent()) : nullptr;
+                if (animation && input)
+                    ShowControlPanelNodes(*c, input->Panels(*animation), StudioControlNodeServices());
+            });
+        });
         SetJoystickLinkRunner([this](TAnimation& animation, IWorkspace*) {
             if (!input) return;
             TfrmJoystickLink dialog(*input, StudioManagers(), nullptr, 0, QApplication::activeWindow());
@@ -207,6 +219,7 @@ void TStudio::TParts::RegisterSteps() {
     spine.InsertStep(StepBefore(TFreeStep::Projects), "FreeInputManager", [this] {
         delete inputTimer.data();
         SetJoystickLinkRunner(nullptr);
+        SetControlPanelsShower(nullptr);
         // Windows opened later (another studio in the same process) keep panels of their own.
         RegisterControlPanelWindow();
         SetLongTaskObserver(nullptr);
