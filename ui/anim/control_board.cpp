@@ -356,11 +356,16 @@ TFrmeControlPanelWindow::TFrmeControlPanelWindow(TAnimation& animation, const TC
     layout->addWidget(scroll, 1);
     auto* poses = new QHBoxLayout;
     poses_ = new QComboBox(this);
+    poses_->setObjectName("poses");
     poses_->setToolTip(Qs(KeyText(mkManagePoses)));
     storePose_ = new QPushButton(Qs(KeyText(mkSave)), this);
+    storePose_->setObjectName("storePose");
     applyPose_ = new QPushButton(Qs(KeyText(mkLoad)), this);
+    applyPose_->setObjectName("applyPose");
     deletePose_ = new QPushButton(Qs(KeyText(mkDelete)), this);
+    deletePose_->setObjectName("deletePose");
     auto* newPose = new QPushButton(Qs(KeyText(mkNewPose)), this);
+    newPose->setObjectName("newPose");
     poses->addWidget(poses_, 1);
     for (QPushButton* b : {newPose, storePose_, applyPose_, deletePose_})
         poses->addWidget(b);
