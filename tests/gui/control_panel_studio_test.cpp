@@ -6,7 +6,10 @@
 #include "anim/animation.h"
 #include "anim/freehand_action.h"
 #include "anim/sequences.h"
+#include "app/log.h"
 #include "app/message_keys.h"
+#include "app/platform.h"
+#include "foundation/xml_document.h"
 #include "input/control_panels.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -153,18 +156,20 @@ TEST(ControlPanelStudio, ThreeFadersMovedPosedAndRecordedWhileTheMonitorShowsThe
     std::vector<double> posed;
     for (TAniElmAna* angle : angles)
         posed.push_back(angle->Value());
-    qvtest::TModalScript name;
-    name.Handle([](QWidget* w) {
-        auto* d = qobject_cast<QInputDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->setTextValue("Look up");
-        d->accept();
-    });
-    auto* store = window->findChild<QPushButton*>("newPose");
-    ASSERT_NE(store, nullptr);
-    QTimer::singleShot(0, store, [store] { store->click(); });
-    name.Wait();
-    ASSERT_TRUE(name.Done());
+    {
+        qvtest::TModalScript name;
+        name.Handle([](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->setTextValue("Look up");
+            d->accept();
+        });
+        auto* store = window->findChild<QPushButton*>("newPose");
+        ASSERT_NE(store, nullptr);
+        QTimer::singleShot(0, store, [store] { store->click(); });
+        name.Wait();
+        ASSERT_TRUE(name.Done());
+    }
     ASSERT_EQ(group->poses, std::vector<std::string>{"Look up"});
     EXPECT_EQ(window->findChild<QComboBox*>("poses")->currentText(), "Look up");
     board->SetCurrent(0);
@@ -209,6 +214,22 @@ TEST(ControlPanelStudio, ThreeFadersMovedPosedAndRecordedWhileTheMonitorShowsThe
     demo->Evaluate();
     EXPECT_NEAR(head.Value(), held, 0.01);
     playback.SetMode(pmStop);
+
+    // Delete on the third control's node asks, then takes the control off the panel, the board and the tree.
+    TQVXObject* controls = container.ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildAt(0);
+    TQVXObject* third = controls->ChildAt(2);
+    const TQVXCommand* remove = Command(*third, mkObjActDelete);
+    ASSERT_NE(remove, nullptr);
+    qvtest::TModalScript confirm;
+    confirm.Answer(FormatMsg(KeyText(mkAreYouSureYouWantToDeleteObject), {paths[2]}), TMsgButton::Yes);
+    const auto deleteHandler = remove->handler;
+    QTimer::singleShot(0, main, [deleteHandler] { deleteHandler(nullptr); });
+    confirm.Wait();
+    ASSERT_TRUE(confirm.Done());
+    ASSERT_TRUE(WaitFor([&] { return window->CurrentGroup() && window->CurrentGroup()->controls.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return container.ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildCount() == 2; }, 5000));
+    EXPECT_TRUE(demo->ControlPanels().Element()->ToString().find(paths[2]) == std::string::npos)
+        << "the stored panel lost the control";
 }
 
 } // namespace
