@@ -28,7 +28,7 @@ enum class TLDDetail { Full, Moving };
 // Grid steps (part units) of the snapped low-detail levels, finest first, and the most a step may span.
 // The coarse steps serve whole scenes seen from afar (several buildings in one view).
 inline constexpr std::array<float, 4> kSnapSteps = {2, 4, 8, 16};
-inline constexpr double kSnapPixels = 2;
+inline constexpr double kSnapPixels = 3;
 
 // The colour a highlighted instance is drawn in: dark channels become 1, bright ones 0.25, middle
 // ones 1 - c; alpha is kept.
