@@ -30,7 +30,15 @@ const TNameRecord kJointsName{"characterJoints", mkJoints};
 const TNameRecord kJointName{"characterJoint", mkJoint};
 
 constexpr TDoubleValueSettings kRestFollows{.kind = TDoubleValueObjData::kFull, .restFollowsValue = true};
-constexpr TDoubleValueSettings kValueOnly{.kind = TDoubleValueObjData::kValueOnly};
+// A joint's angles and moves; their field records wait for the inspector, as there are many joints.
+constexpr TDoubleValueSettings kJointValues{.kind = TDoubleValueObjData::kValueOnly, .fieldsOnDemand = true};
+
+// An on/off record of a joint, its field records built when the inspector shows it.
+TBoolValueObjData& AddJointBools(TQVXObject* owner, TQVXObjectData& root, int caption) {
+    auto record = std::make_unique<TBoolValueObjData>(owner, TBoolValueObjData::kFull, caption, &root);
+    record->SetFieldsOnDemand(true);
+    return static_cast<TBoolValueObjData&>(root.AddRecord(std::move(record)));
+}
 
 std::array<TDoubleValueDefaults, 3> Axes(bool enabled, uint8_t mode, double min, double max) {
     const TDoubleValueDefaults d{.enabled = enabled, .rangeMode = mode, .min = min, .max = max};
@@ -138,12 +146,12 @@ void TCharacterJoint::CreateData() {
     main.SetOnChange([this](TQVXObjectData&, int) {
         if (IAniElmHost* host = GetAnimation()) host->RequestUpdate();
     });
-    visible_ = &RootData().AddTyped<TBoolValueObjData>(this, TBoolValueObjData::kFull, mkVisible);
-    recHide_ = &RootData().AddTyped<TBoolValueObjData>(this, TBoolValueObjData::kFull, mkRecHide);
+    visible_ = &AddJointBools(this, RootData(), mkVisible);
+    recHide_ = &AddJointBools(this, RootData(), mkRecHide);
     angles_ = &RootData().AddTyped<TXYZDoubleValueObjData>(this, true, Axes(false, rmMod, -180, 180),
-                                                           kValueOnly, mkAngles);
+                                                           kJointValues, mkAngles);
     movement_ = &RootData().AddTyped<TXYZDoubleValueObjData>(
-        this, true, Axes(false, rmUnrestricted, -9999, 9999), kValueOnly, mkMovement);
+        this, true, Axes(false, rmUnrestricted, -9999, 9999), kJointValues, mkMovement);
     ForwardEdits(*this, *angles_, 0);
     ForwardEdits(*this, *movement_, 3);
     ForwardEdit(*this, *visible_, 6);
@@ -187,11 +195,13 @@ bool TCharacterJoint::IsInitToRest() const {
 }
 
 void TCharacterJoint::SetActorJoint(TJoint* joint) {
+    const std::string before = actorJointName_;
     actorJoint_ = joint ? joint->Handle() : TObjectHandle();
     if (joint) actorJointName_ = joint->Name();
     AfterLoad();
     BindElements();
-    MarkNamesDirty();
+    // The element paths hold the joint's name: unbinding (an actor going) leaves them as they are.
+    if (actorJointName_ != before) MarkNamesDirty();
 }
 
 void TCharacterJoint::AfterLoad() {

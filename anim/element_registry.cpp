@@ -35,15 +35,20 @@ TAniElm* Find(const TEntries& list, const std::string& key) {
 } // namespace
 
 void TElementRegistry::Register(TAniElm& element) {
-    // Appended; sorted in at the next lookup, so registering many elements costs one sort.
-    (element.IsAnalogue() ? analogue_ : binary_).push_back({UpperCase(element.GetPath()), &element});
+    // Appended; sorted in at the next lookup, so registering many elements costs one sort. While names
+    // are dirty every key is made again before the next lookup: the path is not built twice.
+    (element.IsAnalogue() ? analogue_ : binary_)
+        .push_back({namesDirty_ ? std::string() : UpperCase(element.GetPath()), &element});
     namesIndexed_ = false;
 }
 
 void TElementRegistry::Unregister(const TAniElm& element) {
     namesIndexed_ = false;
-    SortTail(analogue_, sortedAnalogue_);
-    SortTail(binary_, sortedBinary_);
+    // Dirty keys (empty ones among them) are all sorted again by the next lookup, in registration order.
+    if (!namesDirty_) {
+        SortTail(analogue_, sortedAnalogue_);
+        SortTail(binary_, sortedBinary_);
+    }
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return e.element == &element; });
     sortedAnalogue_ = analogue_.size();
@@ -52,8 +57,11 @@ void TElementRegistry::Unregister(const TAniElm& element) {
 
 void TElementRegistry::UnregisterItemElements(const IAniElmOwner& owner) {
     namesIndexed_ = false;
-    SortTail(analogue_, sortedAnalogue_);
-    SortTail(binary_, sortedBinary_);
+    // Dirty keys (empty ones among them) are all sorted again by the next lookup, in registration order.
+    if (!namesDirty_) {
+        SortTail(analogue_, sortedAnalogue_);
+        SortTail(binary_, sortedBinary_);
+    }
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return &e.element->Owner() == &owner; });
     sortedAnalogue_ = analogue_.size();

@@ -122,6 +122,11 @@ void TDoubleValueObjData::ShareStorage(TDoubleValueObjData* other) {
 }
 
 void TDoubleValueObjData::CreateChildren() {
+    if (!fieldsOnDemand_) AddFields();
+}
+
+void TDoubleValueObjData::AddFields() {
+    fieldsAdded_ = true;
     AddValue(mkEnabled, &ownEnabled_);
     TQVXObjectData& mode = AddValue(mkRangeMode, &rangeModeText_);
     for (int i = 0; i < kRangeModeCount; ++i)
@@ -133,6 +138,7 @@ void TDoubleValueObjData::CreateChildren() {
 }
 
 void TDoubleValueObjData::PrepareValues() {
+    if (!fieldsAdded_) AddFields();
     ChildAt(ciEnabled)->SetValueRef(enabled_);
     rangeModeText_ = KeyText(RangeModeCaptionKey(*rangeMode_));
     ChildAt(ciMin)->SetValueRef(min_);
@@ -174,9 +180,11 @@ TMultiDoubleValueObjData::TMultiDoubleValueObjData(TQVXObject* owner, int count,
 
 void TMultiDoubleValueObjData::CreateChildren() {
     for (int i = 0; i < count_; ++i) {
-        auto& part = AddTyped<TDoubleValueObjData>(Owner(), settings_.kind, settings_.restFollowsValue,
-                                                   defaults_[static_cast<size_t>(i)],
-                                                   captionKeys_[static_cast<size_t>(i)]);
+        auto record = std::make_unique<TDoubleValueObjData>(Owner(), settings_.kind, settings_.restFollowsValue,
+                                                            defaults_[static_cast<size_t>(i)],
+                                                            captionKeys_[static_cast<size_t>(i)], this);
+        record->SetFieldsOnDemand(settings_.fieldsOnDemand);
+        auto& part = static_cast<TDoubleValueObjData&>(AddRecord(std::move(record)));
         part.SetClampEdits(settings_.clampEdits);
         part.SetOnValueChange([this, i](TDoubleValueObjData&) {
             if (onPartChange_) onPartChange_(*this, i);
@@ -249,6 +257,15 @@ TBoolValueObjData::TBoolValueObjData(TQVXObject* owner, uint8_t mode, TCaption c
     : TQVXObjectData(owner, dkCategory, {}, 0, std::move(caption), parent), mode_(mode) {}
 
 void TBoolValueObjData::CreateChildren() {
+    if (!fieldsOnDemand_) AddFields();
+}
+
+void TBoolValueObjData::PrepareValues() {
+    if (!fieldsAdded_) AddFields();
+}
+
+void TBoolValueObjData::AddFields() {
+    fieldsAdded_ = true;
     AddValue(mkEnabled, &enabled_);
     if (mode_ != kNoValue) AddValue(mkValue, &value_);
     AddValue(mkRestValue, &rest_);
