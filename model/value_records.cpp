@@ -180,9 +180,9 @@ TMultiDoubleValueObjData::TMultiDoubleValueObjData(TQVXObject* owner, int count,
 
 void TMultiDoubleValueObjData::CreateChildren() {
     for (int i = 0; i < count_; ++i) {
-        auto record = std::make_unique<TDoubleValueObjData>(Owner(), settings_.kind, settings_.restFollowsValue,
-                                                            defaults_[static_cast<size_t>(i)],
-                                                            captionKeys_[static_cast<size_t>(i)], this);
+        auto record = std::make_unique<TDoubleValueObjData>(
+            Owner(), settings_.kind, settings_.restFollowsValue, defaults_[static_cast<size_t>(i)],
+            captionKeys_[static_cast<size_t>(i)], this);
         record->SetFieldsOnDemand(settings_.fieldsOnDemand);
         auto& part = static_cast<TDoubleValueObjData&>(AddRecord(std::move(record)));
         part.SetClampEdits(settings_.clampEdits);
