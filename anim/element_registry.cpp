@@ -124,8 +124,19 @@ void TElementRegistry::RefreshKeys() {
         return;
     }
     for (TEntries* list : {&analogue_, &binary_}) {
-        for (TEntry& e : *list)
-            e.key = UpperCase(e.element->GetPath());
+        // An owner's elements stand side by side (registered together, or sorted by their common prefix),
+        // so its prefix is asked for once per run: "prefix.element", upper-cased, as GetPath would give it.
+        const IAniElmOwner* owner = nullptr;
+        std::string prefix;
+        for (TEntry& e : *list) {
+            if (&e.element->Owner() != owner) {
+                owner = &e.element->Owner();
+                prefix = UpperCase(owner->GetElementPrefix()) + ".";
+            }
+            e.key.assign(prefix).append(e.element->GetElementName());
+            for (size_t i = prefix.size(); i < e.key.size(); ++i)
+                e.key[i] = UpperChar(e.key[i]);
+        }
         std::stable_sort(list->begin(), list->end(), KeyLess);
     }
     sortedAnalogue_ = analogue_.size();
