@@ -277,8 +277,6 @@ void TCharacter::TActorWatch::ActorChanged(int change, const TQVXObject* object)
 
 void TCharacter::TActorWatch::ActorGone() {
     watched_ = nullptr;
-    // The character goes with its closing package: nothing reads its joints any more.
-    if (const TQVXPackage* package = character_.OwningPackage(); package && package->Closing()) return;
     character_.JointGoing(nullptr);
     character_.actorStale_ = true;
 }

@@ -76,10 +76,8 @@ TQVXPackage::TQVXPackage() {
 }
 
 TQVXPackage::~TQVXPackage() {
-    // The items go before the document they point into; their elements go with the document. Items that
-    // watch others of the package see it closing and leave the unbinding out.
+    // The items go before the document they point into; their elements go with the document.
     autoAttach_ = false;
-    closing_ = true;
     DeleteAllChildren();
 }
 
