@@ -6,6 +6,7 @@
 #include "model/xml_omit.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace qv {
@@ -17,6 +18,23 @@ namespace {
 constexpr std::string_view kRangeModeNames[kRangeModeCount] = {"unRes", "minMax", "min", "max", "mod"};
 constexpr int kRangeModeKeys[kRangeModeCount] = {mkRangeModeUnres, mkRangeModeMinMax, mkRangeModeMin,
                                                  mkRangeModeMax, mkRangeModeMod};
+
+// Bit for bit the same: then the text is the default's too.
+bool Identical(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Saving `d` would write no attribute: each field it writes holds its default bit for bit. (A field that
+// only reads like its default is left to the exchange to find out.)
+bool WritesNothing(const TDoubleValueObjData& d) {
+    const TDoubleValueDefaults& def = d.Defaults();
+    if (d.ValueKind() != TDoubleValueObjData::kValueOnly &&
+        (d.Enabled() != def.enabled || RangeModeName(d.RangeMode()) != RangeModeName(def.rangeMode) ||
+         !Identical(d.Min(), def.min) || !Identical(d.Max(), def.max)))
+        return false;
+    const bool current = d.ValueKind() != TDoubleValueObjData::kNoValue && !KeepingCurrentState();
+    return (!current || Identical(d.Value(), d.DefaultValue())) && Identical(d.Rest(), d.DefaultRest());
+}
 
 double ClampBetween(double value, double a, double b) {
     if (a > b) std::swap(a, b);
@@ -205,7 +223,10 @@ void TMultiDoubleValueObjData::ExchangeParts(TKQXMLElement& element, bool loadin
             Part(i)->ExchangeValue(stored ? *stored : none, true);
             continue;
         }
-        TKQXMLElement* child = element.FindOrAddChild(name);
+        TKQXMLElement* child = element.FindChild(name);
+        // A part at its defaults would add its element only to take it out again (many do: joints).
+        if (!child && WritesNothing(*Part(i))) continue;
+        if (!child) child = element.AddElement(name);
         Part(i)->ExchangeValue(*child, false);
         if (child->IsEmpty()) element.Remove(child);
     }

@@ -221,7 +221,10 @@ bool TJoint::RepairName() {
     const TPackageItem* parent = ParentItem();
     std::string base = Trim(name_);
     if (base.empty()) base = KeyText(mkJoint);
-    return parent && parent->MakeUniqueName(this, &base, name_, true, true);
+    const bool repaired = parent && parent->MakeUniqueName(this, &base, name_, true, true);
+    // The actor's index of loaded joint names no longer holds this one.
+    if (TActor* actor = repaired ? Actor() : nullptr) actor->ForgetJointNames();
+    return repaired;
 }
 
 TPart* TJoint::ParentPart() const {
