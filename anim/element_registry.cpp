@@ -1,6 +1,7 @@
 #include "anim/element_registry.h"
 
 #include "anim/ani_elements.h"
+#include "anim/element_kinds.h"
 #include "foundation/text_utils.h"
 #include "model/qvx_object.h"
 
@@ -133,7 +134,10 @@ void TElementRegistry::RefreshKeys() {
                 owner = &e.element->Owner();
                 prefix = UpperCase(owner->GetElementPrefix()) + ".";
             }
-            e.key.assign(prefix).append(e.element->GetElementName());
+            // GetElementName's text, appended in place.
+            const TAniElm& element = *e.element;
+            e.key.assign(prefix).append(AniElmKind(element.Kind()).name);
+            if (!element.Component().empty()) e.key.append(".").append(element.Component());
             for (size_t i = prefix.size(); i < e.key.size(); ++i)
                 e.key[i] = UpperChar(e.key[i]);
         }
