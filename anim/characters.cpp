@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace qv {
 
@@ -451,22 +452,31 @@ void TCharacter::RebuildJoints(bool notify, bool applyDefaults) {
     }
     if (applyDefaults) ApplyActorDefaults();
     TActor* actor = Actor();
-    std::vector<TJoint*> free = actor ? actor->AllJoints() : std::vector<TJoint*>();
+    const std::vector<TJoint*> all = actor ? actor->AllJoints() : std::vector<TJoint*>();
+    // Each character joint takes the first actor joint of its name (case-insensitive) not yet taken; the
+    // names are looked up, as scanning all joints for each made a large actor's characters quadratic.
+    std::unordered_map<std::string, std::pair<std::vector<size_t>, size_t>> byName; // joints, next untaken
+    for (size_t k = 0; k < all.size(); ++k)
+        byName[UpperCase(all[k]->Name())].first.push_back(k);
+    std::vector<bool> taken(all.size(), false);
     std::vector<TCharacterJoint*> orphans;
     TCharacterJoints& joints = Joints();
     for (int i = 0; i < joints.Count(); ++i) {
         TCharacterJoint* cj = joints.At(i);
-        const auto match = std::find_if(free.begin(), free.end(), [&](TJoint* j) {
-            return !cj->ActorJointName().empty() && SameText(j->Name(), cj->ActorJointName());
-        });
-        if (match == free.end()) {
+        const auto it =
+            cj->ActorJointName().empty() ? byName.end() : byName.find(UpperCase(cj->ActorJointName()));
+        if (it == byName.end() || it->second.second == it->second.first.size()) {
             cj->SetActorJoint(nullptr);
             orphans.push_back(cj);
         } else {
-            cj->SetActorJoint(*match);
-            free.erase(match);
+            const size_t k = it->second.first[it->second.second++];
+            cj->SetActorJoint(all[k]);
+            taken[k] = true;
         }
     }
+    std::vector<TJoint*> free;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (!taken[k]) free.push_back(all[k]);
     for (TJoint* j : free) {
         auto& cj = joints.AddChild<TCharacterJoint>();
         cj.SetActorJoint(j);
