@@ -218,9 +218,12 @@ void TMultiDoubleValueObjData::ExchangeParts(TKQXMLElement& element, bool loadin
     for (int i = 0; i < count_; ++i) {
         const char* name = elementNames_[static_cast<size_t>(i)];
         if (loading) {
-            TKQXMLElement* stored = element.FindChild(name);
+            if (TKQXMLElement* stored = element.FindChild(name)) {
+                Part(i)->ExchangeValue(*stored, true);
+                continue;
+            }
             TKQXMLElement none(name);
-            Part(i)->ExchangeValue(stored ? *stored : none, true);
+            Part(i)->ExchangeValue(none, true);
             continue;
         }
         TKQXMLElement* child = element.FindChild(name);

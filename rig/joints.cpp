@@ -38,9 +38,12 @@ void ForgetAndDelete(TQVXObject& parent, TQVXObject& child) {
 void ExchangeRecordChild(TKQXMLElement& e, const char* name, bool loading,
                          const std::function<void(TKQXMLElement&)>& exchange, TKQXMLElement* before) {
     if (loading) {
-        TKQXMLElement* stored = e.FindChild(name);
+        if (TKQXMLElement* stored = e.FindChild(name)) {
+            exchange(*stored);
+            return;
+        }
         TKQXMLElement none(name);
-        exchange(stored ? *stored : none);
+        exchange(none);
         return;
     }
     TKQXMLElement* child = e.FindChild(name);
