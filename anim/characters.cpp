@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace qv {
 
@@ -30,7 +31,15 @@ const TNameRecord kJointsName{"characterJoints", mkJoints};
 const TNameRecord kJointName{"characterJoint", mkJoint};
 
 constexpr TDoubleValueSettings kRestFollows{.kind = TDoubleValueObjData::kFull, .restFollowsValue = true};
-constexpr TDoubleValueSettings kValueOnly{.kind = TDoubleValueObjData::kValueOnly};
+// A joint's angles and moves; their field records wait for the inspector, as there are many joints.
+constexpr TDoubleValueSettings kJointValues{.kind = TDoubleValueObjData::kValueOnly, .fieldsOnDemand = true};
+
+// An on/off record of a joint, its field records built when the inspector shows it.
+TBoolValueObjData& AddJointBools(TQVXObject* owner, TQVXObjectData& root, int caption) {
+    auto record = std::make_unique<TBoolValueObjData>(owner, TBoolValueObjData::kFull, caption, &root);
+    record->SetFieldsOnDemand(true);
+    return static_cast<TBoolValueObjData&>(root.AddRecord(std::move(record)));
+}
 
 std::array<TDoubleValueDefaults, 3> Axes(bool enabled, uint8_t mode, double min, double max) {
     const TDoubleValueDefaults d{.enabled = enabled, .rangeMode = mode, .min = min, .max = max};
@@ -138,12 +147,12 @@ void TCharacterJoint::CreateData() {
     main.SetOnChange([this](TQVXObjectData&, int) {
         if (IAniElmHost* host = GetAnimation()) host->RequestUpdate();
     });
-    visible_ = &RootData().AddTyped<TBoolValueObjData>(this, TBoolValueObjData::kFull, mkVisible);
-    recHide_ = &RootData().AddTyped<TBoolValueObjData>(this, TBoolValueObjData::kFull, mkRecHide);
+    visible_ = &AddJointBools(this, RootData(), mkVisible);
+    recHide_ = &AddJointBools(this, RootData(), mkRecHide);
     angles_ = &RootData().AddTyped<TXYZDoubleValueObjData>(this, true, Axes(false, rmMod, -180, 180),
-                                                           kValueOnly, mkAngles);
+                                                           kJointValues, mkAngles);
     movement_ = &RootData().AddTyped<TXYZDoubleValueObjData>(
-        this, true, Axes(false, rmUnrestricted, -9999, 9999), kValueOnly, mkMovement);
+        this, true, Axes(false, rmUnrestricted, -9999, 9999), kJointValues, mkMovement);
     ForwardEdits(*this, *angles_, 0);
     ForwardEdits(*this, *movement_, 3);
     ForwardEdit(*this, *visible_, 6);
@@ -187,11 +196,13 @@ bool TCharacterJoint::IsInitToRest() const {
 }
 
 void TCharacterJoint::SetActorJoint(TJoint* joint) {
+    const std::string before = actorJointName_;
     actorJoint_ = joint ? joint->Handle() : TObjectHandle();
     if (joint) actorJointName_ = joint->Name();
     AfterLoad();
     BindElements();
-    MarkNamesDirty();
+    // The element paths hold the joint's name: unbinding (an actor going) leaves them as they are.
+    if (actorJointName_ != before) MarkNamesDirty();
 }
 
 void TCharacterJoint::AfterLoad() {
@@ -441,22 +452,31 @@ void TCharacter::RebuildJoints(bool notify, bool applyDefaults) {
     }
     if (applyDefaults) ApplyActorDefaults();
     TActor* actor = Actor();
-    std::vector<TJoint*> free = actor ? actor->AllJoints() : std::vector<TJoint*>();
+    const std::vector<TJoint*> all = actor ? actor->AllJoints() : std::vector<TJoint*>();
+    // Each character joint takes the first actor joint of its name (case-insensitive) not yet taken; the
+    // names are looked up, as scanning all joints for each made a large actor's characters quadratic.
+    std::unordered_map<std::string, std::pair<std::vector<size_t>, size_t>> byName; // joints, next untaken
+    for (size_t k = 0; k < all.size(); ++k)
+        byName[UpperCase(all[k]->Name())].first.push_back(k);
+    std::vector<bool> taken(all.size(), false);
     std::vector<TCharacterJoint*> orphans;
     TCharacterJoints& joints = Joints();
     for (int i = 0; i < joints.Count(); ++i) {
         TCharacterJoint* cj = joints.At(i);
-        const auto match = std::find_if(free.begin(), free.end(), [&](TJoint* j) {
-            return !cj->ActorJointName().empty() && SameText(j->Name(), cj->ActorJointName());
-        });
-        if (match == free.end()) {
+        const auto it =
+            cj->ActorJointName().empty() ? byName.end() : byName.find(UpperCase(cj->ActorJointName()));
+        if (it == byName.end() || it->second.second == it->second.first.size()) {
             cj->SetActorJoint(nullptr);
             orphans.push_back(cj);
         } else {
-            cj->SetActorJoint(*match);
-            free.erase(match);
+            const size_t k = it->second.first[it->second.second++];
+            cj->SetActorJoint(all[k]);
+            taken[k] = true;
         }
     }
+    std::vector<TJoint*> free;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (!taken[k]) free.push_back(all[k]);
     for (TJoint* j : free) {
         auto& cj = joints.AddChild<TCharacterJoint>();
         cj.SetActorJoint(j);

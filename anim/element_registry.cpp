@@ -1,6 +1,7 @@
 #include "anim/element_registry.h"
 
 #include "anim/ani_elements.h"
+#include "anim/element_kinds.h"
 #include "foundation/text_utils.h"
 #include "model/qvx_object.h"
 
@@ -35,15 +36,20 @@ TAniElm* Find(const TEntries& list, const std::string& key) {
 } // namespace
 
 void TElementRegistry::Register(TAniElm& element) {
-    // Appended; sorted in at the next lookup, so registering many elements costs one sort.
-    (element.IsAnalogue() ? analogue_ : binary_).push_back({UpperCase(element.GetPath()), &element});
+    // Appended; sorted in at the next lookup, so registering many elements costs one sort. While names
+    // are dirty every key is made again before the next lookup: the path is not built twice.
+    (element.IsAnalogue() ? analogue_ : binary_)
+        .push_back({namesDirty_ ? std::string() : UpperCase(element.GetPath()), &element});
     namesIndexed_ = false;
 }
 
 void TElementRegistry::Unregister(const TAniElm& element) {
     namesIndexed_ = false;
-    SortTail(analogue_, sortedAnalogue_);
-    SortTail(binary_, sortedBinary_);
+    // Dirty keys (empty ones among them) are all sorted again by the next lookup, in registration order.
+    if (!namesDirty_) {
+        SortTail(analogue_, sortedAnalogue_);
+        SortTail(binary_, sortedBinary_);
+    }
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return e.element == &element; });
     sortedAnalogue_ = analogue_.size();
@@ -52,8 +58,11 @@ void TElementRegistry::Unregister(const TAniElm& element) {
 
 void TElementRegistry::UnregisterItemElements(const IAniElmOwner& owner) {
     namesIndexed_ = false;
-    SortTail(analogue_, sortedAnalogue_);
-    SortTail(binary_, sortedBinary_);
+    // Dirty keys (empty ones among them) are all sorted again by the next lookup, in registration order.
+    if (!namesDirty_) {
+        SortTail(analogue_, sortedAnalogue_);
+        SortTail(binary_, sortedBinary_);
+    }
     for (TEntries* list : {&analogue_, &binary_})
         std::erase_if(*list, [&](const TEntry& e) { return &e.element->Owner() == &owner; });
     sortedAnalogue_ = analogue_.size();
@@ -116,8 +125,22 @@ void TElementRegistry::RefreshKeys() {
         return;
     }
     for (TEntries* list : {&analogue_, &binary_}) {
-        for (TEntry& e : *list)
-            e.key = UpperCase(e.element->GetPath());
+        // An owner's elements stand side by side (registered together, or sorted by their common prefix),
+        // so its prefix is asked for once per run: "prefix.element", upper-cased, as GetPath would give it.
+        const IAniElmOwner* owner = nullptr;
+        std::string prefix;
+        for (TEntry& e : *list) {
+            if (&e.element->Owner() != owner) {
+                owner = &e.element->Owner();
+                prefix = UpperCase(owner->GetElementPrefix()) + ".";
+            }
+            // GetElementName's text, appended in place.
+            const TAniElm& element = *e.element;
+            e.key.assign(prefix).append(AniElmKind(element.Kind()).name);
+            if (!element.Component().empty()) e.key.append(".").append(element.Component());
+            for (size_t i = prefix.size(); i < e.key.size(); ++i)
+                e.key[i] = UpperChar(e.key[i]);
+        }
         std::stable_sort(list->begin(), list->end(), KeyLess);
     }
     sortedAnalogue_ = analogue_.size();

@@ -4,9 +4,20 @@
 #include "foundation/xml_document.h"
 #include "foundation/xml_internal.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace qv {
 
 namespace {
+
+// Bit for bit the same: the same text then, without formatting either (-0 and 0 may read differently).
+template <typename T> bool Identical(const T& a, const T& b) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else
+        return a == b;
+}
 
 // Loading: missing or empty gives the default, otherwise `read`. Saving: the formatted value, or an
 // empty attribute when omitting defaults and the text equals the default's text.
@@ -16,6 +27,10 @@ void ExchangeValue(TKQXMLElement& e, std::string_view attr, const T& def, bool o
     if (loading) {
         const std::string_view s = e.GetAttribute(attr);
         value = s.empty() ? def : read(s);
+        return;
+    }
+    if (omitDefault && Identical(value, def)) {
+        e.SetAttribute(attr, std::string_view{});
         return;
     }
     std::string text = format(value);

@@ -6,6 +6,7 @@
 #include "model/xml_omit.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace qv {
@@ -17,6 +18,23 @@ namespace {
 constexpr std::string_view kRangeModeNames[kRangeModeCount] = {"unRes", "minMax", "min", "max", "mod"};
 constexpr int kRangeModeKeys[kRangeModeCount] = {mkRangeModeUnres, mkRangeModeMinMax, mkRangeModeMin,
                                                  mkRangeModeMax, mkRangeModeMod};
+
+// Bit for bit the same: then the text is the default's too.
+bool Identical(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Saving `d` would write no attribute: each field it writes holds its default bit for bit. (A field that
+// only reads like its default is left to the exchange to find out.)
+bool WritesNothing(const TDoubleValueObjData& d) {
+    const TDoubleValueDefaults& def = d.Defaults();
+    if (d.ValueKind() != TDoubleValueObjData::kValueOnly &&
+        (d.Enabled() != def.enabled || RangeModeName(d.RangeMode()) != RangeModeName(def.rangeMode) ||
+         !Identical(d.Min(), def.min) || !Identical(d.Max(), def.max)))
+        return false;
+    const bool current = d.ValueKind() != TDoubleValueObjData::kNoValue && !KeepingCurrentState();
+    return (!current || Identical(d.Value(), d.DefaultValue())) && Identical(d.Rest(), d.DefaultRest());
+}
 
 double ClampBetween(double value, double a, double b) {
     if (a > b) std::swap(a, b);
@@ -122,6 +140,11 @@ void TDoubleValueObjData::ShareStorage(TDoubleValueObjData* other) {
 }
 
 void TDoubleValueObjData::CreateChildren() {
+    if (!fieldsOnDemand_) AddFields();
+}
+
+void TDoubleValueObjData::AddFields() {
+    fieldsAdded_ = true;
     AddValue(mkEnabled, &ownEnabled_);
     TQVXObjectData& mode = AddValue(mkRangeMode, &rangeModeText_);
     for (int i = 0; i < kRangeModeCount; ++i)
@@ -133,6 +156,7 @@ void TDoubleValueObjData::CreateChildren() {
 }
 
 void TDoubleValueObjData::PrepareValues() {
+    if (!fieldsAdded_) AddFields();
     ChildAt(ciEnabled)->SetValueRef(enabled_);
     rangeModeText_ = KeyText(RangeModeCaptionKey(*rangeMode_));
     ChildAt(ciMin)->SetValueRef(min_);
@@ -174,9 +198,11 @@ TMultiDoubleValueObjData::TMultiDoubleValueObjData(TQVXObject* owner, int count,
 
 void TMultiDoubleValueObjData::CreateChildren() {
     for (int i = 0; i < count_; ++i) {
-        auto& part = AddTyped<TDoubleValueObjData>(Owner(), settings_.kind, settings_.restFollowsValue,
-                                                   defaults_[static_cast<size_t>(i)],
-                                                   captionKeys_[static_cast<size_t>(i)]);
+        auto record = std::make_unique<TDoubleValueObjData>(
+            Owner(), settings_.kind, settings_.restFollowsValue, defaults_[static_cast<size_t>(i)],
+            captionKeys_[static_cast<size_t>(i)], this);
+        record->SetFieldsOnDemand(settings_.fieldsOnDemand);
+        auto& part = static_cast<TDoubleValueObjData&>(AddRecord(std::move(record)));
         part.SetClampEdits(settings_.clampEdits);
         part.SetOnValueChange([this, i](TDoubleValueObjData&) {
             if (onPartChange_) onPartChange_(*this, i);
@@ -192,12 +218,18 @@ void TMultiDoubleValueObjData::ExchangeParts(TKQXMLElement& element, bool loadin
     for (int i = 0; i < count_; ++i) {
         const char* name = elementNames_[static_cast<size_t>(i)];
         if (loading) {
-            TKQXMLElement* stored = element.FindChild(name);
+            if (TKQXMLElement* stored = element.FindChild(name)) {
+                Part(i)->ExchangeValue(*stored, true);
+                continue;
+            }
             TKQXMLElement none(name);
-            Part(i)->ExchangeValue(stored ? *stored : none, true);
+            Part(i)->ExchangeValue(none, true);
             continue;
         }
-        TKQXMLElement* child = element.FindOrAddChild(name);
+        TKQXMLElement* child = element.FindChild(name);
+        // A part at its defaults would add its element only to take it out again (many do: joints).
+        if (!child && WritesNothing(*Part(i))) continue;
+        if (!child) child = element.AddElement(name);
         Part(i)->ExchangeValue(*child, false);
         if (child->IsEmpty()) element.Remove(child);
     }
@@ -249,6 +281,15 @@ TBoolValueObjData::TBoolValueObjData(TQVXObject* owner, uint8_t mode, TCaption c
     : TQVXObjectData(owner, dkCategory, {}, 0, std::move(caption), parent), mode_(mode) {}
 
 void TBoolValueObjData::CreateChildren() {
+    if (!fieldsOnDemand_) AddFields();
+}
+
+void TBoolValueObjData::PrepareValues() {
+    if (!fieldsAdded_) AddFields();
+}
+
+void TBoolValueObjData::AddFields() {
+    fieldsAdded_ = true;
     AddValue(mkEnabled, &enabled_);
     if (mode_ != kNoValue) AddValue(mkValue, &value_);
     AddValue(mkRestValue, &rest_);

@@ -95,6 +95,10 @@ public:
     bool ClampEdits() const { return clampEdits_; }
     void SetClampEdits(bool on) { clampEdits_ = on; }
     void SetOnValueChange(TValueChange callback) { onValueChange_ = std::move(callback); }
+    // Set before the record is added: its field records (the children below) are built by the first
+    // PrepareValues rather than with the record. The values live in the record either way; items that
+    // come by the thousand (a character's joints) so skip most of their records until one is shown.
+    void SetFieldsOnDemand(bool on) { fieldsOnDemand_ = on; }
 
     // Child indexes.
     enum : int { ciEnabled = 0, ciRangeMode = 1, ciMin = 2, ciMax = 3 };
@@ -108,9 +112,12 @@ public:
     void ChildChanged(int index) override;
 
 private:
+    void AddFields();
+
     uint8_t kind_;
     bool restFollowsValue_;
     bool clampEdits_ = false;
+    bool fieldsOnDemand_ = false, fieldsAdded_ = false;
     TDoubleValueDefaults defaults_;
     bool ownEnabled_;
     uint8_t ownRangeMode_;
@@ -127,6 +134,8 @@ struct TDoubleValueSettings {
     uint8_t kind = TDoubleValueObjData::kFull;
     bool restFollowsValue = false;
     bool clampEdits = false;
+    // The parts' fields are built when an inspector first shows them (SetFieldsOnDemand).
+    bool fieldsOnDemand = false;
 };
 
 // Two or three double values stored in child elements, one per axis or channel.
@@ -205,6 +214,8 @@ public:
     void SetRest(bool on) { rest_ = on; }
     uint8_t Mode() const { return mode_; }
     void SetOnValueChange(TValueChange callback) { onValueChange_ = std::move(callback); }
+    // As TDoubleValueObjData::SetFieldsOnDemand.
+    void SetFieldsOnDemand(bool on) { fieldsOnDemand_ = on; }
     // The fields themselves, for animation elements bound to the record.
     bool* EnabledRef() { return &enabled_; }
     bool* ValueRef() { return &value_; }
@@ -212,10 +223,14 @@ public:
 
     // Record behaviour.
     void CreateChildren() override;
+    void PrepareValues() override;
     void ChildChanged(int index) override;
 
 private:
+    void AddFields();
+
     uint8_t mode_;
+    bool fieldsOnDemand_ = false, fieldsAdded_ = false;
     bool enabled_ = true, value_ = true, rest_ = true;
     TValueChange onValueChange_;
 };

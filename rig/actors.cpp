@@ -229,10 +229,42 @@ std::vector<TLDContent*> TActor::CollectContents() const {
     return list;
 }
 
+namespace {
+
+// Whether a joint below `holder` other than `except` bears `name`. Walked in place and left at the first
+// match: every joint of a loading actor asks, so collecting all joints each time made loading a large
+// actor quadratic in allocations too.
+bool JointNameTaken(const TJointAware& holder, const std::string& name, const TQVXObject* except) {
+    for (int i = 0; i < holder.JointCount(); ++i)
+        if (const TJoint* j = holder.JointAt(i);
+            j && ((j != except && SameText(j->Name(), name)) || JointNameTaken(*j, name, except)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TActor::IsJointNameFree(const std::string& name, const TQVXObject* except) const {
-    for (const TJoint* j : AllJoints())
-        if (j != except && SameText(j->Name(), name)) return false;
+    if (!jointNames_) return !JointNameTaken(Joints(), name, except);
+    const auto it = jointNames_->find(UpperCase(name));
+    if (it == jointNames_->end()) return true;
+    // Joints removed meanwhile are gone from their handles; one renamed away no longer matches.
+    for (const TObjectHandle& h : it->second)
+        if (const auto* j = h.As<TJoint>(); j && j != except && SameText(j->Name(), name)) return false;
     return true;
+}
+
+bool TActor::CheckLoaded(bool& modified) {
+    if (!TPackageItem::CheckLoaded(modified)) return false;
+    jointNames_ = std::make_unique<std::unordered_map<std::string, std::vector<TObjectHandle>>>();
+    for (TJoint* j : AllJoints())
+        (*jointNames_)[UpperCase(j->Name())].push_back(j->Handle());
+    return true;
+}
+
+bool TActor::AcceptLoaded(bool& modified) {
+    ForgetJointNames();
+    return TPackageItem::AcceptLoaded(modified);
 }
 
 void TActor::Reset() {

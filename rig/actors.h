@@ -9,7 +9,9 @@
 #include "rig/joints.h"
 #include "rig/springs.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,11 @@ public:
     // The LDraw contents of the main part and of every joint's part (those that are loaded).
     std::vector<TLDContent*> CollectContents() const;
     bool IsJointNameFree(const std::string& name, const TQVXObject* except) const;
+    // While the loaded joints are checked (from CheckLoaded to AcceptLoaded) their names are indexed, so
+    // each joint's check does not scan all the others. A joint renamed meanwhile drops the index.
+    bool CheckLoaded(bool& modified) override;
+    bool AcceptLoaded(bool& modified) override;
+    void ForgetJointNames() { jointNames_.reset(); }
     // Deletes every joint and clears the main part and centre point.
     void Reset();
 
@@ -106,6 +113,8 @@ private:
     TObjectHandle mainPart_, centerPoint_;
     TBoolValueObjData *defVisible_ = nullptr, *defRecHide_ = nullptr;
     std::vector<IActorObserver*> observers_;
+    // Upper-cased joint name to the joints bearing it.
+    std::unique_ptr<std::unordered_map<std::string, std::vector<TObjectHandle>>> jointNames_;
 };
 
 class TActors : public TPackageItems {

@@ -38,9 +38,12 @@ void ForgetAndDelete(TQVXObject& parent, TQVXObject& child) {
 void ExchangeRecordChild(TKQXMLElement& e, const char* name, bool loading,
                          const std::function<void(TKQXMLElement&)>& exchange, TKQXMLElement* before) {
     if (loading) {
-        TKQXMLElement* stored = e.FindChild(name);
+        if (TKQXMLElement* stored = e.FindChild(name)) {
+            exchange(*stored);
+            return;
+        }
         TKQXMLElement none(name);
-        exchange(stored ? *stored : none);
+        exchange(none);
         return;
     }
     TKQXMLElement* child = e.FindChild(name);
@@ -221,7 +224,10 @@ bool TJoint::RepairName() {
     const TPackageItem* parent = ParentItem();
     std::string base = Trim(name_);
     if (base.empty()) base = KeyText(mkJoint);
-    return parent && parent->MakeUniqueName(this, &base, name_, true, true);
+    const bool repaired = parent && parent->MakeUniqueName(this, &base, name_, true, true);
+    // The actor's index of loaded joint names no longer holds this one.
+    if (TActor* actor = repaired ? Actor() : nullptr) actor->ForgetJointNames();
+    return repaired;
 }
 
 TPart* TJoint::ParentPart() const {

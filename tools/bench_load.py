@@ -10,6 +10,11 @@
     tools/bench_load.py characters OUT.qpk --library DIR [--count 4096]
                                                             COUNT seven-joint minifigures (a square grid, as
                                                             tools/bench_characters.py writes them)
+    tools/bench_load.py actor OUT.qpk --library DIR [--count 2000]
+                                                            one actor of COUNT joints (chains of 50 segments
+                                                            on a hub) in 20 characters, each storing its
+                                                            joints as a saved package does, and an action
+                                                            turning one joint of each
 
 Load time: `qvx package check OUT.qpk`; peak memory: `/usr/bin/time -v qvx package resave OUT.qpk`.
 
@@ -61,14 +66,14 @@ def sequence(out, duration, actions):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("kind", choices=["actions", "variables", "calculating", "big", "characters"])
+    ap.add_argument("kind", choices=["actions", "variables", "calculating", "big", "characters", "actor"])
     ap.add_argument("out", nargs="?")
     ap.add_argument("--count", type=int)
     ap.add_argument("--run", metavar="QVX", nargs="+", help="measure with these qvx programs, three runs each")
-    ap.add_argument("--library", help="the LDraw library folder (characters)")
+    ap.add_argument("--library", help="the LDraw library folder (characters, actor)")
     a = ap.parse_args()
-    if a.kind == "characters" and not a.library:
-        ap.error("characters needs --library")
+    if a.kind in ("characters", "actor") and not a.library:
+        ap.error(f"{a.kind} needs --library")
     if not a.out and not a.run:
         ap.error("the package file to write, or --run QVX, is needed")
     if a.run:
@@ -86,11 +91,11 @@ def fail(text):
 
 # The items a loaded package must show, so a load that dropped them does not pass for a fast one.
 EXPECTED_ITEMS = {"actions": ("aniActionMutate", None), "variables": ("variable", None),
-                  "characters": ("Character", None)}
+                  "characters": ("Character", None), "actor": ("Character", None)}
 
 
 def measure(a, folder):
-    count = a.count or DEFAULT_COUNT[a.kind]
+    count = ACTOR_CHARACTERS if a.kind == "actor" else a.count or DEFAULT_COUNT[a.kind]
     for run in range(3):
         for program in a.run:
             qvx = os.path.abspath(program)
@@ -129,7 +134,50 @@ def measure(a, folder):
                   f"load average {load:.2f}", flush=True)
 
 
-DEFAULT_COUNT = {"actions": 4000, "variables": 16000, "calculating": 2000, "big": 420000, "characters": 4096}
+DEFAULT_COUNT = {"actions": 4000, "variables": 16000, "calculating": 2000, "big": 420000, "characters": 4096,
+                 "actor": 2000}
+ACTOR_CHARACTERS = 20
+ACTOR_CHAIN = 50
+
+
+def actor(a, joints):
+    """One actor of `joints` joints in chains of ACTOR_CHAIN segments hanging from a hub, in ACTOR_CHARACTERS
+    characters that store every joint (as a package saved by the program holds them)."""
+    parts_dir = os.path.join(os.path.abspath(a.library), "parts")
+    for f in ("3001.dat", "3005.dat"):
+        if not os.path.isfile(os.path.join(parts_dir, f)):
+            fail(f"{f} is not in {parts_dir}")
+    out = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>', '<QuarvenithPackage strucVer="1.2">',
+           " <Parts>",
+           f'  <Part name="Hub" fileName="{parts_dir}/3001.dat">', "   <Points>",
+           '    <Point name="Center" passive="true" position="0.0000, 12.0000, 0.0000"/>',
+           '    <Point name="Out" position="0.0000, 24.0000, 0.0000"/>', "   </Points>", "  </Part>",
+           f'  <Part name="Seg" fileName="{parts_dir}/3005.dat">', "   <Points>",
+           '    <Point name="In" position="0.0000, 0.0000, 0.0000"/>',
+           '    <Point name="Out" position="0.0000, 24.0000, 0.0000"/>', "   </Points>", "  </Part>",
+           " </Parts>", " <Actors>", '  <Actor name="Snake" mainPart="Hub" centerPoint="Center">', "   <Joints>"]
+    names = [f"J{k}" for k in range(joints)]
+    for start in range(0, joints, ACTOR_CHAIN):
+        chain = names[start:start + ACTOR_CHAIN]
+        for depth, name in enumerate(chain):
+            out.append(" " * (4 + depth) + f'<Joint name="{name}" fromPoint="Out" toPart="Seg" toPoint="In">')
+        for depth in reversed(range(len(chain))):
+            out.append(" " * (4 + depth) + "</Joint>")
+    out += ["   </Joints>", "  </Actor>", " </Actors>", " <Animations>", '  <animation name="Load">',
+            "   <Characters>"]
+    for c in range(ACTOR_CHARACTERS):
+        out += [f'    <Character name="Snake{c + 1}" actorName="Snake" renderMode="full">', "     <Position>",
+                f'      <X value="{c * 100.0:.4f}"/>', "     </Position>", "     <CharacterJoints>"]
+        out += [f'      <CharacterJoint actorJointName="{name}"/>' for name in names]
+        out += ["     </CharacterJoints>", "    </Character>"]
+    out.append("   </Characters>")
+    sequence(out, 4000, [f'        <aniActionInc name="Turn {c + 1}" target="Snake{c + 1}.joint.J{c * 97 % joints}.angle.y" '
+                         'value="0.8000" relative="false" interval="40" duration="4000"/>'
+                         for c in range(ACTOR_CHARACTERS)])
+    out += ['   <Playback sequence="Main"/>']
+    tail(out)
+    with open(a.out, "w", encoding="utf-8", newline="\r\n") as fh:
+        fh.write("\n".join(out))
 
 
 def write(a):
@@ -141,6 +189,9 @@ def write(a):
         here = os.path.dirname(os.path.abspath(__file__))
         subprocess.run([sys.executable, os.path.join(here, "bench_characters.py"), a.out, "--library", a.library,
                         "--grid", str(grid)], check=True)
+        return
+    if a.kind == "actor":
+        actor(a, n)
         return
     out = []
     head(out, 0)

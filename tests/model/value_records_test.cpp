@@ -2,6 +2,7 @@
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
 #include "model/current_state.h"
+#include "model/inspector_items.h"
 #include "model/qvx_object.h"
 #include "model/value_records.h"
 #include "model_fakes.h"
@@ -340,6 +341,69 @@ TEST_F(ValueRecords, XYZShareStorageAxisByAxis) {
     b.SetValues(1, 2, 3);
     EXPECT_EQ(a.Part(2)->Value(), 3);
     EXPECT_EQ(a.ValueRefs(), b.ValueRefs());
+}
+
+// What an inspector shows of a tree, row by row.
+std::vector<std::string> Rows(TQVXObjectData& root) {
+    std::vector<std::string> rows;
+    for (const TInspectorItem& item : BuildInspectorItems(root)) {
+        std::string row = std::to_string(item.depth) + " " + item.caption + " = " + item.valueText +
+                          (item.readOnly ? " ro" : "") + " [" + std::to_string(item.parentItem) + "]";
+        for (const auto& [text, value] : item.choices)
+            row += " " + text;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(ValueRecords, FieldsOnDemandAreBuiltWhenShownAndShowAsFieldsBuiltAtOnce) {
+    // An axis record sharing another's range (as a character joint shares its actor joint's), and an on/off
+    // record, each built at once and on demand.
+    auto shared = TQVXObject::Create<TQVXObject>();
+    auto& range = shared->RootData().AddTyped<TXYZDoubleValueObjData>(shared.get(), true, kAxes,
+                                                                      TDoubleValueSettings{}, mkAngles);
+    range.Part(1)->SetMin(-30);
+    const auto build = [&](TQVXObject& holder, bool onDemand) {
+        const TDoubleValueSettings settings{.kind = TDoubleValueObjData::kValueOnly,
+                                            .fieldsOnDemand = onDemand};
+        auto& xyz =
+            holder.RootData().AddTyped<TXYZDoubleValueObjData>(&holder, true, kAxes, settings, mkAngles);
+        xyz.ShareStorage(&range);
+        xyz.SetValues(1, 2, 3);
+        auto bools = std::make_unique<TBoolValueObjData>(&holder, TBoolValueObjData::kFull, mkVisible,
+                                                         &holder.RootData());
+        bools->SetFieldsOnDemand(onDemand);
+        auto& b = static_cast<TBoolValueObjData&>(holder.RootData().AddRecord(std::move(bools)));
+        b.SetValue(false);
+        return std::pair<TXYZDoubleValueObjData*, TBoolValueObjData*>{&xyz, &b};
+    };
+    auto atOnce = TQVXObject::Create<TQVXObject>();
+    auto onDemand = TQVXObject::Create<TQVXObject>();
+    build(*atOnce, false);
+    const auto [xyz, bools] = build(*onDemand, true);
+    EXPECT_EQ(xyz->Part(0)->ChildCount(), 0);
+    EXPECT_EQ(bools->ChildCount(), 0);
+
+    const std::vector<std::string> rows = Rows(onDemand->RootData());
+    EXPECT_EQ(rows, Rows(atOnce->RootData()));
+    // The axes, each axis with its six fields, the on/off record with its three.
+    EXPECT_EQ(rows.size(), 1u + 3u * 7u + 4u);
+    EXPECT_EQ(xyz->Part(0)->ChildCount(), 6);
+    EXPECT_EQ(bools->ChildCount(), 3);
+    // Shown again, the fields are not built twice.
+    EXPECT_EQ(Rows(onDemand->RootData()), rows);
+
+    // Edits through the fields reach the values (and the owner's callbacks) as with fields built at once.
+    std::vector<int> axes;
+    xyz->SetOnPartChange([&](TMultiDoubleValueObjData&, int axis) { axes.push_back(axis); });
+    ASSERT_TRUE(xyz->Part(2)->ChildAt(xyz->Part(2)->ValueIndex())->Edit("7.5"));
+    EXPECT_FALSE(xyz->Part(1)->ChildAt(TDoubleValueObjData::ciMin)->Edit("0")); // the range is read-only
+    ASSERT_TRUE(bools->ChildAt(1)->Edit("true"));
+    EXPECT_EQ(axes, (std::vector<int>{2}));
+    EXPECT_EQ(xyz->Part(2)->Value(), 7.5);
+    EXPECT_EQ(range.Part(2)->Value(), 0); // a value-only record keeps its own value
+    EXPECT_EQ(xyz->Part(1)->Min(), -30);
+    EXPECT_TRUE(bools->Value());
 }
 
 TEST_F(ValueRecords, RGBChannelsAreHeldTo0To100) {

@@ -93,8 +93,8 @@ TEST(SpringMesh, AHugeShapeIsCappedToWhatTheMachineHolds) {
 
 class ActorBench : public RigBench {
 protected:
-    // With `springs`, Bob's springs are those instead of the fixture's one.
-    TQVXPackage& LoadFixture(const std::string& springs = {}) {
+    // With `springs`, Bob's springs are those instead of the fixture's one; with `joints`, his joints.
+    TQVXPackage& LoadFixture(const std::string& springs = {}, const std::string& joints = {}) {
         const std::string copy = (tmp / "prj" / "actor.qpk").string();
         std::ifstream in(Data("packages/actor.qpk"), std::ios::binary);
         std::stringstream text;
@@ -103,6 +103,10 @@ protected:
         if (!springs.empty()) {
             const size_t from = xml.find("<Springs>") + 9, to = xml.find("</Springs>");
             xml.replace(from, to - from, springs);
+        }
+        if (!joints.empty()) {
+            const size_t from = xml.find("<Joints>") + 8, to = xml.find("</Joints>");
+            xml.replace(from, to - from, joints);
         }
         // The copy lies elsewhere: its parts name the fixture by absolute path.
         const std::string rel = "../ldraw/mini/parts/brick.dat";
@@ -138,6 +142,29 @@ TEST_F(ActorBench, LoadingDropsIncompleteJointsAndActorsButKeepsAnActorWithoutMa
     TSpring& coil = *bob.Springs().At(0);
     EXPECT_EQ(coil.color, 0);
     EXPECT_TRUE(coil.Complete());
+}
+
+TEST_F(ActorBench, LoadedJointsWithTakenOrMissingNamesAreRenamedUnique) {
+    // Names taken again (in another case, deeper down), missing twice, and a stored name that renaming
+    // would otherwise pick.
+    const auto joint = [](const std::string& name, const std::string& inner = {}) {
+        return "<Joint name=\"" + name + "\" fromPoint=\"Neck\" toPart=\"Head\" toPoint=\"Neck\">" + inner +
+               "</Joint>";
+    };
+    const std::string joints = joint("Neck", joint("Hat", joint("NECK") + joint("hat"))) + joint("") +
+                               joint("") + joint("Arm") + joint("Arm 1") + joint("arm");
+    TActor& bob = *ActorsOf(LoadFixture({}, joints))->FindActor("Bob");
+    std::vector<std::string> names;
+    for (const TJoint* j : bob.AllJoints())
+        names.push_back(j->Name());
+    // Each joint is checked in tree order against all the others: one whose name another bears later is
+    // renamed, the last of a name keeps it; a missing name is made from the joint's type.
+    const std::string made = KeyText(mkJoint);
+    EXPECT_EQ(names, (std::vector<std::string>{"Neck 1", "Hat 1", "NECK", "hat", made, made + " 1", "Arm 2",
+                                               "Arm 1", "arm"}));
+    // Checked after loading the names are found as while loading.
+    EXPECT_FALSE(bob.IsJointNameFree("arm 1", nullptr));
+    EXPECT_TRUE(bob.IsJointNameFree("Arm 1", bob.FindJoint("Arm 1")));
 }
 
 TEST_F(ActorBench, VisibilityFollowsRecursiveHideAndBoundsCoverThePosedParts) {
