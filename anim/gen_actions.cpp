@@ -76,7 +76,9 @@ TGenImpAniActionMainData::TGenImpAniActionMainData(TQVXObject* owner, const TGen
                                                    TQVXObjectData* parent)
     : TAniActionMainData(owner, parent), operation(fields.defaultOperation), value(fields.defaultValue),
       valueBool(fields.defaultValueBool), duration(fields.defaultDuration), interval(fields.defaultInterval),
-      relative(fields.defaultRelative), fields_(fields) {}
+      relative(fields.defaultRelative), fields_(fields) {
+    SetChildrenOnDemand(fields.childrenOnDemand);
+}
 
 void TGenImpAniActionMainData::MarkRepaired() {
     if (auto* item = dynamic_cast<TPackageItem*>(Owner())) item->MarkPackageModified();

@@ -57,10 +57,16 @@ struct TGenImpFields {
     int32_t minInterval = 0;
     uint8_t defaultOperation = aoPlus;
     uint32_t allowedOperations = 1u << aoPlus; // bit per operation
+    // The main record's children are only built when an inspector asks for them (see
+    // TQVXObjectData::SetChildrenOnDemand); for kinds none of whose child records holds data.
+    bool childrenOnDemand = false;
 };
 
 class TGenImpAniActionMainData : public TAniActionMainData {
 public:
+    // Whether a kind's children may wait for an inspector; no for a kind with a child record of its own
+    // that holds values (those records read and write the element).
+    static constexpr bool kChildrenOnDemand = false;
     TGenImpAniActionMainData(TQVXObject* owner, const TGenImpFields& fields, TQVXObjectData* parent);
     void CreateChildren() override;
     void ChildEdited(int index, std::string& text, bool& accept) override;

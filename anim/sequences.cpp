@@ -182,6 +182,12 @@ bool TSequence::IsActionNameFree(const std::string& name, const TQVXObject* excl
     return true;
 }
 
+void TSequence::AfterLoad() {
+    TAnimationItem::AfterLoad();
+    loadNames_ = {};
+    loadNamesEpoch_ = 0;
+}
+
 std::string TSequence::UniqueActionName(const std::string& base, const TQVXObject* excluded) const {
     // The first of base, "base 1", "base 2", ... that is free, found in one pass over the actions: a
     // number beyond the count of actions plus one is never needed.

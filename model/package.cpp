@@ -223,7 +223,7 @@ void TQVXPackage::NewPackage(bool quiet) {
     loadReport_ = {};
     CreateContainers();
     ExchangeAll(false);
-    savedDoc_.Assign(doc_);
+    savedDigest_ = XmlDigest(doc_);
     if (!quiet) Logger().Done();
 }
 
