@@ -17,7 +17,10 @@ std::string KeyText(int key) {
 
 TQVXObjectData::TQVXObjectData(TQVXObject* owner, TDataKind kind, TValueRef value, uint8_t flags,
                                TCaption caption, TQVXObjectData* parent)
-    : owner_(owner), parent_(parent), kind_(kind), flags_(flags), caption_(std::move(caption)),
+    : owner_(owner), parent_(parent), kind_(kind), flags_(flags), captionKey_(caption.key),
+      captionText_(caption.key < 0 && !caption.text.empty()
+                       ? std::make_unique<std::string>(std::move(caption.text))
+                       : nullptr),
       value_(value) {}
 
 TQVXObjectData::~TQVXObjectData() = default;
@@ -133,7 +136,8 @@ bool TQVXObjectData::RunEditAction() {
 }
 
 std::string TQVXObjectData::Caption() const {
-    return caption_.key >= 0 ? KeyText(caption_.key) : caption_.text;
+    if (captionKey_ >= 0) return KeyText(captionKey_);
+    return captionText_ ? *captionText_ : std::string();
 }
 
 std::string TQVXObjectData::ValueText() const {

@@ -123,7 +123,7 @@ public:
     TQVXObjectData* Parent() const { return parent_; }
     TDataKind Kind() const { return kind_; }
     uint8_t Flags() const { return flags_; }
-    int CaptionKey() const { return caption_.key; }
+    int CaptionKey() const { return captionKey_; }
     std::string Caption() const;
     const TValueRef& Value() const { return value_; }
     // Points the record at another variable of the same type (records with shared storage).
@@ -172,7 +172,8 @@ private:
     bool expansionSet_ = false;
     mutable bool childrenBuilt_ = true;
     int visibleFlag_ = 0;
-    TCaption caption_;
+    int captionKey_;
+    std::unique_ptr<std::string> captionText_; // a literal caption; none for a key or an empty one
     TValueRef value_;
     std::vector<std::unique_ptr<TQVXObjectData>> children_;
     std::unique_ptr<TExtras> extras_;

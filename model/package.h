@@ -1,8 +1,8 @@
 #pragma once
 // A package: one .qpk file holding parts, actors and animations, kept as a live XML document to which
 // every package item is bound, plus a digest of the document as last loaded or saved, so that "modified"
-// is a comparison of the two (a copy of a large package's document would cost as much as the document). Packages live in one of two groups (TQVXPackages): the library or the
-// current project.
+// is a comparison of the two (a copy of a large package's document would cost as much as the document).
+// Packages live in one of two groups (TQVXPackages): the library or the current project.
 
 #include "app/core_settings.h"
 #include "app/log.h"

@@ -81,13 +81,17 @@ void TPackageItem::AfterCreate() {
 
 void TPackageItem::AfterCreate2() {
     TQVXObject::AfterCreate2();
-    if (!deletable_) return;
-    // By id rather than by handle: the id fits in the function itself, and every item has this command.
+    if (deletable_) DeferCommands();
+}
+
+void TPackageItem::CreateDeferredCommands() {
+    TQVXObject::CreateDeferredCommands();
     const TObjectId self = Id();
     AddCommand({.captionKey = mkObjActDelete,
                 .handler =
                     [self](IWorkspace*) {
-                        if (auto* item = dynamic_cast<TPackageItem*>(FindObjectById(self))) item->DeleteCommand();
+                        if (auto* item = dynamic_cast<TPackageItem*>(FindObjectById(self)))
+                            item->DeleteCommand();
                     },
                 .image = "RC_24_GENDEL"});
 }

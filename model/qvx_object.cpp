@@ -17,10 +17,44 @@ namespace qv {
 
 namespace {
 
-// Living objects by id, for references that travel as ids (deferred messages).
-std::unordered_map<TObjectId, TQVXObject*>& LiveObjects() {
-    static std::unordered_map<TObjectId, TQVXObject*> objects;
-    return objects;
+// Living objects by id, for references that travel as ids (deferred messages). Ids only grow, so the
+// table is a list in id order searched by halves: a third of a hash map's memory per object, which
+// counts for a package of hundreds of thousands of items.
+class TLiveObjects {
+public:
+    void Add(TObjectId id, TQVXObject* object) { entries_.push_back({id, object}); }
+    void Remove(TObjectId id) {
+        TEntry* e = Find(id);
+        if (!e) return;
+        e->object = nullptr;
+        // Freed entries are dropped once they are the larger part.
+        if (++freed_ > 1024 && freed_ * 2 > entries_.size()) {
+            std::erase_if(entries_, [](const TEntry& x) { return x.object == nullptr; });
+            freed_ = 0;
+        }
+    }
+    TQVXObject* Get(TObjectId id) {
+        const TEntry* e = Find(id);
+        return e ? e->object : nullptr;
+    }
+
+private:
+    struct TEntry {
+        TObjectId id;
+        TQVXObject* object;
+    };
+    TEntry* Find(TObjectId id) {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                         [](const TEntry& e, TObjectId wanted) { return e.id < wanted; });
+        return it != entries_.end() && it->id == id ? &*it : nullptr;
+    }
+    std::vector<TEntry> entries_;
+    size_t freed_ = 0;
+};
+
+TLiveObjects& LiveObjects() {
+    static auto* objects = new TLiveObjects(); // never destroyed: objects may be freed at exit
+    return *objects;
 }
 
 TObjectId nextObjectId = 0;
@@ -29,13 +63,15 @@ TObjectId nextObjectId = 0;
 
 TObjectHandle::TObjectHandle(const TQVXObject* object) {
     if (!object) return;
+    if (!object->life_)
+        object->life_ =
+            std::make_shared<TObjectLife>(TObjectLife{const_cast<TQVXObject*>(object), object->id_});
     life_ = object->life_;
-    id_ = object->life_->id;
+    id_ = object->id_;
 }
 
 TQVXObject* FindObjectById(TObjectId id) {
-    const auto it = LiveObjects().find(id);
-    return it == LiveObjects().end() ? nullptr : it->second;
+    return LiveObjects().Get(id);
 }
 
 // ---- Class descriptors --------------------------------------------------------------------------------
@@ -63,14 +99,14 @@ void RegisterWindowStateFactory(const char* windowFrameClass, TWindowStateFactor
 
 // ---- Construction -------------------------------------------------------------------------------------
 
-TQVXObject::TQVXObject() : life_(std::make_shared<TObjectLife>(TObjectLife{this, ++nextObjectId})) {
-    LiveObjects().emplace(life_->id, this);
+TQVXObject::TQVXObject() : id_(++nextObjectId) {
+    LiveObjects().Add(id_, this);
 }
 
 TQVXObject::~TQVXObject() {
     // Handles see the object gone from here on, even while its children are being freed.
-    life_->object = nullptr;
-    LiveObjects().erase(life_->id);
+    if (life_) life_->object = nullptr;
+    LiveObjects().Remove(id_);
     CloseWindows(true);
     DeleteAllChildren();
     commands_.clear();
@@ -364,7 +400,14 @@ TQVXObjectRootData& TQVXObject::RootData() {
     return *rootData_;
 }
 
+void TQVXObject::MakeDeferredCommands() const {
+    // Cleared first: the commands are added through AddCommand, which asks again.
+    commandsDeferred_ = false;
+    const_cast<TQVXObject*>(this)->CreateDeferredCommands();
+}
+
 int TQVXObject::AddCommand(TQVXCommand command) {
+    if (commandsDeferred_) MakeDeferredCommands();
     commands_.push_back(std::move(command));
     return CommandCount() - 1;
 }
@@ -376,6 +419,7 @@ const TQVXCommand* TQVXObject::CommandAt(int index) const {
 
 std::vector<const TQVXCommand*>
 TQVXObject::ToolbarCommands(const std::function<bool(const std::string& image)>& shown) const {
+    if (commandsDeferred_) MakeDeferredCommands();
     std::vector<const TQVXCommand*> bar;
     bool separator = false;
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {

@@ -137,6 +137,8 @@ public:
     // Copies the class descriptor into the instance; overrides may adjust the result.
     virtual void InitClass();
     virtual void CreateData() {}
+    // Adds the commands a class deferred (DeferCommands) at the place they would have had.
+    virtual void CreateDeferredCommands() {}
     // Fills in what a new window state takes from its object, before InitState.
     virtual void PrepareWindowState(TQVXWindowState& /*state*/) {}
     virtual void AfterCreate() {}
@@ -157,7 +159,7 @@ public:
 
     // ---- Identity and names ----
     TObjectHandle Handle() const { return TObjectHandle(this); }
-    TObjectId Id() const { return life_->id; }
+    TObjectId Id() const { return id_; }
     // The type id, followed by ":" and the id suffix when there is one.
     std::string GetId() const;
     // The names of the root, ..., this object joined by ":".
@@ -222,7 +224,10 @@ public:
     // Adds a command named by its fields: AddCommand({.captionKey = mkObjActNew, .handler = ...}).
     int AddCommand(TQVXCommand command);
     int AddSeparator() { return AddCommand({}); }
-    int CommandCount() const { return static_cast<int>(commands_.size()); }
+    int CommandCount() const {
+        if (commandsDeferred_) MakeDeferredCommands();
+        return static_cast<int>(commands_.size());
+    }
     const TQVXCommand* CommandAt(int index) const;
     // The toolbar: commands with an image, last first, with a null entry where a separator command lies
     // between two buttons. `shown` (when given) tells which image names the program can show.
@@ -268,6 +273,11 @@ public:
     void DetachWindow(IObjectWindow& window);
 
 protected:
+    // Commands every object of a class has, made only when first asked for (most objects of a large
+    // package never show a menu): CreateDeferredCommands adds them before anything reads the commands
+    // or adds one, so they keep their place and the indexes AddCommand returns stay the same.
+    void DeferCommands() { commandsDeferred_ = true; }
+
     // Set by InitClass from the descriptor; subclasses may adjust them in their InitClass.
     const TNameRecord* nameRecord_ = nullptr;
     const char* windowFrameClass_ = nullptr;
@@ -286,7 +296,11 @@ private:
     TQVXObjectState& NewObjectState(IWorkspace* workspace);
     size_t IndexOfChild(const TQVXObject* child) const;
 
-    std::shared_ptr<TObjectLife> life_;
+    void MakeDeferredCommands() const;
+
+    // Made with the first handle: most objects never get one.
+    mutable std::shared_ptr<TObjectLife> life_;
+    TObjectId id_;
     TQVXObject* parent_ = nullptr;
     std::vector<std::unique_ptr<TQVXObject>> children_;
     std::unique_ptr<TQVXObjectRootData> rootData_;
@@ -296,6 +310,7 @@ private:
     uint8_t treeFlags_ = 0;
     bool busy_ = false;
     bool initialized_ = false;
+    mutable bool commandsDeferred_ = false;
 };
 
 } // namespace qv
