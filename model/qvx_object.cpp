@@ -74,6 +74,37 @@ TQVXObject* FindObjectById(TObjectId id) {
     return LiveObjects().Get(id);
 }
 
+// ---- Rarely used parts ---------------------------------------------------------------------------------
+
+struct TQVXObject::TRareParts {
+    std::vector<TQVXCommand> commands;
+    std::vector<std::unique_ptr<TQVXObjectState>> objectStates;
+    std::vector<std::unique_ptr<TQVXWindowState>> windowStates;
+};
+
+TQVXObject::TRareParts& TQVXObject::Rare() {
+    if (!rare_) rare_ = std::make_unique<TRareParts>();
+    return *rare_;
+}
+
+const TQVXObject::TRareParts& TQVXObject::RareOrNone() const {
+    static const TRareParts none;
+    return rare_ ? *rare_ : none;
+}
+
+int TQVXObject::CommandCount() const {
+    if (commandsDeferred_) MakeDeferredCommands();
+    return static_cast<int>(RareOrNone().commands.size());
+}
+
+int TQVXObject::ObjectStateCount() const {
+    return static_cast<int>(RareOrNone().objectStates.size());
+}
+
+int TQVXObject::WindowStateCount() const {
+    return static_cast<int>(RareOrNone().windowStates.size());
+}
+
 // ---- Class descriptors --------------------------------------------------------------------------------
 
 bool TQVXClassInfo::InheritsFrom(const TQVXClassInfo& other) const {
@@ -109,9 +140,11 @@ TQVXObject::~TQVXObject() {
     LiveObjects().Remove(id_);
     CloseWindows(true);
     DeleteAllChildren();
-    commands_.clear();
-    windowStates_.clear();
-    objectStates_.clear();
+    if (rare_) {
+        rare_->commands.clear();
+        rare_->windowStates.clear();
+        rare_->objectStates.clear();
+    }
     rootData_.reset();
 }
 
@@ -244,7 +277,7 @@ TObjectStatus TQVXObject::GetStatus() const {
 
 void TQVXObject::Changed() {
     if (IObjectManager* objects = ModelServices().objects) objects->RequestUpdate(*this, ufTreeEntry);
-    for (const auto& w : windowStates_)
+    for (const auto& w : RareOrNone().windowStates)
         if (w->Window()) w->Window()->RefreshContent();
 }
 
@@ -408,13 +441,13 @@ void TQVXObject::MakeDeferredCommands() const {
 
 int TQVXObject::AddCommand(TQVXCommand command) {
     if (commandsDeferred_) MakeDeferredCommands();
-    commands_.push_back(std::move(command));
+    Rare().commands.push_back(std::move(command));
     return CommandCount() - 1;
 }
 
 const TQVXCommand* TQVXObject::CommandAt(int index) const {
     if (index < 0 || index >= CommandCount()) return nullptr;
-    return &commands_[static_cast<size_t>(index)];
+    return &rare_->commands[static_cast<size_t>(index)];
 }
 
 std::vector<const TQVXCommand*>
@@ -422,7 +455,8 @@ TQVXObject::ToolbarCommands(const std::function<bool(const std::string& image)>&
     if (commandsDeferred_) MakeDeferredCommands();
     std::vector<const TQVXCommand*> bar;
     bool separator = false;
-    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+    const std::vector<TQVXCommand>& commands = RareOrNone().commands;
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
         if (it->IsSeparator()) {
             separator = true;
         } else if (!it->image.empty() && (!shown || shown(it->image))) {
@@ -441,36 +475,38 @@ TQVXObjectState& TQVXObject::NewObjectState(IWorkspace* workspace) {
                                                  ? objectStateFactory_(*this, workspace)
                                                  : std::make_unique<TQVXObjectState>(*this, workspace);
     TQVXObjectState& added = *state;
-    objectStates_.push_back(std::move(state));
+    Rare().objectStates.push_back(std::move(state));
     added.Initialize();
     return added;
 }
 
 TQVXObjectState& TQVXObject::ObjectState(IWorkspace* workspace) {
-    for (const auto& s : objectStates_)
+    for (const auto& s : RareOrNone().objectStates)
         if (s->Workspace() == workspace) return *s;
     return NewObjectState(workspace);
 }
 
 TQVXObjectState* TQVXObject::ObjectStateAt(int index) const {
     if (index < 0 || index >= ObjectStateCount()) return nullptr;
-    return objectStates_[static_cast<size_t>(index)].get();
+    return rare_->objectStates[static_cast<size_t>(index)].get();
 }
 
 void TQVXObject::SyncObjectStates() {
     IWindowManager* windows = ModelServices().windows;
     if (!windows) return;
     const std::vector<IWorkspace*> workspaces = windows->Workspaces();
-    std::erase_if(objectStates_, [&](const std::unique_ptr<TQVXObjectState>& s) {
-        return std::find(workspaces.begin(), workspaces.end(), s->Workspace()) == workspaces.end();
-    });
+    if (rare_)
+        std::erase_if(rare_->objectStates, [&](const std::unique_ptr<TQVXObjectState>& s) {
+            return std::find(workspaces.begin(), workspaces.end(), s->Workspace()) == workspaces.end();
+        });
     IProjectManager* projects = ModelServices().projects;
-    const size_t kept = objectStates_.size();
+    const size_t kept = RareOrNone().objectStates.size();
     for (size_t i = 0; i < kept; ++i)
-        if (projects) projects->RegisterObjectState(*objectStates_[i]);
+        if (projects) projects->RegisterObjectState(*rare_->objectStates[i]);
     for (IWorkspace* w : workspaces) {
+        const auto& states = RareOrNone().objectStates;
         const bool present =
-            std::any_of(objectStates_.begin(), objectStates_.end(),
+            std::any_of(states.begin(), states.end(),
                         [w](const std::unique_ptr<TQVXObjectState>& s) { return s->Workspace() == w; });
         if (!present) NewObjectState(w);
     }
@@ -479,12 +515,13 @@ void TQVXObject::SyncObjectStates() {
 // ---- Windows ------------------------------------------------------------------------------------------
 
 TQVXWindowState* TQVXObject::CurrentWindowState() const {
-    return windowStates_.empty() ? nullptr : windowStates_.back().get();
+    const auto& states = RareOrNone().windowStates;
+    return states.empty() ? nullptr : states.back().get();
 }
 
 TQVXWindowState* TQVXObject::WindowStateAt(int index) const {
     if (index < 0 || index >= WindowStateCount()) return nullptr;
-    return windowStates_[static_cast<size_t>(index)].get();
+    return rare_->windowStates[static_cast<size_t>(index)].get();
 }
 
 void TQVXObject::ShowWindow(IWorkspace* workspace) {
@@ -498,7 +535,7 @@ void TQVXObject::ShowWindow(IWorkspace* workspace) {
 
 void TQVXObject::CloseWindows(bool forget) {
     std::vector<IObjectWindow*> open;
-    for (const auto& s : windowStates_)
+    for (const auto& s : RareOrNone().windowStates)
         if (s->Window()) open.push_back(s->Window());
     for (IObjectWindow* w : open)
         w->CloseWindow();
@@ -507,7 +544,7 @@ void TQVXObject::CloseWindows(bool forget) {
 }
 
 void TQVXObject::ApplyLocalChanges() {
-    for (const auto& s : windowStates_) {
+    for (const auto& s : RareOrNone().windowStates) {
         if (!s->HasPendingChanges()) continue;
         if (s->Window()) s->Window()->BringToFront();
         // Without a dialog (headless runs) the changes are kept: nothing the user typed is lost.
@@ -525,12 +562,13 @@ void TQVXObject::ApplyLocalChanges() {
 }
 
 TQVXWindowState& TQVXObject::AttachWindow(IObjectWindow& window) {
-    auto it = std::find_if(windowStates_.begin(), windowStates_.end(),
+    std::vector<std::unique_ptr<TQVXWindowState>>& windowStates = Rare().windowStates;
+    auto it = std::find_if(windowStates.begin(), windowStates.end(),
                            [](const std::unique_ptr<TQVXWindowState>& s) { return !s->Window(); });
     std::unique_ptr<TQVXWindowState> state;
-    if (it != windowStates_.end()) {
+    if (it != windowStates.end()) {
         state = std::move(*it);
-        windowStates_.erase(it);
+        windowStates.erase(it);
     } else {
         state =
             windowStateFactory_ ? windowStateFactory_(&window) : std::make_unique<TQVXWindowState>(&window);
@@ -539,23 +577,25 @@ TQVXWindowState& TQVXObject::AttachWindow(IObjectWindow& window) {
     }
     state->SetWindow(&window);
     TQVXWindowState& attached = *state;
-    windowStates_.push_back(std::move(state)); // the last state is the current one
+    windowStates.push_back(std::move(state)); // the last state is the current one
     if (IProjectManager* projects = ModelServices().projects) projects->RegisterWindowState(*this, attached);
     return attached;
 }
 
 void TQVXObject::DetachWindow(IObjectWindow& window) {
-    auto it = std::find_if(windowStates_.begin(), windowStates_.end(),
+    if (!rare_) return;
+    std::vector<std::unique_ptr<TQVXWindowState>>& windowStates = rare_->windowStates;
+    auto it = std::find_if(windowStates.begin(), windowStates.end(),
                            [&](const std::unique_ptr<TQVXWindowState>& s) { return s->Window() == &window; });
-    if (it == windowStates_.end()) return;
+    if (it == windowStates.end()) return;
     const auto open =
-        std::count_if(windowStates_.begin(), windowStates_.end(),
+        std::count_if(windowStates.begin(), windowStates.end(),
                       [](const std::unique_ptr<TQVXWindowState>& s) { return s->Window() != nullptr; });
     if (open == 1) {
         (*it)->Exchange(false);
         if (IProjectManager* projects = ModelServices().projects) projects->StoreWindowState(*this, **it);
     }
-    windowStates_.erase(it);
+    windowStates.erase(it);
 }
 
 } // namespace qv

@@ -224,10 +224,7 @@ public:
     // Adds a command named by its fields: AddCommand({.captionKey = mkObjActNew, .handler = ...}).
     int AddCommand(TQVXCommand command);
     int AddSeparator() { return AddCommand({}); }
-    int CommandCount() const {
-        if (commandsDeferred_) MakeDeferredCommands();
-        return static_cast<int>(commands_.size());
-    }
+    int CommandCount() const;
     const TQVXCommand* CommandAt(int index) const;
     // The toolbar: commands with an image, last first, with a null entry where a separator command lies
     // between two buttons. `shown` (when given) tells which image names the program can show.
@@ -249,7 +246,7 @@ public:
     // ---- Per-workspace states ----
     // The state of that workspace, created when missing.
     TQVXObjectState& ObjectState(IWorkspace* workspace);
-    int ObjectStateCount() const { return static_cast<int>(objectStates_.size()); }
+    int ObjectStateCount() const;
     TQVXObjectState* ObjectStateAt(int index) const;
     // One state per workspace of the window manager: missing ones created, stale ones freed, the others
     // registered again with the project manager.
@@ -257,7 +254,7 @@ public:
 
     // ---- Windows ----
     TQVXWindowState* CurrentWindowState() const;
-    int WindowStateCount() const { return static_cast<int>(windowStates_.size()); }
+    int WindowStateCount() const;
     TQVXWindowState* WindowStateAt(int index) const;
     // Brings the current window forward, or asks the window manager to open one in `workspace` (or in
     // the current workspace).
@@ -304,9 +301,11 @@ private:
     TQVXObject* parent_ = nullptr;
     std::vector<std::unique_ptr<TQVXObject>> children_;
     std::unique_ptr<TQVXObjectRootData> rootData_;
-    std::vector<TQVXCommand> commands_;
-    std::vector<std::unique_ptr<TQVXObjectState>> objectStates_;
-    std::vector<std::unique_ptr<TQVXWindowState>> windowStates_;
+    // Commands and states: made when the first is added (most items of a large package never get one).
+    struct TRareParts;
+    TRareParts& Rare();
+    const TRareParts& RareOrNone() const;
+    std::unique_ptr<TRareParts> rare_;
     uint8_t treeFlags_ = 0;
     bool busy_ = false;
     bool initialized_ = false;
