@@ -12,6 +12,9 @@
 #include "model/xml_omit.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qv {
 
@@ -72,11 +75,27 @@ const TQVXClassInfo TGenImpAniAction::kClass{.className = "TGenImpAniAction",
 
 // ---- Generic main data ----------------------------------------------------------------------------------
 
+namespace {
+
+// The distinct field sets in use (a handful: one or two per kind), never freed.
+const TGenImpFields* SharedFields(const TGenImpFields& fields) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<const TGenImpFields>> shared;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& f : shared)
+        if (*f == fields) return f.get();
+    return shared.emplace_back(std::make_unique<const TGenImpFields>(fields)).get();
+}
+
+} // namespace
+
 TGenImpAniActionMainData::TGenImpAniActionMainData(TQVXObject* owner, const TGenImpFields& fields,
                                                    TQVXObjectData* parent)
     : TAniActionMainData(owner, parent), operation(fields.defaultOperation), value(fields.defaultValue),
       valueBool(fields.defaultValueBool), duration(fields.defaultDuration), interval(fields.defaultInterval),
-      relative(fields.defaultRelative), fields_(fields) {}
+      relative(fields.defaultRelative), fields_(SharedFields(fields)) {
+    SetChildrenOnDemand(fields.childrenOnDemand);
+}
 
 void TGenImpAniActionMainData::MarkRepaired() {
     if (auto* item = dynamic_cast<TPackageItem*>(Owner())) item->MarkPackageModified();
@@ -84,10 +103,10 @@ void TGenImpAniActionMainData::MarkRepaired() {
 
 void TGenImpAniActionMainData::CreateChildren() {
     TAniActionMainData::CreateChildren();
-    const TGenImpFields& f = fields_;
+    const TGenImpFields& f = *fields_;
     // The elements are picked in the element list dialog (the row's edit button), never typed.
-    auto elementRow = [&](int caption, std::string* path, int which, int& index) {
-        index = ChildCount();
+    auto elementRow = [&](int caption, std::string* path, int which, int8_t& index) {
+        index = static_cast<int8_t>(ChildCount());
         AddValue(caption, path, dfEditButton).SetEditAction([which](TQVXObjectData& record) {
             if (auto* action = dynamic_cast<TGenImpAniAction*>(record.Owner())) action->ChooseElement(which);
         });
@@ -95,25 +114,25 @@ void TGenImpAniActionMainData::CreateChildren() {
     if (f.target) elementRow(mkTarget, &targetPath, 0, targetIndex_);
     if (f.sourceA) elementRow(f.sourceB ? mkSourceA : mkSource, &sourceAPath, 1, sourceAIndex_);
     if (f.operation) {
-        operationIndex_ = ChildCount();
+        operationIndex_ = static_cast<int8_t>(ChildCount());
         TQVXObjectData& op = AddValue(mkOperation, &operationText_);
         for (int i = 0; i < kAniOperationCount; ++i)
             if (Allowed(f, i)) op.AddChoice(AniOperationCaptionKey(i), i);
     }
     if (f.sourceB) elementRow(mkSourceB, &sourceBPath, 2, sourceBIndex_);
     if (f.value) {
-        valueIndex_ = ChildCount();
+        valueIndex_ = static_cast<int8_t>(ChildCount());
         if (f.valueBinary)
             AddValue(mkValue, &valueBool);
         else
             AddValue(mkValue, &value);
     }
     if (f.interval) {
-        intervalIndex_ = ChildCount();
+        intervalIndex_ = static_cast<int8_t>(ChildCount());
         AddValue(mkInterval, &interval);
     }
     if (f.duration) {
-        durationIndex_ = ChildCount();
+        durationIndex_ = static_cast<int8_t>(ChildCount());
         AddValue(mkDuration, &duration);
     }
     if (f.relative) AddValue(mkRelative, &relative);
@@ -129,18 +148,18 @@ void TGenImpAniActionMainData::ChildEdited(int index, std::string& text, bool& a
 
 void TGenImpAniActionMainData::ChildValueSet(int index, bool byUser) {
     if (index == durationIndex_) SetDurationChecked(duration);
-    if (index == intervalIndex_) interval = std::max(interval, fields_.minInterval);
-    if (index == valueIndex_ && !fields_.valueBinary) SetValue(value);
+    if (index == intervalIndex_) interval = std::max(interval, fields_->minInterval);
+    if (index == valueIndex_ && !fields_->valueBinary) SetValue(value);
     if (index == operationIndex_) {
         const int op = AniOperationByName(operationText_);
-        if (Allowed(fields_, op)) SetOperation(static_cast<uint8_t>(op));
+        if (Allowed(*fields_, op)) SetOperation(static_cast<uint8_t>(op));
         operationText_ = std::string(AniOperationName(operation));
     }
     TAniActionMainData::ChildValueSet(index, byUser);
 }
 
 void TGenImpAniActionMainData::SetDurationChecked(int32_t d) {
-    d = std::max({d, int32_t{-1}, fields_.minDuration});
+    d = std::max({d, int32_t{-1}, fields_->minDuration});
     // A non-stop duration is longer than any gap: it too stops at the next action.
     if (const int32_t gap = static_cast<const TAniAction*>(Owner())->GapToNext();
         gap != -1 && (d == -1 || gap < d))
@@ -154,12 +173,12 @@ void TGenImpAniActionMainData::SetOperation(uint8_t op) {
 }
 
 void TGenImpAniActionMainData::SetValue(double v) {
-    value = v == 0.0 && fields_.operation && operation == aoDiv ? 1.0 : v;
+    value = v == 0.0 && fields_->operation && operation == aoDiv ? 1.0 : v;
 }
 
 void TGenImpAniActionMainData::Exchange(TKQXMLElement& e, bool loading) {
     TAniActionMainData::Exchange(e, loading);
-    const TGenImpFields& f = fields_;
+    const TGenImpFields& f = *fields_;
     bool repaired = false;
     if (f.target) e.ExchangeStr("target", "", true, loading, targetPath);
     if (f.sourceA) e.ExchangeStr("sourceA", "", true, loading, sourceAPath);

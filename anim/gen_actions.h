@@ -57,10 +57,18 @@ struct TGenImpFields {
     int32_t minInterval = 0;
     uint8_t defaultOperation = aoPlus;
     uint32_t allowedOperations = 1u << aoPlus; // bit per operation
+    // The main record's children are only built when an inspector asks for them (see
+    // TQVXObjectData::SetChildrenOnDemand); for kinds none of whose child records holds data.
+    bool childrenOnDemand = false;
+
+    bool operator==(const TGenImpFields&) const = default;
 };
 
 class TGenImpAniActionMainData : public TAniActionMainData {
 public:
+    // Whether a kind's children may wait for an inspector; no for a kind with a child record of its own
+    // that holds values (those records read and write the element).
+    static constexpr bool kChildrenOnDemand = false;
     TGenImpAniActionMainData(TQVXObject* owner, const TGenImpFields& fields, TQVXObjectData* parent);
     void CreateChildren() override;
     void ChildEdited(int index, std::string& text, bool& accept) override;
@@ -69,7 +77,7 @@ public:
     // the package is then marked modified.
     void Exchange(TKQXMLElement& element, bool loading) override;
 
-    const TGenImpFields& Fields() const { return fields_; }
+    const TGenImpFields& Fields() const { return *fields_; }
     // Below -1 or the minimum: raised; longer than the gap to the next action: shortened to it.
     void SetDurationChecked(int32_t duration);
     // "div" with a zero constant: the constant becomes 1.
@@ -87,9 +95,11 @@ public:
     bool relative = false;
 
 private:
-    TGenImpFields fields_;
-    int targetIndex_ = -1, sourceAIndex_ = -1, sourceBIndex_ = -1;
-    int operationIndex_ = -1, valueIndex_ = -1, durationIndex_ = -1, intervalIndex_ = -1;
+    // One shared copy per distinct set of fields: a kind's actions all have the same.
+    const TGenImpFields* fields_;
+    // The rows of the fields (-1: not shown or not built yet); a record has a few dozen at most.
+    int8_t targetIndex_ = -1, sourceAIndex_ = -1, sourceBIndex_ = -1;
+    int8_t operationIndex_ = -1, valueIndex_ = -1, durationIndex_ = -1, intervalIndex_ = -1;
     std::string operationText_;
 };
 

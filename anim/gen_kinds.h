@@ -17,6 +17,7 @@ namespace qv {
     class Name : public TGenImpAniActionMainData {                                                           \
     public:                                                                                                  \
         using TGenImpAniActionMainData::TGenImpAniActionMainData;                                            \
+        static constexpr bool kChildrenOnDemand = true;                                                      \
     };
 QV_PLAIN_GEN_MAIN_DATA(TMutateAniActionMainData)
 QV_PLAIN_GEN_MAIN_DATA(TMoveToAniActionMainData)
@@ -30,6 +31,7 @@ QV_PLAIN_GEN_MAIN_DATA(TBinCalcAniActionMainData)
 class TIncAniActionMainData : public TGenImpAniActionMainData {
 public:
     using TGenImpAniActionMainData::TGenImpAniActionMainData;
+    static constexpr bool kChildrenOnDemand = true;
     void CreateChildren() override;
     void PrepareValues() override { UpdateSpeed(); }
     void ChildValueSet(int index, bool byUser) override;
@@ -43,6 +45,7 @@ private:
 class TAccelAniActionMainData : public TGenImpAniActionMainData {
 public:
     using TGenImpAniActionMainData::TGenImpAniActionMainData;
+    static constexpr bool kChildrenOnDemand = true;
     void CreateChildren() override;
     void Exchange(TKQXMLElement& element, bool loading) override;
     double startSpeed = 0.0, endSpeed = 0.0; // units per second
@@ -51,6 +54,7 @@ public:
 class TCompareAniActionMainData : public TGenImpAniActionMainData {
 public:
     using TGenImpAniActionMainData::TGenImpAniActionMainData;
+    static constexpr bool kChildrenOnDemand = true;
     void CreateChildren() override;
     void ChildValueSet(int index, bool byUser) override;
     void Exchange(TKQXMLElement& element, bool loading) override;
@@ -63,6 +67,7 @@ private:
 class TRegionAniActionMainData : public TGenImpAniActionMainData {
 public:
     using TGenImpAniActionMainData::TGenImpAniActionMainData;
+    static constexpr bool kChildrenOnDemand = true;
     void CreateChildren() override;
     void ChildValueSet(int index, bool byUser) override;
     void Exchange(TKQXMLElement& element, bool loading) override;
@@ -75,6 +80,7 @@ private:
 class TBinFreqGenAniActionMainData : public TGenImpAniActionMainData {
 public:
     using TGenImpAniActionMainData::TGenImpAniActionMainData;
+    static constexpr bool kChildrenOnDemand = true;
     void CreateChildren() override;
     void ChildValueSet(int index, bool byUser) override;
     // Packages older than 1.1 stored only a start mode; it is turned into a mode and a pattern.
@@ -133,6 +139,7 @@ protected:
     TAniActionMainData& CreateMainData() override {
         TGenImpFields fields;
         ConfigureFlags(fields);
+        fields.childrenOnDemand = D::kChildrenOnDemand;
         return RootData().template AddTyped<D>(this, fields);
     }
     double Current() const { return AniValueOf(Gen().target); }

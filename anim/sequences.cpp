@@ -160,6 +160,14 @@ bool TSequence::IsActionNameFree(const std::string& name, const TQVXObject* excl
         package && package->Loading() && package->AutoAttach()) {
         // Every loaded action's name is checked: the names are gathered once, not scanned per action.
         if (loadNamesEpoch_ != ActionNamesEpoch()) {
+            // Only the sequence being checked keeps its names: a package's items are checked sequence
+            // by sequence, and all of a large package's names at once would cost as much as its actions.
+            static TObjectHandle lastGathered;
+            if (auto* last = lastGathered.As<TSequence>(); last && last != this) {
+                last->loadNames_ = {};
+                last->loadNamesEpoch_ = 0;
+            }
+            lastGathered = TObjectHandle(this);
             loadNames_.clear();
             for (int c = 0; c < channels.Count(); ++c) {
                 const TAniActions& actions = channels.At(c)->Actions();
@@ -180,6 +188,12 @@ bool TSequence::IsActionNameFree(const std::string& name, const TQVXObject* excl
             if (actions.At(i) != excluded && SameText(actions.At(i)->Main().name, name)) return false;
     }
     return true;
+}
+
+void TSequence::AfterLoad() {
+    TAnimationItem::AfterLoad();
+    loadNames_ = {};
+    loadNamesEpoch_ = 0;
 }
 
 std::string TSequence::UniqueActionName(const std::string& base, const TQVXObject* excluded) const {

@@ -59,6 +59,8 @@ public:
     TCounts Counts() const;
     // The length or non-stop flag changed.
     void StructureChanged();
+    // The names gathered while loading go: a large sequence's would outlive the load otherwise.
+    void AfterLoad() override;
 
     std::string& NameField() { return name_; }
     int32_t& LengthField() { return length_; }

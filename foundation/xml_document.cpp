@@ -90,7 +90,7 @@ void SplitLines(std::string_view s, std::vector<std::string_view>& lines) {
 
 std::string_view TKQXMLStr::View() const {
     if (p_ == 0) return {};
-    return xml_detail::BlockView(reinterpret_cast<const char*>(p_ & ~uintptr_t{1}));
+    return xml_detail::BlockView(reinterpret_cast<const char*>(p_ & ~xml_detail::kStrTagBits));
 }
 
 void TKQXMLStr::Set(std::string_view s) {
@@ -101,8 +101,12 @@ void TKQXMLStr::Set(std::string_view s) {
 
 void TKQXMLStr::Reset() {
     if (p_ == 0) return;
-    void* block = reinterpret_cast<void*>(p_ & ~uintptr_t{1});
-    if (p_ & 1)
+    if (p_ & xml_detail::kStrEmbedded) {
+        p_ = 0; // freed with the attribute's block
+        return;
+    }
+    void* block = reinterpret_cast<void*>(p_ & ~xml_detail::kStrTagBits);
+    if (p_ & xml_detail::kStrSlab)
         xml_detail::SlabRelease(block);
     else
         ::operator delete(block);
@@ -492,10 +496,39 @@ void TKQXMLElement::FreeAttributes() {
     firstAttr_ = lastAttr_ = nullptr;
 }
 
+namespace {
+
+// Strings inside an attribute's block start on a multiple of 4 (the tag bits stay free); an empty one
+// takes no room.
+size_t EmbeddedStart(size_t offset) {
+    return (offset + alignof(uint32_t) - 1) & ~(alignof(uint32_t) - 1);
+}
+
+size_t EmbeddedEnd(size_t at, std::string_view s) {
+    return s.empty() ? at : at + sizeof(uint32_t) + s.size();
+}
+
+// Writes [length][bytes] at `at` and returns the tagged pointer to it.
+uintptr_t Embed(char* block, size_t at, std::string_view s) {
+    if (s.empty()) return 0;
+    const uint32_t n = static_cast<uint32_t>(s.size());
+    std::memcpy(block + at, &n, sizeof n);
+    std::memcpy(block + at + sizeof n, s.data(), s.size());
+    return reinterpret_cast<uintptr_t>(block + at) | xml_detail::kStrEmbedded;
+}
+
+} // namespace
+
 TKQXMLAttribute* TKQXMLElement::NewAttribute(std::string_view name, std::string_view value) {
-    auto* a = new TKQXMLAttribute();
-    a->name_.Set(name);
-    a->value_.Set(value);
+    // One block for the attribute and its two strings: the attributes a program adds to a large document
+    // (a value written out where the file had none) then cost one allocation each instead of three.
+    if (name.size() > UINT32_MAX || value.size() > UINT32_MAX) throw std::length_error("XML string too long");
+    const size_t nameAt = EmbeddedStart(sizeof(TKQXMLAttribute));
+    const size_t valueAt = EmbeddedStart(EmbeddedEnd(nameAt, name));
+    char* block = static_cast<char*>(::operator new(EmbeddedEnd(valueAt, value)));
+    auto* a = new (block) TKQXMLAttribute();
+    a->name_.p_ = Embed(block, nameAt, name);
+    a->value_.p_ = Embed(block, valueAt, value);
     if (lastAttr_)
         lastAttr_->SetNext(a);
     else

@@ -62,8 +62,11 @@ public:
     void Swap(TKQXMLStr& other) noexcept { std::swap(p_, other.p_); }
 
 private:
+    friend class TKQXMLElement;
     friend class xml_detail::TParser;
-    uintptr_t p_ = 0; // low bit set: the block lives in a parser slab
+    // Low bit set: the block lives in a parser slab. Second bit set: the block lies inside the block of
+    // the attribute that holds the string, and goes with it.
+    uintptr_t p_ = 0;
 };
 
 class TKQXMLAttribute {

@@ -8,6 +8,11 @@
 
 namespace qv::xml_detail {
 
+// The tag bits of a TKQXMLStr pointer: the block lives in a parser slab, or inside its attribute's block.
+constexpr uintptr_t kStrSlab = 1;
+constexpr uintptr_t kStrEmbedded = 2;
+constexpr uintptr_t kStrTagBits = kStrSlab | kStrEmbedded;
+
 // A heap block [length][bytes] for TKQXMLStr; 0 for an empty string.
 uintptr_t MakeHeapString(std::string_view s);
 // Reads the block a TKQXMLStr points to (tag bit already removed).

@@ -152,7 +152,7 @@ private:
     // TKQXMLStr::View without the call.
     static std::string_view Held(const TKQXMLStr& s) {
         if (s.p_ == 0) return {};
-        const char* block = reinterpret_cast<const char*>(s.p_ & ~uintptr_t{1});
+        const char* block = reinterpret_cast<const char*>(s.p_ & ~kStrTagBits);
         uint32_t n;
         std::memcpy(&n, block, sizeof n);
         return {block + sizeof n, n};

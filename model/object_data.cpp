@@ -17,14 +17,48 @@ std::string KeyText(int key) {
 
 TQVXObjectData::TQVXObjectData(TQVXObject* owner, TDataKind kind, TValueRef value, uint8_t flags,
                                TCaption caption, TQVXObjectData* parent)
-    : owner_(owner), parent_(parent), kind_(kind), flags_(flags), caption_(std::move(caption)),
+    : owner_(owner), parent_(parent), kind_(kind), flags_(flags), captionKey_(caption.key),
+      captionText_(caption.key < 0 && !caption.text.empty()
+                       ? std::make_unique<std::string>(std::move(caption.text))
+                       : nullptr),
       value_(value) {}
 
 TQVXObjectData::~TQVXObjectData() = default;
 
 void TQVXObjectData::Initialize() {
+    if (!childrenBuilt_) return;
     CreateChildren();
     LoadValues();
+}
+
+void TQVXObjectData::BuildChildren() const {
+    // Set first: CreateChildren adds through AddRecord, which counts the children.
+    childrenBuilt_ = true;
+    auto* self = const_cast<TQVXObjectData*>(this);
+    self->CreateChildren();
+    self->LoadValues();
+}
+
+TQVXObjectData::TExtras& TQVXObjectData::Extras() {
+    if (!extras_) extras_ = std::make_unique<TExtras>();
+    return *extras_;
+}
+
+void TQVXObjectData::AddChoice(int key, int32_t value) {
+    Extras().choices.push_back({key, value});
+}
+
+const std::vector<TQVXObjectData::TChoice>& TQVXObjectData::Choices() const {
+    static const std::vector<TChoice> none;
+    return extras_ ? extras_->choices : none;
+}
+
+void TQVXObjectData::SetOnChange(TChangeCallback callback) {
+    Extras().onChange = std::move(callback);
+}
+
+void TQVXObjectData::SetEditAction(TEditAction action) {
+    Extras().editAction = std::move(action);
 }
 
 bool TQVXObjectData::IsReadOnly() const {
@@ -66,6 +100,7 @@ TQVXObjectData& TQVXObjectData::AddValue(TCaption caption, TValueRef value, uint
 }
 
 TQVXObjectData& TQVXObjectData::AddRecord(std::unique_ptr<TQVXObjectData> record) {
+    if (!childrenBuilt_) BuildChildren(); // the record's own children come first
     TQVXObjectData& added = *record;
     added.parent_ = this;
     children_.push_back(std::move(record));
@@ -80,6 +115,7 @@ TQVXObjectData* TQVXObjectData::ChildAt(int index) const {
 }
 
 int TQVXObjectData::IndexOfChild(const TQVXObjectData* child) const {
+    if (!childrenBuilt_) return -1; // no child exists yet
     for (size_t i = 0; i < children_.size(); ++i)
         if (children_[i].get() == child) return static_cast<int>(i);
     return -1;
@@ -87,20 +123,21 @@ int TQVXObjectData::IndexOfChild(const TQVXObjectData* child) const {
 
 void TQVXObjectData::NotifyChanged(int index) {
     ChildChanged(index);
-    if (onChange_) onChange_(*this, index);
+    if (extras_ && extras_->onChange) extras_->onChange(*this, index);
     if (IWindowManager* windows = ModelServices().windows) windows->RequestRefresh(rfInspector);
 }
 
 bool TQVXObjectData::RunEditAction() {
-    if (!editAction_ || IsReadOnly()) return false;
+    if (!HasEditAction() || IsReadOnly()) return false;
     // The action may replace this record's callbacks while it runs.
-    const TEditAction action = editAction_;
+    const TEditAction action = extras_->editAction;
     action(*this);
     return true;
 }
 
 std::string TQVXObjectData::Caption() const {
-    return caption_.key >= 0 ? KeyText(caption_.key) : caption_.text;
+    if (captionKey_ >= 0) return KeyText(captionKey_);
+    return captionText_ ? *captionText_ : std::string();
 }
 
 std::string TQVXObjectData::ValueText() const {
@@ -109,7 +146,7 @@ std::string TQVXObjectData::ValueText() const {
         return *std::get<std::string*>(value_);
     case 2: {
         const int32_t v = *std::get<int32_t*>(value_);
-        for (const TChoice& c : choices_)
+        for (const TChoice& c : Choices())
             if (c.value == v) return KeyText(c.key);
         return IntToStr(v);
     }
@@ -130,7 +167,7 @@ bool TQVXObjectData::SetValueText(const std::string& text) {
         *std::get<std::string*>(value_) = text;
         return true;
     case 2: {
-        for (const TChoice& c : choices_)
+        for (const TChoice& c : Choices())
             if (KeyText(c.key) == text) {
                 *std::get<int32_t*>(value_) = c.value;
                 return true;

@@ -63,7 +63,8 @@ public:
     TQVXObjectData(const TQVXObjectData&) = delete;
     TQVXObjectData& operator=(const TQVXObjectData&) = delete;
 
-    // Second step of construction: CreateChildren, then LoadValues.
+    // Second step of construction: CreateChildren, then LoadValues (deferred for records that build their
+    // children on demand).
     void Initialize();
 
     // ---- Overridable behaviour ----
@@ -97,20 +98,24 @@ public:
         return static_cast<T&>(AddRecord(std::make_unique<T>(std::forward<Args>(args)..., this)));
     }
 
-    int ChildCount() const { return static_cast<int>(children_.size()); }
+    // Records that build their children on demand build them here on first use.
+    int ChildCount() const {
+        if (!childrenBuilt_) BuildChildren();
+        return static_cast<int>(children_.size());
+    }
     TQVXObjectData* ChildAt(int index) const;
     int IndexOfChild(const TQVXObjectData* child) const;
     int IndexInParent() const { return parent_ ? parent_->IndexOfChild(this) : -1; }
 
     void SetReadOnly(bool on) { readOnly_ = on; }
     bool OwnReadOnlyFlag() const { return readOnly_; }
-    void AddChoice(int key, int32_t value) { choices_.push_back({key, value}); }
-    const std::vector<TChoice>& Choices() const { return choices_; }
+    void AddChoice(int key, int32_t value);
+    const std::vector<TChoice>& Choices() const;
     // ChildChanged, then the change callback, then a refresh of the inspectors.
     void NotifyChanged(int index);
-    void SetOnChange(TChangeCallback callback) { onChange_ = std::move(callback); }
-    void SetEditAction(TEditAction action) { editAction_ = std::move(action); }
-    bool HasEditAction() const { return static_cast<bool>(editAction_); }
+    void SetOnChange(TChangeCallback callback);
+    void SetEditAction(TEditAction action);
+    bool HasEditAction() const { return extras_ && extras_->editAction; }
     // Runs the edit action: false when there is none or the record is read-only.
     bool RunEditAction();
 
@@ -118,7 +123,7 @@ public:
     TQVXObjectData* Parent() const { return parent_; }
     TDataKind Kind() const { return kind_; }
     uint8_t Flags() const { return flags_; }
-    int CaptionKey() const { return caption_.key; }
+    int CaptionKey() const { return captionKey_; }
     std::string Caption() const;
     const TValueRef& Value() const { return value_; }
     // Points the record at another variable of the same type (records with shared storage).
@@ -141,21 +146,37 @@ public:
     // is set, the parent is told (ChildValueSet) and NotifyChanged runs on the parent.
     bool Edit(std::string text);
 
+protected:
+    // For records whose children only show values the record holds itself (no child keeps data of its
+    // own): CreateChildren and LoadValues then wait until the children are first asked for, so objects
+    // that no inspector ever shows (most items of a large package) never pay for them. Set in the
+    // constructor.
+    void SetChildrenOnDemand(bool on = true) { childrenBuilt_ = !on; }
+
 private:
+    // What few records have: choices, callbacks.
+    struct TExtras {
+        std::vector<TChoice> choices;
+        TChangeCallback onChange;
+        TEditAction editAction;
+    };
+    TExtras& Extras();
+    void BuildChildren() const;
+
     TQVXObject* owner_;
     TQVXObjectData* parent_;
     TDataKind kind_;
     uint8_t flags_;
-    TCaption caption_;
-    TValueRef value_;
-    std::vector<std::unique_ptr<TQVXObjectData>> children_;
-    std::vector<TChoice> choices_;
-    TChangeCallback onChange_;
-    TEditAction editAction_;
     bool readOnly_ = false;
     bool expanded_ = true;
     bool expansionSet_ = false;
+    mutable bool childrenBuilt_ = true;
     int visibleFlag_ = 0;
+    int captionKey_;
+    std::unique_ptr<std::string> captionText_; // a literal caption; none for a key or an empty one
+    TValueRef value_;
+    std::vector<std::unique_ptr<TQVXObjectData>> children_;
+    std::unique_ptr<TExtras> extras_;
 };
 
 // The root of an object's record tree.

@@ -223,7 +223,7 @@ void TQVXPackage::NewPackage(bool quiet) {
     loadReport_ = {};
     CreateContainers();
     ExchangeAll(false);
-    savedDoc_.Assign(doc_);
+    savedDigest_ = XmlDigest(doc_);
     if (!quiet) Logger().Done();
 }
 
@@ -251,11 +251,13 @@ bool ValidateItem(TPackageItem& item, TQVXPackage& package) {
     bool modified = false;
     bool verdict = false;
     if (item.ValidateLoaded() && item.CheckLoaded(modified)) {
-        std::vector<TObjectHandle> children;
+        // By id: a child freed by an earlier verdict is skipped (a handle each would cost every item an
+        // allocation).
+        std::vector<TObjectId> children;
         for (int i = 0; i < item.ChildCount(); ++i)
-            children.push_back(item.ChildAt(i)->Handle());
-        for (const TObjectHandle& h : children) {
-            auto* child = h.As<TPackageItem>();
+            children.push_back(item.ChildAt(i)->Id());
+        for (const TObjectId id : children) {
+            auto* child = dynamic_cast<TPackageItem*>(FindObjectById(id));
             if (child && !ValidateItem(*child, package)) item.DeleteChild(child);
         }
         verdict = item.AcceptLoaded(modified);

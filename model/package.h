@@ -1,11 +1,12 @@
 #pragma once
 // A package: one .qpk file holding parts, actors and animations, kept as a live XML document to which
-// every package item is bound, plus a copy of the document as last loaded or saved, so that "modified"
-// is a comparison of the two. Packages live in one of two groups (TQVXPackages): the library or the
-// current project.
+// every package item is bound, plus a digest of the document as last loaded or saved, so that "modified"
+// is a comparison of the two (a copy of a large package's document would cost as much as the document).
+// Packages live in one of two groups (TQVXPackages): the library or the current project.
 
 #include "app/core_settings.h"
 #include "app/log.h"
+#include "foundation/xml_digest.h"
 #include "foundation/xml_document.h"
 #include "model/author_data.h"
 #include "model/managers.h"
@@ -109,7 +110,6 @@ public:
 
     // ---- Content ----
     TKQXMLDoc& Document() { return doc_; }
-    const TKQXMLDoc& SavedDocument() const { return savedDoc_; }
     TKQXMLElement* Root() const { return root_; }
     TAuthorData* Author() const { return author_; }
     // The standard container, or none while its class is not registered.
@@ -149,7 +149,8 @@ private:
     bool modified_ = false, closing_ = false, loading_ = false, autoAttach_ = true;
     std::string name_, fileName_, note_;
     double strucVer_ = 0;
-    TKQXMLDoc savedDoc_, doc_;
+    TKQXMLDoc doc_;
+    TXmlDigest savedDigest_; // of doc_ as last loaded or saved
     TKQXMLElement* root_ = nullptr;
     TAuthorData* author_ = nullptr;
     TCoreSettings settings_;

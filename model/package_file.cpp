@@ -153,7 +153,7 @@ bool TQVXPackage::LoadPackage(const std::string& fileName, bool bind) {
             // Alone: what refers to other packages stays unresolved, and each such reference says so.
             BindPackage();
     }
-    savedDoc_.Assign(doc_);
+    savedDigest_ = XmlDigest(doc_);
     block.Close();
     loading_ = false;
     return true;
@@ -168,7 +168,7 @@ bool TQVXPackage::IsModified() {
     // Playback moves the current frame and values; that alone is no change (current_state.h).
     const TKeepCurrentState keep;
     ExchangeAll(false);
-    return !doc_.Equals(savedDoc_);
+    return XmlDigest(doc_) != savedDigest_;
 }
 
 bool TQVXPackage::ChooseSaveFile(bool saveAs, std::string& fileName) {
@@ -254,11 +254,7 @@ bool TQVXPackage::WriteFile(const std::string& fileName) {
     // Written packed straight from the document, piece by piece: a copy to pack and the whole text
     // would each cost as much memory again as the document.
     const bool ok = SavePackedToFile(doc_, doc_.FindChild(kPackageRootName), fileName, &error);
-    if (ok) {
-        // The old copy goes first, so the two are never held at once.
-        savedDoc_.Clear();
-        savedDoc_.Assign(doc_);
-    }
+    if (ok) savedDigest_ = XmlDigest(doc_);
     if (!ok) Logger().AddFmt(llError, "Could not write the file: %1.", liNone, {error});
     block.SetOk(ok);
     block.Close();

@@ -81,12 +81,17 @@ void TPackageItem::AfterCreate() {
 
 void TPackageItem::AfterCreate2() {
     TQVXObject::AfterCreate2();
-    if (!deletable_) return;
-    TObjectHandle self = Handle();
+    if (deletable_) DeferCommands();
+}
+
+void TPackageItem::CreateDeferredCommands() {
+    TQVXObject::CreateDeferredCommands();
+    const TObjectId self = Id();
     AddCommand({.captionKey = mkObjActDelete,
                 .handler =
                     [self](IWorkspace*) {
-                        if (auto* item = self.As<TPackageItem>()) item->DeleteCommand();
+                        if (auto* item = dynamic_cast<TPackageItem*>(FindObjectById(self)))
+                            item->DeleteCommand();
                     },
                 .image = "RC_24_GENDEL"});
 }
@@ -195,9 +200,18 @@ void TPackageItem::ExchangeData(bool loading) {
     if (loading) {
         const TKQXMLElement* e = element_->FindChild("Note");
         note_ = e ? std::string(e->Text()) : std::string();
-    } else {
-        element_->FindOrAddChild("Note")->ExchangeText(false, note_);
+        return;
     }
+    TKQXMLElement* e = element_->FindChild("Note");
+    if (note_.empty()) {
+        // No element for an empty note: the written file drops it anyway, and a large package would
+        // otherwise carry one per item.
+        if (!e) return;
+        e->ExchangeText(false, note_);
+        if (e->IsEmpty()) element_->Remove(e);
+        return;
+    }
+    (e ? e : element_->AddElement("Note"))->ExchangeText(false, note_);
 }
 
 void TPackageItem::BindAll() {

@@ -97,6 +97,8 @@ public:
     void InitClass() override;
     void AfterCreate() override;
     void AfterCreate2() override;
+    // The delete command of a deletable item.
+    void CreateDeferredCommands() override;
     bool ValidateName(const std::string& text, IErrorReceiver* receiver) override;
 
     // ---- Element binding ----

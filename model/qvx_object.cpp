@@ -17,10 +17,44 @@ namespace qv {
 
 namespace {
 
-// Living objects by id, for references that travel as ids (deferred messages).
-std::unordered_map<TObjectId, TQVXObject*>& LiveObjects() {
-    static std::unordered_map<TObjectId, TQVXObject*> objects;
-    return objects;
+// Living objects by id, for references that travel as ids (deferred messages). Ids only grow, so the
+// table is a list in id order searched by halves: a third of a hash map's memory per object, which
+// counts for a package of hundreds of thousands of items.
+class TLiveObjects {
+public:
+    void Add(TObjectId id, TQVXObject* object) { entries_.push_back({id, object}); }
+    void Remove(TObjectId id) {
+        TEntry* e = Find(id);
+        if (!e) return;
+        e->object = nullptr;
+        // Freed entries are dropped once they are the larger part.
+        if (++freed_ > 1024 && freed_ * 2 > entries_.size()) {
+            std::erase_if(entries_, [](const TEntry& x) { return x.object == nullptr; });
+            freed_ = 0;
+        }
+    }
+    TQVXObject* Get(TObjectId id) {
+        const TEntry* e = Find(id);
+        return e ? e->object : nullptr;
+    }
+
+private:
+    struct TEntry {
+        TObjectId id;
+        TQVXObject* object;
+    };
+    TEntry* Find(TObjectId id) {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                         [](const TEntry& e, TObjectId wanted) { return e.id < wanted; });
+        return it != entries_.end() && it->id == id ? &*it : nullptr;
+    }
+    std::vector<TEntry> entries_;
+    size_t freed_ = 0;
+};
+
+TLiveObjects& LiveObjects() {
+    static auto* objects = new TLiveObjects(); // never destroyed: objects may be freed at exit
+    return *objects;
 }
 
 TObjectId nextObjectId = 0;
@@ -29,13 +63,46 @@ TObjectId nextObjectId = 0;
 
 TObjectHandle::TObjectHandle(const TQVXObject* object) {
     if (!object) return;
+    if (!object->life_)
+        object->life_ =
+            std::make_shared<TObjectLife>(TObjectLife{const_cast<TQVXObject*>(object), object->id_});
     life_ = object->life_;
-    id_ = object->life_->id;
+    id_ = object->id_;
 }
 
 TQVXObject* FindObjectById(TObjectId id) {
-    const auto it = LiveObjects().find(id);
-    return it == LiveObjects().end() ? nullptr : it->second;
+    return LiveObjects().Get(id);
+}
+
+// ---- Rarely used parts ---------------------------------------------------------------------------------
+
+struct TQVXObject::TRareParts {
+    std::vector<TQVXCommand> commands;
+    std::vector<std::unique_ptr<TQVXObjectState>> objectStates;
+    std::vector<std::unique_ptr<TQVXWindowState>> windowStates;
+};
+
+TQVXObject::TRareParts& TQVXObject::Rare() {
+    if (!rare_) rare_ = std::make_unique<TRareParts>();
+    return *rare_;
+}
+
+const TQVXObject::TRareParts& TQVXObject::RareOrNone() const {
+    static const TRareParts none;
+    return rare_ ? *rare_ : none;
+}
+
+int TQVXObject::CommandCount() const {
+    if (commandsDeferred_) MakeDeferredCommands();
+    return static_cast<int>(RareOrNone().commands.size());
+}
+
+int TQVXObject::ObjectStateCount() const {
+    return static_cast<int>(RareOrNone().objectStates.size());
+}
+
+int TQVXObject::WindowStateCount() const {
+    return static_cast<int>(RareOrNone().windowStates.size());
 }
 
 // ---- Class descriptors --------------------------------------------------------------------------------
@@ -63,19 +130,21 @@ void RegisterWindowStateFactory(const char* windowFrameClass, TWindowStateFactor
 
 // ---- Construction -------------------------------------------------------------------------------------
 
-TQVXObject::TQVXObject() : life_(std::make_shared<TObjectLife>(TObjectLife{this, ++nextObjectId})) {
-    LiveObjects().emplace(life_->id, this);
+TQVXObject::TQVXObject() : id_(++nextObjectId) {
+    LiveObjects().Add(id_, this);
 }
 
 TQVXObject::~TQVXObject() {
     // Handles see the object gone from here on, even while its children are being freed.
-    life_->object = nullptr;
-    LiveObjects().erase(life_->id);
+    if (life_) life_->object = nullptr;
+    LiveObjects().Remove(id_);
     CloseWindows(true);
     DeleteAllChildren();
-    commands_.clear();
-    windowStates_.clear();
-    objectStates_.clear();
+    if (rare_) {
+        rare_->commands.clear();
+        rare_->windowStates.clear();
+        rare_->objectStates.clear();
+    }
     rootData_.reset();
 }
 
@@ -208,7 +277,7 @@ TObjectStatus TQVXObject::GetStatus() const {
 
 void TQVXObject::Changed() {
     if (IObjectManager* objects = ModelServices().objects) objects->RequestUpdate(*this, ufTreeEntry);
-    for (const auto& w : windowStates_)
+    for (const auto& w : RareOrNone().windowStates)
         if (w->Window()) w->Window()->RefreshContent();
 }
 
@@ -364,21 +433,30 @@ TQVXObjectRootData& TQVXObject::RootData() {
     return *rootData_;
 }
 
+void TQVXObject::MakeDeferredCommands() const {
+    // Cleared first: the commands are added through AddCommand, which asks again.
+    commandsDeferred_ = false;
+    const_cast<TQVXObject*>(this)->CreateDeferredCommands();
+}
+
 int TQVXObject::AddCommand(TQVXCommand command) {
-    commands_.push_back(std::move(command));
+    if (commandsDeferred_) MakeDeferredCommands();
+    Rare().commands.push_back(std::move(command));
     return CommandCount() - 1;
 }
 
 const TQVXCommand* TQVXObject::CommandAt(int index) const {
     if (index < 0 || index >= CommandCount()) return nullptr;
-    return &commands_[static_cast<size_t>(index)];
+    return &rare_->commands[static_cast<size_t>(index)];
 }
 
 std::vector<const TQVXCommand*>
 TQVXObject::ToolbarCommands(const std::function<bool(const std::string& image)>& shown) const {
+    if (commandsDeferred_) MakeDeferredCommands();
     std::vector<const TQVXCommand*> bar;
     bool separator = false;
-    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+    const std::vector<TQVXCommand>& commands = RareOrNone().commands;
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
         if (it->IsSeparator()) {
             separator = true;
         } else if (!it->image.empty() && (!shown || shown(it->image))) {
@@ -397,36 +475,38 @@ TQVXObjectState& TQVXObject::NewObjectState(IWorkspace* workspace) {
                                                  ? objectStateFactory_(*this, workspace)
                                                  : std::make_unique<TQVXObjectState>(*this, workspace);
     TQVXObjectState& added = *state;
-    objectStates_.push_back(std::move(state));
+    Rare().objectStates.push_back(std::move(state));
     added.Initialize();
     return added;
 }
 
 TQVXObjectState& TQVXObject::ObjectState(IWorkspace* workspace) {
-    for (const auto& s : objectStates_)
+    for (const auto& s : RareOrNone().objectStates)
         if (s->Workspace() == workspace) return *s;
     return NewObjectState(workspace);
 }
 
 TQVXObjectState* TQVXObject::ObjectStateAt(int index) const {
     if (index < 0 || index >= ObjectStateCount()) return nullptr;
-    return objectStates_[static_cast<size_t>(index)].get();
+    return rare_->objectStates[static_cast<size_t>(index)].get();
 }
 
 void TQVXObject::SyncObjectStates() {
     IWindowManager* windows = ModelServices().windows;
     if (!windows) return;
     const std::vector<IWorkspace*> workspaces = windows->Workspaces();
-    std::erase_if(objectStates_, [&](const std::unique_ptr<TQVXObjectState>& s) {
-        return std::find(workspaces.begin(), workspaces.end(), s->Workspace()) == workspaces.end();
-    });
+    if (rare_)
+        std::erase_if(rare_->objectStates, [&](const std::unique_ptr<TQVXObjectState>& s) {
+            return std::find(workspaces.begin(), workspaces.end(), s->Workspace()) == workspaces.end();
+        });
     IProjectManager* projects = ModelServices().projects;
-    const size_t kept = objectStates_.size();
+    const size_t kept = RareOrNone().objectStates.size();
     for (size_t i = 0; i < kept; ++i)
-        if (projects) projects->RegisterObjectState(*objectStates_[i]);
+        if (projects) projects->RegisterObjectState(*rare_->objectStates[i]);
     for (IWorkspace* w : workspaces) {
+        const auto& states = RareOrNone().objectStates;
         const bool present =
-            std::any_of(objectStates_.begin(), objectStates_.end(),
+            std::any_of(states.begin(), states.end(),
                         [w](const std::unique_ptr<TQVXObjectState>& s) { return s->Workspace() == w; });
         if (!present) NewObjectState(w);
     }
@@ -435,12 +515,13 @@ void TQVXObject::SyncObjectStates() {
 // ---- Windows ------------------------------------------------------------------------------------------
 
 TQVXWindowState* TQVXObject::CurrentWindowState() const {
-    return windowStates_.empty() ? nullptr : windowStates_.back().get();
+    const auto& states = RareOrNone().windowStates;
+    return states.empty() ? nullptr : states.back().get();
 }
 
 TQVXWindowState* TQVXObject::WindowStateAt(int index) const {
     if (index < 0 || index >= WindowStateCount()) return nullptr;
-    return windowStates_[static_cast<size_t>(index)].get();
+    return rare_->windowStates[static_cast<size_t>(index)].get();
 }
 
 void TQVXObject::ShowWindow(IWorkspace* workspace) {
@@ -454,7 +535,7 @@ void TQVXObject::ShowWindow(IWorkspace* workspace) {
 
 void TQVXObject::CloseWindows(bool forget) {
     std::vector<IObjectWindow*> open;
-    for (const auto& s : windowStates_)
+    for (const auto& s : RareOrNone().windowStates)
         if (s->Window()) open.push_back(s->Window());
     for (IObjectWindow* w : open)
         w->CloseWindow();
@@ -463,7 +544,7 @@ void TQVXObject::CloseWindows(bool forget) {
 }
 
 void TQVXObject::ApplyLocalChanges() {
-    for (const auto& s : windowStates_) {
+    for (const auto& s : RareOrNone().windowStates) {
         if (!s->HasPendingChanges()) continue;
         if (s->Window()) s->Window()->BringToFront();
         // Without a dialog (headless runs) the changes are kept: nothing the user typed is lost.
@@ -481,12 +562,13 @@ void TQVXObject::ApplyLocalChanges() {
 }
 
 TQVXWindowState& TQVXObject::AttachWindow(IObjectWindow& window) {
-    auto it = std::find_if(windowStates_.begin(), windowStates_.end(),
+    std::vector<std::unique_ptr<TQVXWindowState>>& windowStates = Rare().windowStates;
+    auto it = std::find_if(windowStates.begin(), windowStates.end(),
                            [](const std::unique_ptr<TQVXWindowState>& s) { return !s->Window(); });
     std::unique_ptr<TQVXWindowState> state;
-    if (it != windowStates_.end()) {
+    if (it != windowStates.end()) {
         state = std::move(*it);
-        windowStates_.erase(it);
+        windowStates.erase(it);
     } else {
         state =
             windowStateFactory_ ? windowStateFactory_(&window) : std::make_unique<TQVXWindowState>(&window);
@@ -495,23 +577,25 @@ TQVXWindowState& TQVXObject::AttachWindow(IObjectWindow& window) {
     }
     state->SetWindow(&window);
     TQVXWindowState& attached = *state;
-    windowStates_.push_back(std::move(state)); // the last state is the current one
+    windowStates.push_back(std::move(state)); // the last state is the current one
     if (IProjectManager* projects = ModelServices().projects) projects->RegisterWindowState(*this, attached);
     return attached;
 }
 
 void TQVXObject::DetachWindow(IObjectWindow& window) {
-    auto it = std::find_if(windowStates_.begin(), windowStates_.end(),
+    if (!rare_) return;
+    std::vector<std::unique_ptr<TQVXWindowState>>& windowStates = rare_->windowStates;
+    auto it = std::find_if(windowStates.begin(), windowStates.end(),
                            [&](const std::unique_ptr<TQVXWindowState>& s) { return s->Window() == &window; });
-    if (it == windowStates_.end()) return;
+    if (it == windowStates.end()) return;
     const auto open =
-        std::count_if(windowStates_.begin(), windowStates_.end(),
+        std::count_if(windowStates.begin(), windowStates.end(),
                       [](const std::unique_ptr<TQVXWindowState>& s) { return s->Window() != nullptr; });
     if (open == 1) {
         (*it)->Exchange(false);
         if (IProjectManager* projects = ModelServices().projects) projects->StoreWindowState(*this, **it);
     }
-    windowStates_.erase(it);
+    windowStates.erase(it);
 }
 
 } // namespace qv

@@ -137,6 +137,8 @@ public:
     // Copies the class descriptor into the instance; overrides may adjust the result.
     virtual void InitClass();
     virtual void CreateData() {}
+    // Adds the commands a class deferred (DeferCommands) at the place they would have had.
+    virtual void CreateDeferredCommands() {}
     // Fills in what a new window state takes from its object, before InitState.
     virtual void PrepareWindowState(TQVXWindowState& /*state*/) {}
     virtual void AfterCreate() {}
@@ -157,7 +159,7 @@ public:
 
     // ---- Identity and names ----
     TObjectHandle Handle() const { return TObjectHandle(this); }
-    TObjectId Id() const { return life_->id; }
+    TObjectId Id() const { return id_; }
     // The type id, followed by ":" and the id suffix when there is one.
     std::string GetId() const;
     // The names of the root, ..., this object joined by ":".
@@ -222,7 +224,7 @@ public:
     // Adds a command named by its fields: AddCommand({.captionKey = mkObjActNew, .handler = ...}).
     int AddCommand(TQVXCommand command);
     int AddSeparator() { return AddCommand({}); }
-    int CommandCount() const { return static_cast<int>(commands_.size()); }
+    int CommandCount() const;
     const TQVXCommand* CommandAt(int index) const;
     // The toolbar: commands with an image, last first, with a null entry where a separator command lies
     // between two buttons. `shown` (when given) tells which image names the program can show.
@@ -244,7 +246,7 @@ public:
     // ---- Per-workspace states ----
     // The state of that workspace, created when missing.
     TQVXObjectState& ObjectState(IWorkspace* workspace);
-    int ObjectStateCount() const { return static_cast<int>(objectStates_.size()); }
+    int ObjectStateCount() const;
     TQVXObjectState* ObjectStateAt(int index) const;
     // One state per workspace of the window manager: missing ones created, stale ones freed, the others
     // registered again with the project manager.
@@ -252,7 +254,7 @@ public:
 
     // ---- Windows ----
     TQVXWindowState* CurrentWindowState() const;
-    int WindowStateCount() const { return static_cast<int>(windowStates_.size()); }
+    int WindowStateCount() const;
     TQVXWindowState* WindowStateAt(int index) const;
     // Brings the current window forward, or asks the window manager to open one in `workspace` (or in
     // the current workspace).
@@ -268,6 +270,11 @@ public:
     void DetachWindow(IObjectWindow& window);
 
 protected:
+    // Commands every object of a class has, made only when first asked for (most objects of a large
+    // package never show a menu): CreateDeferredCommands adds them before anything reads the commands
+    // or adds one, so they keep their place and the indexes AddCommand returns stay the same.
+    void DeferCommands() { commandsDeferred_ = true; }
+
     // Set by InitClass from the descriptor; subclasses may adjust them in their InitClass.
     const TNameRecord* nameRecord_ = nullptr;
     const char* windowFrameClass_ = nullptr;
@@ -286,16 +293,23 @@ private:
     TQVXObjectState& NewObjectState(IWorkspace* workspace);
     size_t IndexOfChild(const TQVXObject* child) const;
 
-    std::shared_ptr<TObjectLife> life_;
+    void MakeDeferredCommands() const;
+
+    // Made with the first handle: most objects never get one.
+    mutable std::shared_ptr<TObjectLife> life_;
+    TObjectId id_;
     TQVXObject* parent_ = nullptr;
     std::vector<std::unique_ptr<TQVXObject>> children_;
     std::unique_ptr<TQVXObjectRootData> rootData_;
-    std::vector<TQVXCommand> commands_;
-    std::vector<std::unique_ptr<TQVXObjectState>> objectStates_;
-    std::vector<std::unique_ptr<TQVXWindowState>> windowStates_;
+    // Commands and states: made when the first is added (most items of a large package never get one).
+    struct TRareParts;
+    TRareParts& Rare();
+    const TRareParts& RareOrNone() const;
+    std::unique_ptr<TRareParts> rare_;
     uint8_t treeFlags_ = 0;
     bool busy_ = false;
     bool initialized_ = false;
+    mutable bool commandsDeferred_ = false;
 };
 
 } // namespace qv

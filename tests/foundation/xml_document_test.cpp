@@ -133,6 +133,43 @@ TEST(XmlDocumentTest, Attributes) {
     EXPECT_EQ(e.AttributeCount(), 2);
 }
 
+TEST(XmlDocumentTest, AddedAttributesKeepTheirTextsThroughChanges) {
+    // An added attribute holds its texts in its own block; changing, renaming, copying and freeing it
+    // must treat them as its own. Sizes around the block's alignment, empty texts and long ones.
+    const std::string longText(1000, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"a", "1"},
+        {"abc", ""},
+        {"abcd", "v"},
+        {"Operation", "set"},
+        {"n\xc3\xa4me", "w\xc3\xa4rt"},
+        {"long", longText},
+        {longText, "short"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name.substr(0, 12));
+        TKQXMLDoc doc;
+        TKQXMLElement* e = doc.AddElement("E");
+        e->AddAttribute("before", "b");
+        qv::TKQXMLAttribute* a = e->AddAttribute(name, value);
+        e->AddAttribute("after", "c");
+        EXPECT_EQ(a->Name(), name);
+        EXPECT_EQ(a->Value(), value);
+        TKQXMLDoc copy;
+        copy.Assign(doc);
+        EXPECT_TRUE(copy.Equals(doc));
+        a->SetValue(value + "+");
+        EXPECT_EQ(e->GetAttribute(name), value + "+");
+        EXPECT_EQ(copy.FirstChild()->GetAttribute(name), value);
+        EXPECT_TRUE(e->RenameAttribute(name, "renamed"));
+        EXPECT_EQ(e->GetAttribute("renamed"), value + "+");
+        EXPECT_TRUE(copy.FirstChild()->RemoveAttribute(name));
+        EXPECT_EQ(copy.ToString(), "<E before=\"b\" after=\"c\"/>\r\n");
+        EXPECT_TRUE(e->RemoveAttribute("renamed"));
+        EXPECT_EQ(e->AttributeCount(), 2);
+    }
+}
+
 TEST(XmlDocumentTest, Preserve) {
     TKQXMLElement e("E");
     EXPECT_FALSE(e.IsPreserve());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace qv::test {
 namespace {
@@ -152,6 +153,49 @@ TEST_F(Inspector, ReadOnlyAndVisibilityRules) {
     EXPECT_EQ(items[2].caption, "locked");
     EXPECT_TRUE(items[2].readOnly);
     EXPECT_TRUE(items[4].readOnly);
+}
+
+// A record whose rows wait for the inspector: it counts how often it built them.
+class TOnDemand : public TQVXObjectData {
+public:
+    TOnDemand(TQVXObject* owner, TQVXObjectData* parent)
+        : TQVXObjectData(owner, dkCategory, {}, 0, "Lazy", parent) {
+        SetChildrenOnDemand();
+    }
+    void CreateChildren() override {
+        ++built;
+        AddValue("a", &a);
+        AddValue("b", &b);
+    }
+    void LoadValues() override { loadedWith = ChildCount(); }
+    int32_t a = 1, b = 2;
+    int built = 0, loadedWith = -1;
+};
+
+TEST_F(Inspector, OnDemandChildrenAreBuiltOnceWhenFirstAskedFor) {
+    // Each way of reaching the children builds them first, once, and LoadValues sees them built.
+    const std::vector<std::pair<const char*, std::function<void(TOnDemand&)>>> ways = {
+        {"count", [](TOnDemand& r) { EXPECT_EQ(r.ChildCount(), 2); }},
+        {"child", [](TOnDemand& r) { EXPECT_EQ(r.ChildAt(1)->ValueText(), "2"); }},
+        {"inspector", [](TOnDemand& r) { EXPECT_EQ(BuildInspectorItems(*r.Parent()).size(), 3u); }},
+        // A row added from outside comes after the record's own rows.
+        {"added", [](TOnDemand& r) { EXPECT_EQ(r.AddValue("c", &r.a).IndexInParent(), 2); }},
+    };
+    for (const auto& [name, reach] : ways) {
+        SCOPED_TRACE(name);
+        auto holder = TQVXObject::Create<TQVXObject>();
+        auto& lazy = holder->RootData().AddTyped<TOnDemand>(holder.get());
+        EXPECT_EQ(lazy.built, 0);
+        EXPECT_EQ(lazy.loadedWith, -1);
+        EXPECT_EQ(lazy.IndexOfChild(nullptr), -1);
+        EXPECT_EQ(lazy.built, 0) << "asking whether a record is a child builds nothing";
+        reach(lazy);
+        EXPECT_EQ(lazy.built, 1);
+        EXPECT_EQ(lazy.loadedWith, 2);
+        EXPECT_TRUE(lazy.ChildAt(0)->Edit("7"));
+        EXPECT_EQ(lazy.a, 7);
+        EXPECT_EQ(lazy.built, 1);
+    }
 }
 
 // ---- Vectors, matrices and rotations ------------------------------------------------------------------

@@ -75,6 +75,27 @@ TEST_F(PackageBench, ChangesToItemsShowAsModificationAndDeletedItemsLeaveTheFile
     EXPECT_FALSE(package->IsModified());
 }
 
+TEST_F(PackageBench, AnItemsNoteHasAnElementOnlyWhileItHoldsText) {
+    SetToyClasses(true);
+    TQVXPackage* package = manager.LoadPackageFile(CopyFixture("robots.qpk", "prj"), false, true);
+    ASSERT_NE(package, nullptr);
+    auto* arm = static_cast<TPackageItem*>(package->Container(TStdContainer::Parts)->ChildAt(1));
+    EXPECT_EQ(arm->Element()->FindChild("Note"), nullptr);
+    // Set: the element appears and the package differs from its file; cleared: both as loaded again.
+    const std::pair<const char*, bool> steps[] = {{"Left arm", true}, {"", false}, {"Right arm", true}};
+    for (const auto& [note, modified] : steps) {
+        SCOPED_TRACE(note);
+        arm->SetNote(note);
+        EXPECT_EQ(package->IsModified(), modified);
+        const TKQXMLElement* e = arm->Element()->FindChild("Note");
+        EXPECT_EQ(e != nullptr, modified);
+        if (e) EXPECT_EQ(e->Text(), note);
+    }
+    ASSERT_TRUE(package->SavePackage(false));
+    EXPECT_FALSE(package->IsModified());
+    EXPECT_NE(ReadFile(package->FileName()).find("Right arm</Note>"), std::string::npos);
+}
+
 TEST_F(PackageBench, OldActorJointsMoveIntoTheirListAndMarkThePackageModified) {
     for (bool toy : {false, true}) {
         SetToyClasses(toy);
