@@ -75,6 +75,9 @@ TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) 
         << "reading unchecks \"enabled\"; what names nothing is skipped";
 
     EXPECT_TRUE(list.Rename("lights on", "Lamps"));
+    // Storing another template may move the list's entries: the ticks read are kept as they were.
+    const TAniElmFilter read = found->filter;
+    found = nullptr;
     list.Store("Plain", TAniElmFilter());
     EXPECT_FALSE(list.Rename("Plain", "LAMPS"));
     TKQXMLDoc out;
@@ -86,7 +89,7 @@ TEST_F(ElementFilter, FiltersAndTemplatesRoundTripAsTheConfigurationStoresThem) 
     EXPECT_EQ(again.All()[0].name, "Lamps");
     EXPECT_EQ(written->FirstChild()->FirstChild()->GetAttribute("family"), "");
     for (size_t i = 0; i < again.All()[0].filter.Items().size(); ++i)
-        EXPECT_EQ(again.All()[0].filter.Items()[i].checked, found->filter.Items()[i].checked) << i;
+        EXPECT_EQ(again.All()[0].filter.Items()[i].checked, read.Items()[i].checked) << i;
     EXPECT_TRUE(again.Remove("PLAIN"));
     EXPECT_EQ(again.All().size(), 1u);
 }
