@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
         paintMs += panel->PaintTime();
         triangles += panel->DrawnTriangles();
     });
+    // Looping, so that it plays the whole measuring time however short the animation (a playback that
+    // ended would leave the window with nothing new to paint, and the rate counted over the stop).
+    animation->Playback().SetLoop(true);
     // The first frames build the moving meshes; they are left out.
     animation->Playback().SetMode(qv::pmPlay);
     WaitFor([&] { return paints >= 3; }, 20000);
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
         const QString file = QDir(QString::fromStdString(strip)).filePath(QString("strip-%1.png").arg(i));
         if (!window->grab().save(file)) return Fail("could not save a picture of the strip");
     }
+    const bool played = animation->Playback().Running();
     animation->Playback().SetMode(qv::pmStop);
     std::printf("view: %dx%d\npainted_fps: %.1f\npaint_ms: %.1f\ncpu_ms_per_paint: "
                 "%.1f\nmain_thread_cpu_ms_per_paint: %.1f\n"
@@ -158,5 +162,6 @@ int main(int argc, char** argv) {
     studio.Finish();
     // A bench that measured nothing must not pass for one that measured slowness.
     if (paints == 0) return Fail("the monitor painted no frame while playing");
+    if (!played) return Fail("the animation stopped before the measuring time was over");
     return 0;
 }
