@@ -38,14 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qv;
+using qvtest::DemoAnimation;
+using qvtest::HeadAngle;
 using qvtest::WaitFor;
 
-TAnimation* DemoAnimation() {
-    std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
-    if (packages.empty()) return nullptr;
-    auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
-    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
-}
 
 // Three angles of three joints of the demo's minifigure among the elements the editor offers, the head's
 // turn first.

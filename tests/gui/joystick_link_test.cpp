@@ -44,21 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qv;
+using qvtest::DemoAnimation;
+using qvtest::HeadAngle;
 using qvtest::WaitFor;
 
-TAnimation* DemoAnimation() {
-    std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
-    if (packages.empty()) return nullptr;
-    auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
-    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
-}
 
-// The head's turn of the demo's minifigure.
-TAniElmAna* HeadAngle(TAnimation& demo) {
-    for (const TElementRegistry::TEntry& e : demo.Elements().Analogue())
-        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<TAniElmAna*>(e.element);
-    return nullptr;
-}
 
 TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
     main->SelectObject(&ObjectManager->InputDevices());
@@ -67,18 +57,27 @@ TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
     return panel;
 }
 
-TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
+// The studio on a first start with a virtual stick (6 axes, 4 buttons, a hat) plugged in.
+class JoystickLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sdl.ok);
+        ASSERT_TRUE(stick.Ok());
+        main = qvtest::StartFirstTime(studio);
+        ASSERT_NE(main, nullptr);
+    }
+
     qv::test::SdlJoystickSystem sdl;
-    ASSERT_TRUE(sdl.ok);
-    qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
-    ASSERT_TRUE(stick.Ok());
+    qv::test::VirtualJoystick stick{"Virtual Stick", 6, 4, 1};
     qvtest::TTempDir home;
     qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
     const fs::path starter = qvtest::BinDir() / "ldraw-starter";
     qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
     TStudio studio;
-    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
-    ASSERT_NE(main, nullptr);
+    TFrmWorkSpace* main = nullptr;
+};
+
+TEST_F(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     TInputManager* input = studio.Input();
     ASSERT_NE(input, nullptr);
     ASSERT_EQ(input->ActiveCount(), 1) << "the virtual stick was found at start";
@@ -202,18 +201,7 @@ TEST(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
 // A panel of the demo: the tree shows its group and control below the animation's Control Panels, the
 // control's record shows the head's range and value in the inspector, and the board's "Link to
 // Joystick..." ties the group to the stick, whose first axis then turns the head.
-TEST(JoystickLink, TheBoardLinksItsGroupAndTheTreeShowsThePanel) {
-    qv::test::SdlJoystickSystem sdl;
-    ASSERT_TRUE(sdl.ok);
-    qv::test::VirtualJoystick stick("Virtual Stick", 6, 4, 1);
-    ASSERT_TRUE(stick.Ok());
-    qvtest::TTempDir home;
-    qvtest::TScopedEnv homeEnv{"QUARVENITH_HOME", home.Path().c_str()};
-    const fs::path starter = qvtest::BinDir() / "ldraw-starter";
-    qvtest::TScopedEnv ldrawEnv{"LDRAWDIR", starter.c_str()};
-    TStudio studio;
-    TFrmWorkSpace* main = qvtest::StartFirstTime(studio);
-    ASSERT_NE(main, nullptr);
+TEST_F(JoystickLink, TheBoardLinksItsGroupAndTheTreeShowsThePanel) {
     TInputManager* input = studio.Input();
     ASSERT_NE(input, nullptr);
     TAnimation* demo = DemoAnimation();

@@ -1,6 +1,12 @@
 #include "tests/gui/studio_test.h"
 
+#include "anim/ani_elements.h"
+#include "anim/animation.h"
+#include "anim/element_registry.h"
 #include "anim/sequences.h"
+#include "model/package.h"
+#include "model/package_manager.h"
+#include "ui/common/studio_managers.h"
 #include "tests/gui/modal_script.h"
 #include "ui/anim/seq_edit_panel.h"
 #include "ui/anim/sequence_window.h"
@@ -85,6 +91,19 @@ qv::TFrmWorkSpace* TStudioTest::Start(const fs::path& library, const std::vector
     main->resize(1280, 1000);
     WaitFor([main] { return main->WorkspaceInitialized(); }, 10000);
     return main;
+}
+
+qv::TAnimation* DemoAnimation() {
+    std::vector<qv::TQVXPackage*> packages = qv::PackageManager->Group(false).Packages();
+    if (packages.empty()) return nullptr;
+    auto* animations = dynamic_cast<qv::TAnimations*>(packages[0]->Container(qv::TStdContainer::Animations));
+    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
+}
+
+qv::TAniElmAna* HeadAngle(qv::TAnimation& demo) {
+    for (const qv::TElementRegistry::TEntry& e : demo.Elements().Analogue())
+        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<qv::TAniElmAna*>(e.element);
+    return nullptr;
 }
 
 } // namespace qvtest

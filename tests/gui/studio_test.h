@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace qv {
+class TAniElmAna;
+class TAnimation;
 class TFrmeSequenceWindow;
 class TSequence;
 } // namespace qv
@@ -38,6 +40,10 @@ qv::TFrmeSequenceWindow* OpenSequenceWindow(qv::TFrmWorkSpace* main, qv::TSequen
 // No), lays its workspace out at 1280x1000 and waits for it: the demo project opens and plays. None when
 // start-up failed or the workspace did not come.
 qv::TFrmWorkSpace* StartFirstTime(qv::TStudio& studio);
+// The first animation of the first project package (the demo's after StartFirstTime); none when none.
+qv::TAnimation* DemoAnimation();
+// The turn of the head of the demo's minifigure; none when the animation has no such element.
+qv::TAniElmAna* HeadAngle(qv::TAnimation& demo);
 
 class TStudioTest : public ::testing::Test {
 protected:

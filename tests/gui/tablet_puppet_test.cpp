@@ -50,20 +50,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qv;
+using qvtest::DemoAnimation;
+using qvtest::HeadAngle;
 using qvtest::WaitFor;
 
-TAnimation* DemoAnimation() {
-    std::vector<TQVXPackage*> packages = PackageManager->Group(false).Packages();
-    if (packages.empty()) return nullptr;
-    auto* animations = dynamic_cast<TAnimations*>(packages[0]->Container(TStdContainer::Animations));
-    return animations && animations->Count() > 0 ? animations->At(0) : nullptr;
-}
 
-TAniElmAna* HeadAngle(TAnimation& demo) {
-    for (const TElementRegistry::TEntry& e : demo.Elements().Analogue())
-        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<TAniElmAna*>(e.element);
-    return nullptr;
-}
 
 const QPointingDevice* Pen() {
     static auto* pen = new QPointingDevice(
