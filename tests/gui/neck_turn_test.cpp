@@ -329,9 +329,11 @@ TEST_F(NeckTurn, AnActorsNeckRampedThereAndBackTurnsTheHeadInTheMonitorsThirdPer
     const std::string neckPath = character.GetName() + ".joint.Neck.angle.y";
     // Each frame starts from the rest values, so a move-to ramps evenly from where the frame began.
     TQVXObjectData& mainRecords = *character.RootData().ChildAt(0);
-    for (int i = 0; i < mainRecords.ChildCount(); ++i)
-        if (mainRecords.ChildAt(i)->CaptionKey() == mkInitToRestValues)
+    for (int i = 0; i < mainRecords.ChildCount(); ++i) {
+        if (mainRecords.ChildAt(i)->CaptionKey() == mkInitToRestValues) {
             ASSERT_TRUE(mainRecords.ChildAt(i)->Edit("true"));
+        }
+    }
     ASSERT_TRUE(character.IsInitToRest());
 
     TChannel* channel = nullptr;

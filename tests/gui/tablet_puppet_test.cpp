@@ -504,7 +504,9 @@ TEST_F(TabletPuppet, TabletNodeShowsItsSettingsInTheInspector) {
         ASSERT_NE(item, nullptr) << KeyText(c.key);
         EXPECT_EQ(item->text(0).toStdString(), KeyText(c.key));
         EXPECT_EQ(record.ValueText(), c.value) << KeyText(c.key);
-        if (c.index > 0) EXPECT_EQ(item->text(1).toStdString(), c.value) << KeyText(c.key);
+        if (c.index > 0) {
+            EXPECT_EQ(item->text(1).toStdString(), c.value) << KeyText(c.key);
+        }
         EXPECT_EQ(record.IsReadOnly(), c.readOnly) << KeyText(c.key);
     }
 
