@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
 
     auto animation = std::make_unique<TAnimation>();
     animation->Initialize();
-    TSequence& sequence = animation->Sequences().CreateSequence(nullptr, false, (seconds + 5) * 1000, {}, false);
+    TSequence& sequence =
+        animation->Sequences().CreateSequence(nullptr, false, (seconds + 5) * 1000, {}, false);
     sequence.Channels().CreateChannels(nullptr, 1, false, false);
     animation->SetMainSequence(&sequence);
     std::vector<TAniElmAna*> elements;
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
         if (record) writeMs = std::chrono::duration<double, std::milli>(Clock::now() - stop).count();
         std::printf("%-22s %6lld frames evaluated, %lld dropped (%d s at 50 fps, %d elements)\n",
                     record ? "recording a take:" : "playing, not recording:",
-                    static_cast<long long>(faders.evaluated_), static_cast<long long>(faders.dropped_), seconds,
-                    count);
+                    static_cast<long long>(faders.evaluated_), static_cast<long long>(faders.dropped_),
+                    seconds, count);
         if (!faders.gaps_.empty()) {
             std::printf("  frames after a gap:");
             for (int32_t f : faders.gaps_)
@@ -138,11 +139,12 @@ int main(int argc, char** argv) {
         return us;
     };
     const double plainUs = evaluationUs(false), recordUs = evaluationUs(true);
-    std::printf("one evaluation with %d live elements: %.1f us; with the take armed: %.1f us\n", count, plainUs,
-                recordUs);
+    std::printf("one evaluation with %d live elements: %.1f us; with the take armed: %.1f us\n", count,
+                plainUs, recordUs);
     const int64_t plain = play(false);
     const int64_t recorded = play(true);
-    std::printf("take written at stop: %d curve(s), %zu samples each, in %.1f ms\n", written, samples, writeMs);
+    std::printf("take written at stop: %d curve(s), %zu samples each, in %.1f ms\n", written, samples,
+                writeMs);
     animation->RemoveView(faders);
     animation.reset();
     FreeLanguageManager();

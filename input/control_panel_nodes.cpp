@@ -125,23 +125,23 @@ void TControlTreeNode::Store() const {
 
 void TControlTreeNode::AddDeleteCommand(int code) {
     TObjectHandle self = Handle();
-    AddCommand({.captionKey = mkObjActDelete,
-                .handler =
-                    [self, code](IWorkspace*) {
-                        auto* node = self.As<TControlTreeNode>();
-                        if (!node) return;
-                        if (IMessageDialog* dialog = Platform().dialog;
-                            dialog && dialog->Show(KeyText(mkConfirm),
-                                                   FormatMsg(KeyText(mkAreYouSureYouWantToDeleteObject),
-                                                             {node->GetName()}),
-                                                   Buttons({TMsgButton::Yes, TMsgButton::No})) !=
-                                          TMsgButton::Yes)
-                            return;
-                        if (TAnimation* animation = node->Animation())
-                            if (TObjectManager* objects = ManagersOf(*animation).objects)
-                                objects->PostCode(code, node);
-                    },
-                .image = "RC_24_GENDEL"});
+    AddCommand(
+        {.captionKey = mkObjActDelete,
+         .handler =
+             [self, code](IWorkspace*) {
+                 auto* node = self.As<TControlTreeNode>();
+                 if (!node) return;
+                 if (IMessageDialog* dialog = Platform().dialog;
+                     dialog &&
+                     dialog->Show(KeyText(mkConfirm),
+                                  FormatMsg(KeyText(mkAreYouSureYouWantToDeleteObject), {node->GetName()}),
+                                  Buttons({TMsgButton::Yes, TMsgButton::No})) != TMsgButton::Yes)
+                     return;
+                 if (TAnimation* animation = node->Animation())
+                     if (TObjectManager* objects = ManagersOf(*animation).objects)
+                         objects->PostCode(code, node);
+             },
+         .image = "RC_24_GENDEL"});
 }
 
 bool TControlTreeNode::ValidateSiblingName(const std::string& text) {
@@ -387,8 +387,8 @@ void TControlData::ChildValueSet(int index, bool) {
     if (index == ciAniElm || index == ciTagColor) {
         uint32_t colour = control->tagColor;
         ParseTagColour(node_->tagColour, colour);
-        TAniElm* element = index == ciAniElm ? animation->Elements().FindElement(node_->elementPath)
-                                             : node_->Element();
+        TAniElm* element =
+            index == ciAniElm ? animation->Elements().FindElement(node_->elementPath) : node_->Element();
         node_->SetElement(element, colour);
         return;
     }
@@ -396,13 +396,18 @@ void TControlData::ChildValueSet(int index, bool) {
     if (auto* ana = dynamic_cast<TAniElmAna*>(element)) {
         switch (index) {
         case ciMin:
-        case ciMax: ana->SetRange(node_->min, node_->max); break;
-        case ciRest: ana->SetRest(node_->restValue); break;
+        case ciMax:
+            ana->SetRange(node_->min, node_->max);
+            break;
+        case ciRest:
+            ana->SetRest(node_->restValue);
+            break;
         case ciValue:
             ana->SetValue(node_->value);
             ana->CheckChange(true);
             break;
-        default: return;
+        default:
+            return;
         }
     } else if (auto* bin = dynamic_cast<TAniElmBin*>(element)) {
         if (index == ciBinRest) {
@@ -430,14 +435,15 @@ namespace {
 bool SameLayout(const TControlPanels& container, const TControlPanelSet& set) {
     if (container.ChildCount() != static_cast<int>(set.panels.size())) return false;
     for (int p = 0; p < container.ChildCount(); ++p) {
-        const TQVXObject* groups = container.ChildAt(p)->ChildCount() ? container.ChildAt(p)->ChildAt(0) : nullptr;
+        const TQVXObject* groups =
+            container.ChildAt(p)->ChildCount() ? container.ChildAt(p)->ChildAt(0) : nullptr;
         const TControlPanel& panel = set.panels[static_cast<size_t>(p)];
         if (!groups || groups->ChildCount() != static_cast<int>(panel.groups.size())) return false;
         for (int g = 0; g < groups->ChildCount(); ++g) {
             const TQVXObject* group = groups->ChildAt(g);
             const TQVXObject* controls = group->ChildCount() ? group->ChildAt(0) : nullptr;
-            if (!controls ||
-                controls->ChildCount() != static_cast<int>(panel.groups[static_cast<size_t>(g)].controls.size()))
+            if (!controls || controls->ChildCount() !=
+                                 static_cast<int>(panel.groups[static_cast<size_t>(g)].controls.size()))
                 return false;
         }
     }

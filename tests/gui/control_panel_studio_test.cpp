@@ -14,10 +14,10 @@
 #include "model/package.h"
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
-#include "ui/common/studio_managers.h"
 #include "tests/gui/studio_test.h"
 #include "ui/anim/control_board.h"
 #include "ui/anim/control_panel_editor.h"
+#include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_window.h"
 #include "ui/workspace/window_manager.h"
 
@@ -41,7 +41,6 @@ using namespace qv;
 using qvtest::DemoAnimation;
 using qvtest::HeadAngle;
 using qvtest::WaitFor;
-
 
 // Three angles of three joints of the demo's minifigure among the elements the editor offers, the head's
 // turn first.
@@ -118,7 +117,8 @@ TEST(ControlPanelStudio, ThreeFadersMovedPosedAndRecordedWhileTheMonitorShowsThe
     EXPECT_TRUE(head.GetPath().ends_with(".joint.head.angle.y")) << head.GetPath();
 
     TFrmeControlPanelWindow* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = main->findChild<TFrmeControlPanelWindow*>()) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (window = main->findChild<TFrmeControlPanelWindow*>()) != nullptr; }, 5000));
     TControlGroup* group = window->CurrentGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->controls.size(), 3u);
@@ -222,8 +222,10 @@ TEST(ControlPanelStudio, ThreeFadersMovedPosedAndRecordedWhileTheMonitorShowsThe
     QTimer::singleShot(0, main, [deleteHandler] { deleteHandler(nullptr); });
     confirm.Wait();
     ASSERT_TRUE(confirm.Done());
-    ASSERT_TRUE(WaitFor([&] { return window->CurrentGroup() && window->CurrentGroup()->controls.size() == 2; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return container.ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildCount() == 2; }, 5000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->CurrentGroup() && window->CurrentGroup()->controls.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return container.ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildAt(0)->ChildCount() == 2; }, 5000));
     EXPECT_TRUE(demo->ControlPanels().Element()->ToString().find(paths[2]) == std::string::npos)
         << "the stored panel lost the control";
 }

@@ -6,10 +6,10 @@
 #include "anim/animation.h"
 #include "anim/freehand_action.h"
 #include "anim/sequences.h"
+#include "app/message_keys.h"
 #include "input/control_panel_nodes.h"
 #include "input/control_panels.h"
 #include "input/input_manager.h"
-#include "app/message_keys.h"
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -27,8 +27,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputDialog>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,8 +47,6 @@ using namespace qv;
 using qvtest::DemoAnimation;
 using qvtest::HeadAngle;
 using qvtest::WaitFor;
-
-
 
 TFrmeInputDevices* OpenInputDevices(TFrmWorkSpace* main) {
     main->SelectObject(&ObjectManager->InputDevices());
@@ -186,7 +184,8 @@ TEST_F(JoystickLink, TheHeadFollowsTheStickAndButtonsPlayAndStop) {
     EXPECT_EQ(input->At(0).profile.buttons[1].command, jcStop);
     // The stop wrote the take: a drawn curve of the head on a new channel, through both ends of its range.
     ASSERT_TRUE(WaitFor([&] { return input->TakeArmedOn() == nullptr; }, 5000)) << "the take is written";
-    EXPECT_NE(input->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos) << input->TakeMessage();
+    EXPECT_NE(input->TakeMessage().find("Take written: 1 curve(s)"), std::string::npos)
+        << input->TakeMessage();
     ASSERT_EQ(sequence->Channels().Count(), channelsBefore + 1);
     TAniActions& actions = sequence->Channels().At(channelsBefore)->Actions();
     ASSERT_EQ(actions.Count(), 1);

@@ -6,10 +6,10 @@
 #include "anim/sequences.h"
 #include "model/package.h"
 #include "model/package_manager.h"
-#include "ui/common/studio_managers.h"
 #include "tests/gui/modal_script.h"
 #include "ui/anim/seq_edit_panel.h"
 #include "ui/anim/sequence_window.h"
+#include "ui/common/studio_managers.h"
 #include "ui/workspace/window_manager.h"
 
 #include <QApplication>
@@ -102,7 +102,8 @@ qv::TAnimation* DemoAnimation() {
 
 qv::TAniElmAna* HeadAngle(qv::TAnimation& demo) {
     for (const qv::TElementRegistry::TEntry& e : demo.Elements().Analogue())
-        if (e.element->GetPath().ends_with(".joint.head.angle.y")) return static_cast<qv::TAniElmAna*>(e.element);
+        if (e.element->GetPath().ends_with(".joint.head.angle.y"))
+            return static_cast<qv::TAniElmAna*>(e.element);
     return nullptr;
 }
 

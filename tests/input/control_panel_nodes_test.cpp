@@ -212,8 +212,12 @@ TEST(TagColours, TextsAndStoredNumbers) {
         bool ok;
         uint32_t colour;
     } cases[] = {
-        {"#FF0000", true, 0x000000FFu}, {"#00FF80", true, 0x0080FF00u}, {"0x00FFC000", true, 0x00FFC000u},
-        {"255", true, 255u},            {"#FFF", false, 0},              {"red", false, 0},
+        {"#FF0000", true, 0x000000FFu},
+        {"#00FF80", true, 0x0080FF00u},
+        {"0x00FFC000", true, 0x00FFC000u},
+        {"255", true, 255u},
+        {"#FFF", false, 0},
+        {"red", false, 0},
         {"-1", false, 0},
     };
     for (const auto& c : cases) {
