@@ -10,6 +10,7 @@
 #include "input/control_panel_nodes.h"
 #include "input/control_panels.h"
 #include "input/input_manager.h"
+#include "model/inspector_items.h"
 #include "model/object_manager.h"
 #include "model/package.h"
 #include "model/package_manager.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -240,6 +242,24 @@ TEST_F(JoystickLink, TheBoardLinksItsGroupAndTheTreeShowsThePanel) {
         5000));
     for (const char* caption : {"Element", "Tag Color", "Minimum", "Maximum", "Rest Value", "Value"})
         EXPECT_TRUE(captions.contains(caption)) << caption << " in " << captions.join(", ").toStdString();
+    // The tag colour's button opens the colour dialog; the colour chosen is the control's.
+    {
+        TQVXObjectData* tag = nullptr;
+        for (const TInspectorItem& item : BuildInspectorItems(control->RootData()))
+            if (item.caption == "Tag Color") tag = item.record;
+        ASSERT_NE(tag, nullptr);
+        qvtest::TModalScript colour;
+        colour.Handle([](QWidget* w) {
+            auto* d = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->setCurrentColor(QColor(0, 128, 255));
+            d->accept();
+        });
+        QTimer::singleShot(0, main, [tag] { tag->RunEditAction(); });
+        colour.Wait();
+        ASSERT_TRUE(colour.Done());
+        EXPECT_EQ(panels->panels[0].groups[0].controls[0].tagColor, 0x00FF8000u);
+    }
     if (const char* shot = std::getenv("QV_CONTROL_TREE_SHOT")) {
         QApplication::processEvents();
         main->grab().save(QString::fromUtf8(shot));
