@@ -284,12 +284,7 @@ void TfrmEditControlPanel::FillGroups() {
 
 void TfrmEditControlPanel::FillCriteria() {
     filling_ = true;
-    criteria_->clear();
-    for (const TAniElmCheckLine& line : listing_->CheckLines()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(line.caption), criteria_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(line.checked ? Qt::Checked : Qt::Unchecked);
-    }
+    FillCheckLines(*criteria_, listing_->CheckLines());
     filling_ = false;
 }
 

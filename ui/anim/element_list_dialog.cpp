@@ -247,18 +247,22 @@ void TfrmAniElmList::SetTagColour(uint32_t colour) {
                                   .arg(tagColour_ >> 16 & 0xFF, 2, 16, QChar('0')));
 }
 
+void FillCheckLines(QListWidget& list, const std::vector<TAniElmCheckLine>& lines) {
+    list.clear();
+    for (const TAniElmCheckLine& line : lines) {
+        auto* item = new QListWidgetItem(QString::fromStdString(line.caption), &list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(line.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 QPushButton* TfrmAniElmList::OkButton() const {
     return buttons_->findChild<QPushButton*>("ok");
 }
 
 void TfrmAniElmList::FillCriteria() {
     filling_ = true;
-    criteria_->clear();
-    for (const TAniElmCheckLine& line : model_->CheckLines()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(line.caption), criteria_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(line.checked ? Qt::Checked : Qt::Unchecked);
-    }
+    FillCheckLines(*criteria_, model_->CheckLines());
     filling_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -22,6 +23,9 @@ class QDialogButtonBox;
 namespace qv {
 
 struct TAniElmFilterSet;
+
+// Fills a filter's criteria list: a tickable line per criterion, ticked as the filter has it.
+void FillCheckLines(QListWidget& list, const std::vector<TAniElmCheckLine>& lines);
 
 // The template strip: the configuration's templates by name and the buttons that make, save, rename and
 // delete them. The names are asked in an input dialog, the deletion through the message dialog.
