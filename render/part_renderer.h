@@ -26,8 +26,10 @@ using TRGBA = std::array<float, 4>;
 enum class TLDDetail { Full, Moving };
 
 // Grid steps (part units) of the snapped low-detail levels, finest first, and the most a step may span.
+// Each step is 1.5 or 1.33 times the one before, so an instance gets a grid close to that span (with
+// doubling steps it was often a grid of half the span: a third more triangles in a crowd of figures).
 // The coarse steps serve whole scenes seen from afar (several buildings in one view).
-inline constexpr std::array<float, 4> kSnapSteps = {2, 4, 8, 16};
+inline constexpr std::array<float, 9> kSnapSteps = {2, 3, 4, 6, 8, 12, 16, 24, 32};
 inline constexpr double kSnapPixels = 3;
 
 // The colour a highlighted instance is drawn in: dark channels become 1, bright ones 0.25, middle

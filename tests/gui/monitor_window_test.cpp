@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -417,6 +418,42 @@ TEST_F(MonitorWindow, PlaysInMovingDetailAndAPausedFrameIsTheFullDetailPicture) 
     QImage background(expected.size(), expected.format());
     background.fill(expected.pixel(0, 0));
     EXPECT_NE(expected, background) << "the figure is in the picture";
+}
+
+// A playing monitor draws each next frame into its framebuffer right after the window was composed and
+// the paint shows it as it is: what reaches the screen is the figure, not a cleared or stale buffer.
+TEST_F(MonitorWindow, APlayingMonitorShowsTheFramesItDrewAhead) {
+    QV_REQUIRE_LDRAW(ldraw);
+    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+    Start(ldraw, files / "minifig.qpk");
+    TFrmeMonitorWindow* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    TMonitorPanel* panel = frame->Panel();
+    panel->setFocus();
+    Key(panel, Qt::Key_1);
+    animation->Playback().SetLoop(true);
+    animation->Playback().SetMode(pmPlay);
+    ASSERT_TRUE(WaitFor([&] { return panel->FramesShownAhead() >= 10; }, 20000))
+        << "paints while playing show the frames drawn ahead";
+    const TPixelRect area = panel->AreaOfCell(0);
+    const QPoint topLeft = panel->mapTo(panel->window(), QPoint(0, 0));
+    std::vector<QImage> shots;
+    for (int i = 0; i < 3; ++i) {
+        const int before = panel->FramesShownAhead();
+        ASSERT_TRUE(WaitFor([&] { return panel->FramesShownAhead() > before; }, 5000));
+        // What the X server shows: the window as composed, the panel's framebuffer in it.
+        const QImage screen = panel->window()->screen()->grabWindow(panel->window()->winId()).toImage();
+        const QImage view = screen.copy(topLeft.x(), topLeft.y(), panel->width(), panel->height())
+                                .convertToFormat(QImage::Format_RGB888);
+        shots.push_back(AreaInside(view, area, view.height()));
+    }
+    animation->Playback().SetMode(pmPause);
+    for (const QImage& shot : shots) {
+        QImage background(shot.size(), shot.format());
+        background.fill(shot.pixel(0, 0));
+        EXPECT_NE(shot, background) << "the figure is in the picture on the screen";
+    }
+    EXPECT_TRUE(shots[0] != shots[1] || shots[1] != shots[2]) << "the pictures move while playing";
 }
 
 TEST_F(MonitorWindow, ShowsTheCamerasAxesAndItsLookAtPointOnRequest) {

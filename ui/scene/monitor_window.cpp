@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QTimer>
 #include <QToolBar>
@@ -109,6 +108,9 @@ TMonitorPanel::TMonitorPanel(TMonitorWindowState& state, TAnimation& animation, 
             update();
     });
     connect(this, &QOpenGLWidget::frameSwapped, this, &TMonitorPanel::DrawAhead);
+    // Frames drawn ahead wait in the framebuffer for the next paint: it must not be discarded after
+    // each composition.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 TMonitorPanel::~TMonitorPanel() {
@@ -122,7 +124,6 @@ void TMonitorPanel::CreateGLResources() {
 }
 
 void TMonitorPanel::FreeGLResources() {
-    ahead_.reset();
     aheadReady_ = aheadWanted_ = false;
     if (scene_) scene_->FreeGPUData();
     scene_.reset();
@@ -155,25 +156,17 @@ void TMonitorPanel::RenderScene() {
     auto* animation = animation_.As<TAnimation>();
     // Exported frames are grabbed from the panel: they show the evaluated frame itself.
     const bool playing = animation && animation->IsRunning() && !state_.exportFrame.Active();
-    if (playing && ShowFrameDrawnAhead(w, h)) return;
+    // The frame drawn ahead after the last swap is in the framebuffer already (the rasterizer may still
+    // be finishing it).
+    const bool drawnAhead = playing && aheadReady_ && aheadSize_ == QSize(w, h);
     aheadReady_ = false;
-    DrawCells(w, h);
-    glFlush();
+    if (drawnAhead) {
+        ++framesShownAhead_;
+    } else {
+        DrawCells(w, h);
+        glFlush();
+    }
     aheadWanted_ = playing;
-}
-
-bool TMonitorPanel::ShowFrameDrawnAhead(int w, int h) {
-    if (!aheadReady_ || !ahead_ || ahead_->size() != QSize(w, h)) return false;
-    aheadReady_ = false;
-    aheadWanted_ = true;
-    // The frame was handed to the rasterizer after the last swap; copying it waits only for what is
-    // left of it.
-    QOpenGLExtraFunctions* f = context()->extraFunctions();
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, ahead_->handle());
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    return true;
 }
 
 void TMonitorPanel::DrawAhead() {
@@ -184,17 +177,14 @@ void TMonitorPanel::DrawAhead() {
         return;
     const qreal ratio = devicePixelRatioF();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    // The window has been composed: the panel's framebuffer is free until the next paint (it keeps its
+    // contents between paints, see the constructor).
     makeCurrent();
-    if (!ahead_ || ahead_->size() != QSize(w, h))
-        ahead_ =
-            std::make_unique<QOpenGLFramebufferObject>(w, h, QOpenGLFramebufferObject::CombinedDepthStencil);
-    if (ahead_->isValid() && ahead_->bind()) {
-        DrawCells(w, h);
-        // Handed on without waiting: the next paint shows it.
-        glFlush();
-        aheadReady_ = true;
-    }
-    context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    DrawCells(w, h);
+    // Handed on without waiting: the next paint shows it.
+    glFlush();
+    aheadSize_ = QSize(w, h);
+    aheadReady_ = true;
     doneCurrent();
 }
 
@@ -361,7 +351,13 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
         panel_->setObjectName("monitorPanel");
         layout->addWidget(panel_, 1);
         connect(panel_, &TMonitorPanel::CameraChanged, this, [this] { Changed(); });
-        connect(panel_, &TQVXOpenGlPanel::Painted, this, [this] { status_->setText(StatusText()); });
+        // While the animation plays the status follows each evaluated frame together with the picture (one
+        // composition of the window for both): a text changed after each paint would have the window
+        // composed a second time, which on a software rasterizer waits behind the frame drawn ahead.
+        connect(panel_, &TQVXOpenGlPanel::Painted, this, [this] {
+            auto* animation = animation_.As<TAnimation>();
+            if (!animation || !animation->IsRunning()) status_->setText(StatusText());
+        });
         connect(panel_, &TMonitorPanel::ExportFrameChanged, this, [this] { status_->setText(StatusText()); });
         WatchKeys(panel_);
         animation->AddView(*this);
@@ -573,6 +569,7 @@ void TFrmeMonitorWindow::StateAttached(TQVXWindowState& state) {
 
 void TFrmeMonitorWindow::AnimationEvaluated(TAnimation&) {
     if (panel_) panel_->update();
+    status_->setText(StatusText());
 }
 
 void TFrmeMonitorWindow::SaveScreenshot() {

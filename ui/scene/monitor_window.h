@@ -20,7 +20,6 @@
 
 class QAction;
 class QLabel;
-class QOpenGLFramebufferObject;
 class QTimer;
 
 namespace qv {
@@ -53,6 +52,8 @@ public:
     TLDDetail LastDetail() const { return lastDetail_; }
     // Triangles the last paint handed to GL (all cells).
     int64_t DrawnTriangles() const { return drawnTriangles_; }
+    // Paints that showed a frame drawn ahead (see DrawAhead).
+    int FramesShownAhead() const { return framesShownAhead_; }
     // The frame-buffer export's picture: the first cell's camera view of the current frame, width x
     // height pixels, in full detail and without the overlay (what the export rectangle shows). A null
     // image without a camera or a context.
@@ -90,12 +91,11 @@ protected:
 private:
     // Every cell of the current frame into the bound framebuffer of w x h device pixels.
     void DrawCells(int w, int h);
-    // While the animation plays, a paint shows the frame drawn ahead into an own framebuffer after the
-    // last one, and the next frame is drawn there once the window has been composed: the rasterizer
-    // finishes it while the studio evaluates and composes, instead of the window waiting for each frame
-    // between its paints. The picture shown is one paint behind the evaluated frame; a still picture is
-    // drawn at once, in full detail.
-    bool ShowFrameDrawnAhead(int w, int h);
+    // While the animation plays, the next frame is drawn into the panel's framebuffer as soon as the
+    // window has been composed, and the paint that follows shows it as it stands: the rasterizer
+    // finishes it while the studio evaluates, instead of the window waiting for each frame between its
+    // paints (and nothing is copied: the framebuffer is kept between paints). The picture shown is one
+    // paint behind the evaluated frame; a still picture is drawn at once, in full detail.
     void DrawAhead();
     // A widget position in device pixels with the origin at the bottom left.
     QPoint DevicePoint(const QPointF& position) const;
@@ -116,9 +116,10 @@ private:
     QTimer* stillTimer_ = nullptr; // repaints in full detail once playing stopped
     TLDDetail lastDetail_ = TLDDetail::Full;
     int64_t drawnTriangles_ = 0;
-    std::unique_ptr<QOpenGLFramebufferObject> ahead_;
-    bool aheadReady_ = false;  // ahead_ holds a frame not shown yet
+    QSize aheadSize_;          // the device pixels of the frame drawn ahead
+    bool aheadReady_ = false;  // the framebuffer holds a frame drawn ahead, not shown yet
     bool aheadWanted_ = false; // the next frame is drawn ahead after the window's swap
+    int framesShownAhead_ = 0;
     TExportEdge dragEdge_ = TExportEdge::None;
 };
 
