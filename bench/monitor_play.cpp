@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +88,13 @@ int main(int argc, char** argv) {
     setenv("QUARVENITH_HOME", home.path().toLocal8Bit().constData(), 1);
     int qtArgc = 1;
     qv::TStudioApplication app(qtArgc, argv);
+    // A start that waits on a question nobody answers (assets missing beside the program, say) fails
+    // the run instead of hanging it; the timer fires inside a dialog's own event loop too.
+    QTimer::singleShot(std::chrono::seconds(seconds + 120), [] {
+        std::fprintf(stderr, "qv_monitor_play: no result in time: is the studio waiting on a dialog (are "
+                             "the assets beside the program)?\n");
+        std::_Exit(1);
+    });
     qv::TStudio studio;
     if (!studio.Start({})) return Fail("the studio did not start");
     qv::TFrmWorkSpace* main = studio.MainWindow();
