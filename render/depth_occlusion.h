@@ -14,6 +14,7 @@
 #include "foundation/vector_math.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -40,8 +41,20 @@ public:
 private:
     static constexpr int kTile = 8;             // pixels per side of a tile
     static constexpr double kDepthSlack = 1e-6; // more than the rounding of a 24-bit depth
+    // Keeps the farthest depth of each tile of `depth` (width x height, rows bottom up) in tiles_.
+    template <typename T, typename ToFloat>
+    void FarthestPerTile(const T* depth, int width, int height, ToFloat toFloat);
+    // A row of per-tile maxima while they are gathered.
+    template <typename T>
+    std::vector<T>& Scratch() {
+        if constexpr (std::is_same_v<T, float>)
+            return mostFloat_;
+        else
+            return mostBits_;
+    }
     std::vector<uint8_t> seen_;
-    std::vector<float> depth_, tiles_; // tiles_: farthest depth per tile, row by row
+    std::vector<uint32_t> depthBits_, mostBits_; // the depth as read; a row of tile maxima
+    std::vector<float> mostFloat_, tiles_;       // tiles_: farthest depth per tile, row by row
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     bool captured_ = false;
 };
