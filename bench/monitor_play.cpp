@@ -3,8 +3,8 @@
 // whose configuration asks nothing at start-up and opens no project; the library in LDRAWDIR); the
 // package's first animation plays through its first monitor, whose view is WxH pixels. A run that
 // painted nothing fails. With --strip FOLDER it then keeps playing and saves eight pictures of the monitor
-// window, a fifth of a second apart (strip-1.png ...), as the window shows them. Usage (under xvfb-run on
-// a machine without a display):
+// window, a fifth of a second apart (strip-1.png ...), as the window shows them, and prints where the
+// view is in them (strip_view: X,Y WxH). Usage (under xvfb-run on a machine without a display):
 //   qv_monitor_play PACKAGE.qpk [seconds, default 8] [WxH, default 800x600] [--strip FOLDER]
 #include "anim/animation.h"
 #include "model/package.h"
@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
     loop.exec();
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000;
     const double cpu = CpuSeconds() - cpuStart, mainCpu = ThreadCpuSeconds() - mainStart;
+    if (!strip.empty()) {
+        const QPoint at = panel->mapTo(window, QPoint(0, 0));
+        std::printf("strip_view: %d,%d %dx%d\n", at.x(), at.y(), panel->width(), panel->height());
+    }
     for (int i = 1; !strip.empty() && i <= 8; ++i) {
         QEventLoop wait;
         QTimer::singleShot(200, &wait, &QEventLoop::quit);
