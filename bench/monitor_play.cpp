@@ -18,8 +18,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     if (!studio.Start({})) return Fail("the studio did not start");
     qv::TFrmWorkSpace* main = studio.MainWindow();
     main->resize(width + 400, height + 400);
-    if (!WaitFor([main] { return main->WorkspaceInitialized(); }, 20000)) return Fail("the workspace did not come up");
+    if (!WaitFor([main] { return main->WorkspaceInitialized(); }, 20000))
+        return Fail("the workspace did not come up");
     qv::TQVXPackage* package = qv::PackageManager->LoadPackageFile(argv[1], false, true);
     auto* animations =
         package ? dynamic_cast<qv::TAnimations*>(package->Container(qv::TStdContainer::Animations)) : nullptr;

@@ -14,8 +14,6 @@ void TDepthOcclusion::Prepare(size_t count) {
 void TDepthOcclusion::Free() {
     seen_.clear();
     std::vector<uint32_t>().swap(depthBits_);
-    std::vector<uint32_t>().swap(mostBits_);
-    std::vector<float>().swap(mostFloat_);
     std::vector<float>().swap(tiles_);
     captured_ = false;
 }
@@ -24,15 +22,15 @@ bool TDepthOcclusion::Capture(int x, int y, int width, int height) {
     captured_ = false;
     if (width <= 0 || height <= 0) return false;
     // As 32-bit integers: the driver widens its 24-bit depth with a shift, where floats cost it a
-    // conversion per pixel (a readback of 800x600 took about twice as long); only the tiles' farthest
-    // values become floats.
+    // conversion through double precision per pixel; only the tiles' farthest values become floats.
     depthBits_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     while (glGetError() != GL_NO_ERROR) {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depthBits_.data());
     if (glGetError() != GL_NO_ERROR) return false;
-    FarthestPerTile(depthBits_.data(), width, height, [](uint32_t v) { return static_cast<float>(v / 4294967295.0); });
+    FarthestPerTile(depthBits_.data(), width, height,
+                    [](uint32_t v) { return static_cast<float>(v / 4294967295.0); });
     return true;
 }
 
@@ -47,9 +45,9 @@ void TDepthOcclusion::FarthestPerTile(const T* depth, int width, int height, ToF
     columns_ = (width + kTile - 1) / kTile;
     rows_ = (height + kTile - 1) / kTile;
     tiles_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    std::vector<T>& most = Scratch<T>();
+    std::vector<T> most(static_cast<size_t>(columns_)); // a row of tiles' farthest values
     for (int ty = 0; ty < rows_; ++ty) {
-        most.assign(static_cast<size_t>(columns_), T{});
+        std::fill(most.begin(), most.end(), T{});
         for (int py = ty * kTile, end = std::min(py + kTile, height); py < end; ++py) {
             const T* row = depth + static_cast<size_t>(py) * static_cast<size_t>(width);
             for (int tx = 0; tx < columns_; ++tx) {

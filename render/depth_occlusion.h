@@ -14,7 +14,6 @@
 #include "foundation/vector_math.h"
 
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -44,17 +43,9 @@ private:
     // Keeps the farthest depth of each tile of `depth` (width x height, rows bottom up) in tiles_.
     template <typename T, typename ToFloat>
     void FarthestPerTile(const T* depth, int width, int height, ToFloat toFloat);
-    // A row of per-tile maxima while they are gathered.
-    template <typename T>
-    std::vector<T>& Scratch() {
-        if constexpr (std::is_same_v<T, float>)
-            return mostFloat_;
-        else
-            return mostBits_;
-    }
     std::vector<uint8_t> seen_;
-    std::vector<uint32_t> depthBits_, mostBits_; // the depth as read; a row of tile maxima
-    std::vector<float> mostFloat_, tiles_;       // tiles_: farthest depth per tile, row by row
+    std::vector<uint32_t> depthBits_; // the depth as read back
+    std::vector<float> tiles_;        // the farthest depth per tile, row by row
     int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     bool captured_ = false;
 };

@@ -8,12 +8,12 @@
 #include "model/package_manager.h"
 #include "tests/gui/modal_script.h"
 #include "tests/support/test_env.h"
+#include "ui/common/property_inspector.h"
 #include "ui/common/studio_managers.h"
+#include "ui/export/frame_export_dialogs.h"
 #include "ui/scene/light_overview_dialog.h"
 #include "ui/scene/monitor_dialogs.h"
 #include "ui/scene/monitor_window.h"
-#include "ui/common/property_inspector.h"
-#include "ui/export/frame_export_dialogs.h"
 #include "ui/workspace/studio.h"
 #include "ui/workspace/window_manager.h"
 #include "ui/workspace/workspace_window.h"
@@ -25,14 +25,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWheelEvent>
 

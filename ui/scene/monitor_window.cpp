@@ -12,9 +12,9 @@
 #include "ldraw/ld_library.h"
 #include "render/gl_api.h"
 #include "ui/common/gl_font.h"
+#include "ui/common/resource_images.h"
 #include "ui/common/studio_managers.h"
 #include "ui/scene/monitor_dialogs.h"
-#include "ui/common/resource_images.h"
 #include "ui/workspace/screenshot_command.h"
 
 #include <QAction>
@@ -367,10 +367,10 @@ TFrmeMonitorWindow::TFrmeMonitorWindow(TMonitor& monitor, QWidget* parent)
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
     BuildCommands();
-    for (const char* name : {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext",
-                             "actAddCameras", "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect",
-                             "actScreenshot", "actFrameBufferExport", "actMaxExportSize", "actExpPOV", "actExpLDR",
-                             "actExpGIF", "actExpBMP", "actExpVideo"})
+    for (const char* name :
+         {"actSingle", "actDualHor", "actDualVert", "actQuad", "actPrev", "actNext", "actAddCameras",
+          "actDeleteCamera", "actEdit", "actShowLookAt", "actAspect", "actScreenshot", "actFrameBufferExport",
+          "actMaxExportSize", "actExpPOV", "actExpLDR", "actExpGIF", "actExpBMP", "actExpVideo"})
         bar->addAction(commands_.at(name));
 }
 

@@ -9,8 +9,8 @@
 #include "export/frame_settings.h"
 #include "model/object_handle.h"
 #include "render/part_renderer.h"
-#include "ui/rig/edit_window_frame.h"
 #include "ui/common/gl_panel.h"
+#include "ui/rig/edit_window_frame.h"
 
 #include <QWidget>
 
