@@ -55,6 +55,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
     return done();
 }
 
+// A package of one minifigure whose animation plays for a few seconds (defined below).
+std::string MinifigPackage(const fs::path& ldraw);
+
 class MonitorWindow : public ::testing::Test {
 protected:
     // Starts the studio over `ldraw` and loads `package` (its monitor is opened by Open).
@@ -93,6 +96,18 @@ protected:
             frame = main->findChild<TFrmeMonitorWindow*>();
             return frame && frame->Panel() && frame->Panel()->GLReady();
         });
+        return frame;
+    }
+    // The minifigure package's monitor with its panel focused, showing one view (key 1); null when it
+    // did not open.
+    TFrmeMonitorWindow* OpenMinifigMonitor(const fs::path& ldraw) {
+        qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
+        Start(ldraw, files / "minifig.qpk");
+        TFrmeMonitorWindow* frame = Open();
+        if (frame) {
+            frame->Panel()->setFocus();
+            Key(frame->Panel(), Qt::Key_1);
+        }
         return frame;
     }
     static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -390,13 +405,9 @@ QImage AreaInside(const QImage& image, const TPixelRect& a, int panelHeight) {
 
 TEST_F(MonitorWindow, PlaysInMovingDetailAndAPausedFrameIsTheFullDetailPicture) {
     QV_REQUIRE_LDRAW(ldraw);
-    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
-    Start(ldraw, files / "minifig.qpk");
-    TFrmeMonitorWindow* frame = Open();
+    TFrmeMonitorWindow* frame = OpenMinifigMonitor(ldraw);
     ASSERT_NE(frame, nullptr);
     TMonitorPanel* panel = frame->Panel();
-    panel->setFocus();
-    Key(panel, Qt::Key_1);
     animation->Playback().SetMode(pmPlay);
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -424,13 +435,9 @@ TEST_F(MonitorWindow, PlaysInMovingDetailAndAPausedFrameIsTheFullDetailPicture) 
 // the paint shows it as it is: what reaches the screen is the figure, not a cleared or stale buffer.
 TEST_F(MonitorWindow, APlayingMonitorShowsTheFramesItDrewAhead) {
     QV_REQUIRE_LDRAW(ldraw);
-    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
-    Start(ldraw, files / "minifig.qpk");
-    TFrmeMonitorWindow* frame = Open();
+    TFrmeMonitorWindow* frame = OpenMinifigMonitor(ldraw);
     ASSERT_NE(frame, nullptr);
     TMonitorPanel* panel = frame->Panel();
-    panel->setFocus();
-    Key(panel, Qt::Key_1);
     animation->Playback().SetLoop(true);
     animation->Playback().SetMode(pmPlay);
     ASSERT_TRUE(WaitFor([&] { return panel->FramesShownAhead() >= 10; }, 20000))
@@ -458,13 +465,9 @@ TEST_F(MonitorWindow, APlayingMonitorShowsTheFramesItDrewAhead) {
 
 TEST_F(MonitorWindow, ShowsTheCamerasAxesAndItsLookAtPointOnRequest) {
     QV_REQUIRE_LDRAW(ldraw);
-    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
-    Start(ldraw, files / "minifig.qpk");
-    TFrmeMonitorWindow* frame = Open();
+    TFrmeMonitorWindow* frame = OpenMinifigMonitor(ldraw);
     ASSERT_NE(frame, nullptr);
     TMonitorPanel* panel = frame->Panel();
-    panel->setFocus();
-    Key(panel, Qt::Key_1);
     // The axis indicator: the view's three axes in the bottom left corner, in the axis colours.
     const auto colourIn = [](const QImage& image, const QRect& box, QRgb rgb) {
         for (int y = box.top(); y <= box.bottom(); ++y)
@@ -611,13 +614,9 @@ TEST_F(MonitorWindow, TheExportModeShowsAnExportRectangleThatTheMouseSizes) {
 // through the camera at the rectangle's size, with nothing drawn over it.
 TEST_F(MonitorWindow, TheExportRectangleShowsThePictureAnExportTakes) {
     QV_REQUIRE_LDRAW(ldraw);
-    qvtest::WriteFile(files / "minifig.qpk", MinifigPackage(ldraw));
-    Start(ldraw, files / "minifig.qpk");
-    TFrmeMonitorWindow* frame = Open();
+    TFrmeMonitorWindow* frame = OpenMinifigMonitor(ldraw);
     ASSERT_NE(frame, nullptr);
     TMonitorPanel* panel = frame->Panel();
-    panel->setFocus();
-    Key(panel, Qt::Key_1);
     frame->Command("actFrameBufferExport")->trigger();
     ASSERT_TRUE(frame->State().exportFrame.Active());
     Grab(frame);
