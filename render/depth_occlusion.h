@@ -2,11 +2,9 @@
 // Occlusion culling for views in motion, tested on the CPU against the depth buffer read back. Seen
 // from outside, most of a model is hidden (its floors, furniture and far walls): in an orbit around a
 // house three quarters of the triangles belong to parts that leave no pixel. Each frame:
-// - the instances seen in the last frame are drawn first;
-// - the depth buffer is read, and the box of every other instance is tested against it: those that
-//   could show are drawn too;
-// - the finished frame's depth is read, and the boxes of the drawn instances tested against it, to
-//   choose what the next frame draws first.
+// - the instances (and of a big part the clusters of faces) seen in the last frame are drawn first;
+// - the depth buffer is read, and the box of every instance in view tested against it: those that
+//   could show are drawn too; what it hides is not drawn first in the next frame.
 // A box holds its part and is tested against the farthest depth of every tile it covers, so the
 // picture is the one that drawing everything gives. Hardware occlusion queries are not used: a software
 // rasterizer (where this pays) handles every query in every screen tile, which costs more than it saves.

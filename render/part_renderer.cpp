@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace qv {
 
@@ -34,27 +35,87 @@ TRGBA ContrastColour(const TRGBA& c) {
 }
 
 void TLDPartRenderer::FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials) {
-    m.mesh = &o;
     m.certifiedBatches = o.certifiedBatches;
-    for (const TLDBatch& b : MeshBatches(o, materials)) {
-        TBatchRange r{b.colour, b.rgba, b.inherits, static_cast<int32_t>(m.indices.size()), 0};
-        const auto t0 = static_cast<size_t>(b.triStart) * 3, t1 = t0 + static_cast<size_t>(b.triCount) * 3;
-        m.indices.insert(m.indices.end(), o.triIndices.begin() + static_cast<ptrdiff_t>(t0),
-                         o.triIndices.begin() + static_cast<ptrdiff_t>(t1));
-        for (int32_t q = b.quadStart; q < b.quadStart + b.quadCount; ++q) {
-            const uint32_t* p = &o.quadIndices[static_cast<size_t>(q) * 4];
-            m.indices.insert(m.indices.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+    const std::vector<TLDBatch> batches = MeshBatches(o, materials);
+    // The faces batch by batch, each batch's triangles before its quads.
+    std::vector<TFaceBox> faces;
+    std::vector<const uint32_t*> corners; // the face's indices (3 or 4)
+    std::vector<size_t> batchFaces{0};
+    auto addFace = [&](const uint32_t* p, int n) {
+        TFaceBox f{o.vertices[p[0]], o.vertices[p[0]], n - 2};
+        for (int k = 1; k < n; ++k) {
+            const TVec3& v = o.vertices[p[k]];
+            f.lo = {std::min(f.lo.x, v.x), std::min(f.lo.y, v.y), std::min(f.lo.z, v.z)};
+            f.hi = {std::max(f.hi.x, v.x), std::max(f.hi.y, v.y), std::max(f.hi.z, v.z)};
+        }
+        faces.push_back(f);
+        corners.push_back(p);
+    };
+    for (const TLDBatch& b : batches) {
+        for (int32_t t = b.triStart; t < b.triStart + b.triCount; ++t)
+            addFace(&o.triIndices[static_cast<size_t>(t) * 3], 3);
+        for (int32_t q = b.quadStart; q < b.quadStart + b.quadCount; ++q)
+            addFace(&o.quadIndices[static_cast<size_t>(q) * 4], 4);
+        batchFaces.push_back(faces.size());
+    }
+    const TMeshClusters clusters = ClusterFaces(faces);
+    m.clusterLo = clusters.lo;
+    m.clusterHi = clusters.hi;
+    const size_t count = std::max<size_t>(clusters.lo.size(), 1);
+    m.clusterTriangles.assign(count, 0);
+    m.clusterRanges.assign(batches.size() * count, {});
+    std::vector<uint32_t> renumbered(o.vertices.size());
+    std::vector<uint32_t> seenIn(o.vertices.size(), 0); // 1 + the run that numbered the vertex last
+    uint32_t run = 0;
+    std::vector<size_t> order;
+    for (size_t bi = 0; bi < batches.size(); ++bi) {
+        const TLDBatch& b = batches[bi];
+        const auto batchLowest = static_cast<uint32_t>(m.vertices.size());
+        TBatchRange r{b.colour, b.rgba,      b.inherits, static_cast<int32_t>(m.indices.size()),
+                      0,        batchLowest, batchLowest};
+        order.resize(batchFaces[bi + 1] - batchFaces[bi]);
+        std::iota(order.begin(), order.end(), batchFaces[bi]);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return clusters.clusterOf[x] < clusters.clusterOf[y]; });
+        size_t at = 0;
+        for (size_t c = 0; c < count; ++c) {
+            ++run;
+            TClusterRange& cr = m.clusterRanges[bi * count + c];
+            cr.first = static_cast<int32_t>(m.indices.size());
+            cr.lowest = cr.highest = static_cast<uint32_t>(m.vertices.size());
+            auto add = [&](uint32_t v) {
+                if (seenIn[v] != run) {
+                    seenIn[v] = run;
+                    renumbered[v] = static_cast<uint32_t>(m.vertices.size());
+                    m.vertices.push_back(o.vertices[v]);
+                    m.normals.push_back(o.normals[v]);
+                }
+                m.indices.push_back(renumbered[v]);
+            };
+            for (; at < order.size() && clusters.clusterOf[order[at]] == c; ++at) {
+                const uint32_t* p = corners[order[at]];
+                if (faces[order[at]].triangles == 1)
+                    for (int k = 0; k < 3; ++k)
+                        add(p[k]);
+                else
+                    for (const int k : {0, 1, 2, 0, 2, 3})
+                        add(p[k]);
+                m.clusterTriangles[c] += faces[order[at]].triangles;
+            }
+            cr.count = static_cast<int32_t>(m.indices.size()) - cr.first;
+            if (m.vertices.size() > cr.lowest) cr.highest = static_cast<uint32_t>(m.vertices.size()) - 1;
         }
         r.count = static_cast<int32_t>(m.indices.size()) - r.first;
+        if (m.vertices.size() > batchLowest) r.highest = static_cast<uint32_t>(m.vertices.size()) - 1;
         m.batches.push_back(r);
     }
     m.triangles = static_cast<int64_t>(m.indices.size() / 3);
-    PackIndices(m, o.vertices.size());
+    PackIndices(m);
 }
 
-void TLDPartRenderer::PackIndices(TDrawMesh& m, size_t vertexCount) {
+void TLDPartRenderer::PackIndices(TDrawMesh& m) {
     // Half the index bytes to fetch where 16 bits reach every vertex (nearly every part).
-    m.indexSize = vertexCount <= 0x10000 ? 2 : 4;
+    m.indexSize = m.vertices.size() <= 0x10000 ? 2 : 4;
     m.indexData.resize(m.indices.size() * static_cast<size_t>(m.indexSize));
     if (m.indexSize == 4)
         std::memcpy(m.indexData.data(), m.indices.data(), m.indexData.size());
@@ -86,7 +147,8 @@ const TLDPartRenderer::TDrawMesh& TLDPartRenderer::LowDetailOf(TLDContent* c, TP
     }
     l.draw = std::make_unique<TDrawMesh>();
     FillDrawMesh(*l.draw, *l.mesh, c->Library().Materials());
-    if (upload && Upload(*l.draw, *c)) std::vector<uint8_t>().swap(l.draw->indexData);
+    if (level > 0) l.mesh.reset(); // the draw mesh has its own copy; snapping starts from level 0
+    if (upload) UploadAndDrop(*l.draw, *c);
     return *l.draw;
 }
 
@@ -97,8 +159,15 @@ std::vector<TLDPartRenderer::TDrawMesh*> TLDPartRenderer::MeshesOf(TPartData& d)
     return out;
 }
 
+void TLDPartRenderer::UploadAndDrop(TDrawMesh& m, const TLDContent& c) {
+    // Once on the GPU the system-memory copies go (peak memory on big models).
+    if (!Upload(m, c)) return;
+    std::vector<uint8_t>().swap(m.indexData);
+    std::vector<TVec3>().swap(m.vertices);
+    std::vector<TVec3>().swap(m.normals);
+}
+
 bool TLDPartRenderer::Upload(TDrawMesh& m, const TLDContent& c) {
-    const TLDOptimisedData& o = *m.mesh;
     GLuint names[3] = {0, 0, 0};
     std::string failed;
     GLenum error = GL_NO_ERROR;
@@ -112,8 +181,8 @@ bool TLDPartRenderer::Upload(TDrawMesh& m, const TLDContent& c) {
     }
     glGenBuffers(3, names);
     if (check("glGenBuffers")) {
-        const void* data[3] = {o.vertices.data(), o.normals.data(), m.indexData.data()};
-        const size_t sizes[3] = {o.vertices.size() * 12, o.normals.size() * 12, m.indexData.size()};
+        const void* data[3] = {m.vertices.data(), m.normals.data(), m.indexData.data()};
+        const size_t sizes[3] = {m.vertices.size() * 12, m.normals.size() * 12, m.indexData.size()};
         for (int i = 0; i < 3 && failed.empty(); ++i) {
             const GLenum target = i < 2 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
             glBindBuffer(target, names[i]);
@@ -152,8 +221,7 @@ void TLDPartRenderer::BuildInfoArray(const std::vector<TLDInstance>& list, bool 
             e.onGPU = info_[it->second].onGPU;
         } else {
             first[e.content] = i;
-            // Once on the GPU the system-memory copy of the indices goes (peak memory on big models).
-            if (uploads_ && !m.onGPU && Upload(m, *e.content)) std::vector<uint8_t>().swap(m.indexData);
+            if (uploads_ && !m.onGPU) UploadAndDrop(m, *e.content);
             e.onGPU = m.onGPU;
             e.buffers = {m.buffers[0], m.buffers[1], m.buffers[2], 0};
         }
@@ -209,8 +277,8 @@ void TLDPartRenderer::RefreshColours() {
                     r.rgba = {mat->colRGB.r, mat->colRGB.g, mat->colRGB.b, mat->colRGB.a};
 }
 
-void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown) {
-    const TLDOptimisedData& o = *m.mesh;
+void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown,
+                               uint64_t clusters) {
     const char* base = nullptr;
     if (m.onGPU) {
         glBindBuffer(GL_ARRAY_BUFFER, m.buffers[0]);
@@ -220,10 +288,17 @@ void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.buffers[2]);
     } else {
         context_.UnbindBuffers();
-        glVertexPointer(3, GL_FLOAT, 0, o.vertices.data());
-        glNormalPointer(GL_FLOAT, 0, o.normals.data());
+        glVertexPointer(3, GL_FLOAT, 0, m.vertices.data());
+        glNormalPointer(GL_FLOAT, 0, m.normals.data());
         base = reinterpret_cast<const char*>(m.indexData.data());
     }
+    const GLenum type = m.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    auto draw = [&](int32_t first, int32_t count, uint32_t lowest, uint32_t highest) {
+        glDrawRangeElements(GL_TRIANGLES, lowest, highest, count, type,
+                            base + static_cast<size_t>(first) * static_cast<size_t>(m.indexSize));
+    };
+    const size_t count = m.Clusters();
+    const bool whole = count <= 1 || clusters == m.AllClusters();
     context_.SetTwoSided(m.certifiedBatches == 0);
     for (size_t b = 0; b < m.batches.size(); ++b) {
         const TBatchRange& r = m.batches[b];
@@ -233,8 +308,25 @@ void TLDPartRenderer::DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA
         glColor4f(c[0], c[1], c[2], c[3]);
         const bool stipple = c[3] < 1;
         if (stipple) glEnable(GL_POLYGON_STIPPLE);
-        glDrawElements(GL_TRIANGLES, r.count, m.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                       base + static_cast<size_t>(r.first) * static_cast<size_t>(m.indexSize));
+        if (whole)
+            draw(r.first, r.count, r.lowest, r.highest);
+        else
+            // Each run of clusters drawn is one call: their indices and vertices follow each other.
+            for (size_t k = 0; k < count;) {
+                if (!(clusters >> k & 1)) {
+                    ++k;
+                    continue;
+                }
+                const TClusterRange& from = m.clusterRanges[b * count + k];
+                int32_t n = 0;
+                uint32_t highest = from.lowest;
+                for (; k < count && (clusters >> k & 1); ++k) {
+                    const TClusterRange& cr = m.clusterRanges[b * count + k];
+                    n += cr.count;
+                    if (cr.count > 0) highest = cr.highest;
+                }
+                if (n > 0) draw(from.first, n, from.lowest, highest);
+            }
         if (stipple) glDisable(GL_POLYGON_STIPPLE);
     }
 }
@@ -261,8 +353,16 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
         occlusionTests = false;
     }
     unflushed_ = 0;
+    chunk_ = kFirstChunk;
     drawnTriangles_ = 0;
     frame_.clear();
+    if (occlusionTests) {
+        occlusion_.Prepare(list.size());
+        if (clustersSeen_.size() != list.size()) {
+            clustersSeen_.assign(list.size(), ~0ull);
+            clustersMesh_.assign(list.size(), nullptr);
+        }
+    }
     glMatrixMode(GL_MODELVIEW);
     for (size_t i = 0; i < list.size() && i < info_.size(); ++i) {
         const TLDContentInfo& e = info_[i];
@@ -278,7 +378,7 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
                         .toClip = instToClip,
                         .boxMargin = 0,
                         .nearEye = false,
-                        .drawn = false};
+                        .drawnClusters = 0};
         if (moving) {
             const double pixels = MaxPixelsPerUnit(lo, hi, instToClip, viewport[2], viewport[3]);
             const size_t level = SnapLevel(pixels);
@@ -286,10 +386,14 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
             item.boxMargin = level > 0 ? kSnapSteps[level - 1] / 2 : 0;
             item.nearEye = std::isinf(pixels);
         }
-        if (occlusionTests)
-            frame_.push_back(item);
-        else
-            DrawItem(list, item, rgba);
+        // What the last frame showed is drawn at once (the rasterizer starts on it while the rest of
+        // the frame is gathered); the others wait for the test.
+        const uint64_t all = item.mesh->AllClusters();
+        if (!occlusionTests || item.nearEye)
+            DrawItem(list, item, rgba, all);
+        else if (occlusion_.SeenLastFrame(i))
+            DrawItem(list, item, rgba, clustersMesh_[i] == item.mesh ? clustersSeen_[i] : all);
+        if (occlusionTests) frame_.push_back(item);
     }
     if (occlusionTests)
         DrawWithOcclusionTests(list, rgba, {viewport[0], viewport[1], viewport[2], viewport[3]});
@@ -297,15 +401,23 @@ void TLDPartRenderer::Draw(const std::vector<TLDInstance>& list, const TMatrix4&
     glLoadMatrixd(view.m.data());
 }
 
-void TLDPartRenderer::DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba) {
+void TLDPartRenderer::DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba,
+                               uint64_t clusters) {
     const TLDInstance& inst = list[item.index];
     glLoadMatrixd(item.modelView.m.data());
-    DrawMesh(*item.mesh, info_[item.index].highlighted, inst.colour == 16 ? rgba : inst.rgba);
-    item.drawn = true;
-    drawnTriangles_ += item.mesh->triangles;
-    if (flushInChunks_ && (unflushed_ += item.mesh->triangles) >= kFlushTriangles) {
+    DrawMesh(*item.mesh, info_[item.index].highlighted, inst.colour == 16 ? rgba : inst.rgba, clusters);
+    item.drawnClusters |= clusters;
+    int64_t triangles = item.mesh->triangles;
+    if (clusters != item.mesh->AllClusters()) {
+        triangles = 0;
+        for (size_t k = 0; k < item.mesh->Clusters(); ++k)
+            if (clusters >> k & 1) triangles += item.mesh->clusterTriangles[k];
+    }
+    drawnTriangles_ += triangles;
+    if (flushInChunks_ && (unflushed_ += triangles) >= chunk_) {
         glFlush();
         unflushed_ = 0;
+        chunk_ = std::min(chunk_ * 2, kFlushTriangles);
     }
 }
 
@@ -318,32 +430,48 @@ bool TLDPartRenderer::BoxHidden(const std::vector<TLDInstance>& list, const TFra
                                 {hi.x + margin, hi.y + margin, hi.z + margin}, item.toClip);
 }
 
+bool TLDPartRenderer::ClusterHidden(const TFrameItem& item, size_t cluster) const {
+    // The cluster's box is that of the very vertices drawn (snapped ones included).
+    const TVec3 lo = item.mesh->clusterLo[cluster], hi = item.mesh->clusterHi[cluster];
+    return occlusion_.BoxHidden({lo.x - kBoxSlack, lo.y - kBoxSlack, lo.z - kBoxSlack},
+                                {hi.x + kBoxSlack, hi.y + kBoxSlack, hi.z + kBoxSlack}, item.toClip);
+}
+
 void TLDPartRenderer::DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
                                              const std::array<int, 4>& viewport) {
-    occlusion_.Prepare(list.size());
-    untested_.clear();
-    for (size_t k = 0; k < frame_.size(); ++k)
-        if (frame_[k].nearEye || occlusion_.SeenLastFrame(frame_[k].index))
-            DrawItem(list, frame_[k], rgba);
-        else
-            untested_.push_back(k);
+    // One read-back a frame: the depth of what the last frame showed. It decides what else this frame
+    // draws, and what the next one draws first: what it hides now stays hidden by the rest of the frame,
+    // and what this frame adds counts as seen (dropped next time if the read-back then hides it). A
+    // second read-back at the end would choose a little more exactly but cost more than it saves.
     const auto [x, y, w, h] = viewport;
-    if (!untested_.empty()) {
-        const bool captured = occlusion_.Capture(x, y, w, h);
-        for (size_t k : untested_)
-            if (!captured || !BoxHidden(list, frame_[k])) DrawItem(list, frame_[k], rgba);
-    }
-    // What the finished frame shows decides what the next one draws first, and whether the tests are
-    // worth their waits: what they could leave out is what the finished frame hides.
-    if (!occlusion_.Capture(x, y, w, h)) return;
+    const bool captured = occlusion_.Capture(x, y, w, h);
+    unflushed_ = 0; // the read-back waited for everything drawn so far
+    chunk_ = kFirstChunk;
     int64_t total = 0, hidden = 0;
-    for (const TFrameItem& item : frame_) {
-        const bool seen = item.drawn && !BoxHidden(list, item);
-        occlusion_.SetSeen(item.index, seen);
-        total += item.mesh->triangles;
-        if (!seen) hidden += item.mesh->triangles;
+    for (TFrameItem& item : frame_) {
+        const TDrawMesh& m = *item.mesh;
+        total += m.triangles;
+        if (captured && BoxHidden(list, item)) {
+            hidden += m.triangles;
+            occlusion_.SetSeen(item.index, false);
+            continue;
+        }
+        // Of a part that shows, the clusters that show (the studs inside the brick above do not).
+        uint64_t seen = m.AllClusters();
+        if (captured && m.Clusters() > 1)
+            for (size_t k = 0; k < m.Clusters(); ++k)
+                if (ClusterHidden(item, k)) {
+                    seen &= ~(1ull << k);
+                    hidden += m.clusterTriangles[k];
+                }
+        if (const uint64_t rest = seen & ~item.drawnClusters) DrawItem(list, item, rgba, rest);
+        occlusion_.SetSeen(item.index, seen != 0);
+        clustersSeen_[item.index] = seen;
+        clustersMesh_[item.index] = &m;
     }
-    if (total >= kTestsPauseAbove && hidden * kTestsWorthwhile < total) testsPaused_ = kTestsPause;
+    // Where the tests leave out little the next frames go without them.
+    if (captured && total >= kTestsPauseAbove && hidden * kTestsWorthwhile < total)
+        testsPaused_ = kTestsPause;
 }
 
 void TLDPartRenderer::DrawBoxes(const std::vector<TLDInstance>& list, const TMatrix4& view,

@@ -9,6 +9,7 @@
 #include "ldraw/ld_mesh.h"
 #include "render/depth_occlusion.h"
 #include "render/gl_context.h"
+#include "render/mesh_clusters.h"
 
 #include <array>
 #include <memory>
@@ -78,18 +79,35 @@ private:
         int32_t colour;
         TRGBA rgba;
         bool inherits;
-        int32_t first, count; // in the mesh's draw indices
+        int32_t first, count;     // in the mesh's draw indices
+        uint32_t lowest, highest; // the vertices the batch uses: a contiguous run of its own
+    };
+    // The part of a batch in one cluster (see mesh_clusters.h): consecutive within the batch's indices
+    // and vertices, cluster after cluster.
+    struct TClusterRange {
+        int32_t first = 0, count = 0;
+        uint32_t lowest = 0, highest = 0;
     };
     // What drawing one mesh of a part needs: the batches with the quads split into triangles after
-    // each batch's triangles, so one call draws a batch. The indices are dropped once on the GPU.
+    // each batch's triangles, so one call draws a batch. Each batch has its own run of vertices (a
+    // vertex two batches share is copied): a software rasterizer shades every vertex between the
+    // lowest and highest index a call names, or takes each index through a small cache when that run
+    // is longer than the call. The arrays are dropped once on the GPU.
     struct TDrawMesh {
-        const TLDOptimisedData* mesh = nullptr;
+        std::vector<TVec3> vertices, normals;
         std::vector<uint32_t> indices;  // while filling
         std::vector<uint8_t> indexData; // as drawn: 16-bit when every vertex can be reached so, else 32
         int indexSize = 4;
         std::vector<TBatchRange> batches;
         int certifiedBatches = 0;
         int64_t triangles = 0;
+        // Clusters of faces: their boxes (part units), triangles, and ranges batch by batch
+        // (batches x clusters). One cluster: the mesh is drawn whole.
+        std::vector<TVec3> clusterLo, clusterHi;
+        std::vector<int64_t> clusterTriangles;
+        std::vector<TClusterRange> clusterRanges;
+        size_t Clusters() const { return clusterLo.size(); }
+        uint64_t AllClusters() const { return Clusters() >= 64 ? ~0ull : (1ull << Clusters()) - 1; }
         std::array<uint32_t, 3> buffers{}; // vertices, normals, indices
         bool onGPU = false;
     };
@@ -106,10 +124,13 @@ private:
     const TDrawMesh& LowDetailOf(TLDContent* c, TPartData& d, bool upload, size_t level = 0);
     // Every draw mesh of a part that exists.
     static std::vector<TDrawMesh*> MeshesOf(TPartData& d);
-    static void PackIndices(TDrawMesh& m, size_t vertexCount);
+    static void PackIndices(TDrawMesh& m);
     void FillDrawMesh(TDrawMesh& m, const TLDOptimisedData& o, TLDMaterials& materials);
     bool Upload(TDrawMesh& m, const TLDContent& c);
-    void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown);
+    // Uploads and, when that worked, drops the system-memory arrays.
+    void UploadAndDrop(TDrawMesh& m, const TLDContent& c);
+    // Draws the clusters of `m` in `clusters` (a bit per cluster).
+    void DrawMesh(const TDrawMesh& m, bool highlighted, const TRGBA& handedDown, uint64_t clusters);
     // An instance in the view volume as this frame draws it.
     struct TFrameItem {
         size_t index;
@@ -117,16 +138,21 @@ private:
         TMatrix4 modelView, toClip;
         float boxMargin; // how far the mesh may reach beyond the part's box (snapping)
         bool nearEye;    // the box reaches the eye plane: never tested
-        bool drawn;
+        uint64_t drawnClusters;
     };
-    void DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba);
+    void DrawItem(const std::vector<TLDInstance>& list, TFrameItem& item, const TRGBA& rgba,
+                  uint64_t clusters);
     // Draws the frame's items with occlusion tests (see TDepthOcclusion).
     void DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,
                                 const std::array<int, 4>& viewport);
     bool BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const;
+    bool ClusterHidden(const TFrameItem& item, size_t cluster) const;
 
     static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
-    static constexpr float kBoxSlack = 0.5f;          // part units around a tested box
+    // The first chunk after the rasterizer ran dry (a new frame, a read-back) is small, so that it
+    // starts early; the next ones double up to kFlushTriangles.
+    static constexpr int64_t kFirstChunk = 2000;
+    static constexpr float kBoxSlack = 0.5f; // part units around a tested box
     // Where the tests left out less than 1/kTestsWorthwhile of a frame's triangles (figures seen from
     // above hide little of each other), the next kTestsPause frames are drawn whole without them: each
     // test waits for the rasterizer to finish what was handed to it, which then costs more than it saves.
@@ -142,9 +168,12 @@ private:
     int64_t drawnTriangles_ = 0;
     bool flushInChunks_ = false;
     int64_t unflushed_ = 0;
-    std::vector<TFrameItem> frame_; // kept between frames for its capacity
-    std::vector<size_t> untested_;
+    int64_t chunk_ = kFlushTriangles; // the next flush's size: kFirstChunk doubling up to kFlushTriangles
+    std::vector<TFrameItem> frame_;   // kept between frames for its capacity
     TDepthOcclusion occlusion_;
+    // Per instance: the clusters of which mesh the last test found showing.
+    std::vector<uint64_t> clustersSeen_;
+    std::vector<const TDrawMesh*> clustersMesh_;
     int testsPaused_ = 0; // frames left to draw without occlusion tests
     bool skipHiddenInFull_ = false;
 };

@@ -133,3 +133,51 @@ TEST(MovingView, SkippingHiddenInstancesLeavesEveryFrameOfAnOrbitAsDrawingAllGiv
         EXPECT_GE(culledFrames, 3) << "the cubes are left out while the slab hides them";
     }
 }
+
+TEST(MovingView, TheHiddenClustersOfAPartThatShowsAreLeftOutAndTheFramesStayTheSame) {
+    SKIP_WITHOUT_GL();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full detail" : "moving detail");
+        const TLDDetail detail = full ? TLDDetail::Full : TLDDetail::Moving;
+        // A slab with sixteen studs on it (204 triangles: its faces fall into clusters) and a lid
+        // over it that holds the studs, as the brick above does; the slab's walls always show.
+        TMeshLibrary lib;
+        lib.Add("parts/s/box.dat", kCubeLines);
+        std::string studded = "0 BFC CERTIFY CCW\n1 16 0 0 0 40 0 0 0 10 0 0 0 40 s\\box.dat\n";
+        for (const int x : {-15, -5, 5, 15})
+            for (const int z : {-15, -5, 5, 15})
+                studded += "1 16 " + std::to_string(x) + " -12 " + std::to_string(z) +
+                           " 2 0 0 0 2 0 0 0 2 s\\box.dat\n";
+        lib.Add("parts/studded.dat", studded);
+        lib.Add("parts/lid.dat", "0 BFC CERTIFY CCW\n1 16 0 0 0 40 0 0 0 2 0 0 0 40 s\\box.dat\n");
+        lib.Add("scene.ldr", "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 studded.dat\n"
+                             "1 0x20000FF 0 -13 0 1 0 0 0 1.6 0 0 0 1 lid.dat\n");
+        std::vector<TLDInstance> list;
+        PrepareForRendering(*lib.Get("scene.ldr"), list);
+        ASSERT_EQ(list.size(), 2u);
+        TOffscreenGL* surface = nullptr;
+        TOpenGLContext* context = SharedContext(&surface);
+        surface->MakeCurrent();
+        surface->SetSize(192, 128);
+        TLDPartRenderer orbiting(*context);
+        orbiting.SetSkipHiddenInFullDetail(full);
+        orbiting.BuildInfoArray(list, false, false);
+        int partFrames = 0;
+        for (int turn = 0; turn < 360; turn += 15) {
+            const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 192, 128, detail);
+            TLDPartRenderer fresh(*context);
+            fresh.BuildInfoArray(list, false, false);
+            const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 192, 128, detail);
+            ASSERT_EQ(fresh.DrawnTriangles(), 216);
+            // Whole instances give 0, 12 (one of them), 204 or 216 triangles; anything else is part of
+            // the studded slab.
+            const int64_t n = orbiting.DrawnTriangles();
+            partFrames += n != 0 && n != 12 && n != 204 && n != 216;
+            fresh.FreeInfoArray(true);
+            ASSERT_FALSE(frame.empty());
+            EXPECT_TRUE(frame == whole) << "turn " << turn;
+        }
+        orbiting.FreeInfoArray(true);
+        EXPECT_GE(partFrames, 8) << "the studs are left out where the lid hides them";
+    }
+}
