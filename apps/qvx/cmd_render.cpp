@@ -21,10 +21,12 @@
 #include "render/render_mode.h"
 #include "render/view_camera.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 namespace qvx {
 
@@ -107,12 +109,14 @@ struct TScene {
 
 void DrawScene(const TRenderOptions& o, TScene& s, qv::TOpenGLContext& gl, qv::TLDPartRenderer& renderer,
                double turn, qv::TLDDetail detail) {
-    const bool perspective = o.view == "iso" && !o.ortho;
-    const qv::TViewCamera cam = qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
     glClearColor(static_cast<float>((o.background >> 16) & 0xFF) / 255,
                  static_cast<float>((o.background >> 8) & 0xFF) / 255,
                  static_cast<float>(o.background & 0xFF) / 255, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush(); // a software rasterizer clears while the view is fitted
+    const bool perspective = o.view == "iso" && !o.ortho;
+    const qv::TViewCamera cam =
+        qv::FitCamera(ViewRotation(o, turn), perspective, s.corners, o.width, o.height);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(cam.projection.m.data());
     glMatrixMode(GL_MODELVIEW);
@@ -176,6 +180,15 @@ int CmdRender(TContext& ctx) {
     start = std::chrono::steady_clock::now();
     if (!qv::InstancesBounds(scene.list, scene.lo, scene.hi)) scene.lo = scene.hi = qv::TVec3{};
     scene.corners = qv::InstanceBoxCorners(scene.list);
+    // Bricks stacked share corners; the view fitted to each point once is the same.
+    std::sort(scene.corners.begin(), scene.corners.end(), [](const qv::TVec3& a, const qv::TVec3& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    });
+    scene.corners.erase(std::unique(scene.corners.begin(), scene.corners.end(),
+                                    [](const qv::TVec3& a, const qv::TVec3& b) {
+                                        return a.x == b.x && a.y == b.y && a.z == b.z;
+                                    }),
+                        scene.corners.end());
     if (scene.corners.empty()) scene.corners = {scene.lo, scene.hi};
     if (const qv::TLDMaterial* m = library.Materials().Lookup(16, true))
         scene.topColour = {m->colRGB.r, m->colRGB.g, m->colRGB.b, 1};
