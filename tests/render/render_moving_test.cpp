@@ -95,6 +95,37 @@ std::vector<uint8_t> OrbitFrame(TLDPartRenderer& renderer, const std::vector<TLD
 
 } // namespace
 
+namespace {
+
+// Orbits `list` in steps of 15 degrees at width x height, each frame drawn by one renderer that skips
+// what it found hidden and by a fresh one (it has seen nothing yet, so it draws everything); expects the
+// frames equal and returns per frame the triangles each drew (skipping, all).
+std::vector<std::pair<int64_t, int64_t>> OrbitAgainstDrawingAll(const std::vector<TLDInstance>& list,
+                                                                TLDDetail detail, int width, int height) {
+    TOffscreenGL* surface = nullptr;
+    TOpenGLContext* context = SharedContext(&surface);
+    surface->MakeCurrent();
+    surface->SetSize(width, height);
+    TLDPartRenderer orbiting(*context);
+    orbiting.SetSkipHiddenInFullDetail(detail == TLDDetail::Full);
+    orbiting.BuildInfoArray(list, false, false);
+    std::vector<std::pair<int64_t, int64_t>> drawn;
+    for (int turn = 0; turn < 360; turn += 15) {
+        const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, width, height, detail);
+        TLDPartRenderer fresh(*context);
+        fresh.BuildInfoArray(list, false, false);
+        const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, width, height, detail);
+        drawn.emplace_back(orbiting.DrawnTriangles(), fresh.DrawnTriangles());
+        fresh.FreeInfoArray(true);
+        EXPECT_FALSE(frame.empty());
+        EXPECT_TRUE(frame == whole) << "turn " << turn;
+    }
+    orbiting.FreeInfoArray(true);
+    return drawn;
+}
+
+} // namespace
+
 TEST(MovingView, SkippingHiddenInstancesLeavesEveryFrameOfAnOrbitAsDrawingAllGives) {
     SKIP_WITHOUT_GL();
     // In motion, and in full detail for a turning view that asks for it.
@@ -111,25 +142,9 @@ TEST(MovingView, SkippingHiddenInstancesLeavesEveryFrameOfAnOrbitAsDrawingAllGiv
         std::vector<TLDInstance> list;
         PrepareForRendering(*lib.Get("scene.ldr"), list);
         ASSERT_EQ(list.size(), 5u);
-        TOffscreenGL* surface = nullptr;
-        TOpenGLContext* context = SharedContext(&surface);
-        surface->MakeCurrent();
-        surface->SetSize(96, 64);
-        TLDPartRenderer orbiting(*context);
-        orbiting.SetSkipHiddenInFullDetail(full);
-        orbiting.BuildInfoArray(list, false, false);
         int culledFrames = 0;
-        for (int turn = 0; turn < 360; turn += 15) {
-            const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 96, 64, detail);
-            TLDPartRenderer fresh(*context); // has seen nothing yet, so it draws every instance
-            fresh.BuildInfoArray(list, false, false);
-            const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 96, 64, detail);
-            culledFrames += orbiting.DrawnTriangles() < fresh.DrawnTriangles();
-            fresh.FreeInfoArray(true);
-            ASSERT_FALSE(frame.empty());
-            EXPECT_TRUE(frame == whole) << "turn " << turn;
-        }
-        orbiting.FreeInfoArray(true);
+        for (const auto& [skipping, all] : OrbitAgainstDrawingAll(list, detail, 96, 64))
+            culledFrames += skipping < all;
         EXPECT_GE(culledFrames, 3) << "the cubes are left out while the slab hides them";
     }
 }
@@ -155,29 +170,13 @@ TEST(MovingView, TheHiddenClustersOfAPartThatShowsAreLeftOutAndTheFramesStayTheS
         std::vector<TLDInstance> list;
         PrepareForRendering(*lib.Get("scene.ldr"), list);
         ASSERT_EQ(list.size(), 2u);
-        TOffscreenGL* surface = nullptr;
-        TOpenGLContext* context = SharedContext(&surface);
-        surface->MakeCurrent();
-        surface->SetSize(192, 128);
-        TLDPartRenderer orbiting(*context);
-        orbiting.SetSkipHiddenInFullDetail(full);
-        orbiting.BuildInfoArray(list, false, false);
         int partFrames = 0;
-        for (int turn = 0; turn < 360; turn += 15) {
-            const std::vector<uint8_t> frame = OrbitFrame(orbiting, list, turn, 192, 128, detail);
-            TLDPartRenderer fresh(*context);
-            fresh.BuildInfoArray(list, false, false);
-            const std::vector<uint8_t> whole = OrbitFrame(fresh, list, turn, 192, 128, detail);
-            ASSERT_EQ(fresh.DrawnTriangles(), 216);
+        for (const auto& [n, all] : OrbitAgainstDrawingAll(list, detail, 192, 128)) {
+            EXPECT_EQ(all, 216);
             // Whole instances give 0, 12 (one of them), 204 or 216 triangles; anything else is part of
             // the studded slab.
-            const int64_t n = orbiting.DrawnTriangles();
             partFrames += n != 0 && n != 12 && n != 204 && n != 216;
-            fresh.FreeInfoArray(true);
-            ASSERT_FALSE(frame.empty());
-            EXPECT_TRUE(frame == whole) << "turn " << turn;
         }
-        orbiting.FreeInfoArray(true);
         EXPECT_GE(partFrames, 8) << "the studs are left out where the lid hides them";
     }
 }
