@@ -421,20 +421,21 @@ void TLDPartRenderer::DrawItem(const std::vector<TLDInstance>& list, TFrameItem&
     }
 }
 
-bool TLDPartRenderer::BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const {
-    // A little beyond the part's own faces, which may lie on its box.
-    const float margin = item.boxMargin + kBoxSlack;
-    TLDContent& c = *list[item.index].content;
-    const TVec3 lo = c.BoundsMin(), hi = c.BoundsMax();
+bool TLDPartRenderer::WidenedBoxHidden(const TVec3& lo, const TVec3& hi, float margin,
+                                       const TFrameItem& item) const {
     return occlusion_.BoxHidden({lo.x - margin, lo.y - margin, lo.z - margin},
                                 {hi.x + margin, hi.y + margin, hi.z + margin}, item.toClip);
 }
 
+bool TLDPartRenderer::BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const {
+    // A little beyond the part's own faces, which may lie on its box (and beyond where snapping moves them).
+    TLDContent& c = *list[item.index].content;
+    return WidenedBoxHidden(c.BoundsMin(), c.BoundsMax(), item.boxMargin + kBoxSlack, item);
+}
+
 bool TLDPartRenderer::ClusterHidden(const TFrameItem& item, size_t cluster) const {
     // The cluster's box is that of the very vertices drawn (snapped ones included).
-    const TVec3 lo = item.mesh->clusterLo[cluster], hi = item.mesh->clusterHi[cluster];
-    return occlusion_.BoxHidden({lo.x - kBoxSlack, lo.y - kBoxSlack, lo.z - kBoxSlack},
-                                {hi.x + kBoxSlack, hi.y + kBoxSlack, hi.z + kBoxSlack}, item.toClip);
+    return WidenedBoxHidden(item.mesh->clusterLo[cluster], item.mesh->clusterHi[cluster], kBoxSlack, item);
 }
 
 void TLDPartRenderer::DrawWithOcclusionTests(const std::vector<TLDInstance>& list, const TRGBA& rgba,

@@ -147,6 +147,8 @@ private:
                                 const std::array<int, 4>& viewport);
     bool BoxHidden(const std::vector<TLDInstance>& list, const TFrameItem& item) const;
     bool ClusterHidden(const TFrameItem& item, size_t cluster) const;
+    // Whether the box lo..hi (part units) widened by `margin` is hidden, under the item's transform.
+    bool WidenedBoxHidden(const TVec3& lo, const TVec3& hi, float margin, const TFrameItem& item) const;
 
     static constexpr int64_t kFlushTriangles = 20000; // per chunk handed to a software rasterizer
     // The first chunk after the rasterizer ran dry (a new frame, a read-back) is small, so that it
